@@ -1,0 +1,209 @@
+#include "ca2d/conway.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace ca2d;
+
+namespace {
+
+ConwayRun runWith(GridShape shape, EdgeMode mode, const std::vector<std::pair<int, int>>& live,
+                  uint8_t value = 1)
+{
+    ConwayRun run(shape);
+    run.Mode = mode;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(shape.cells()), 0);
+    for (auto [x, y] : live)
+        bytes[static_cast<std::size_t>(x) * shape.height + y] = value;
+    SeedFromBytes(run, bytes);
+    Prepare(run);
+    return run;
+}
+
+// Steps until settled (or `limit` generations); returns the generation it settled at, or 0.
+int64_t runUntilSettled(ConwayRun& run, int limit = 1000)
+{
+    for (int i = 0; i < limit; ++i) {
+        Step(run);
+        if (IsSettled(run))
+            return run.Generation;
+    }
+    return 0;
+}
+
+int liveBorderCells(const ConwayRun& run)
+{
+    const int w = run.Cells.width(), h = run.Cells.height();
+    int n = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && run.Cells.at(x, y))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(ConwayStep, EmptyGridSettlesAtThirdGeneration)
+{
+    for (EdgeMode mode : {EdgeMode::Open, EdgeMode::Walled, EdgeMode::Torus, EdgeMode::None}) {
+        ConwayRun run = runWith(LargeShape, mode, {});
+        EXPECT_EQ(runUntilSettled(run), 3);
+        EXPECT_EQ(run.Hamming, 0);
+        EXPECT_EQ(run.LiveCount, 0);
+    }
+}
+
+TEST(ConwayStep, BlinkerGivesFourThreeAndSettlesAtThree)
+{
+    ConwayRun run = runWith(LargeShape, EdgeMode::Torus, {{18, 12}, {19, 12}, {20, 12}});
+    for (int g = 1; g <= 2; ++g) {
+        Step(run);
+        EXPECT_EQ(run.Hamming, 4);
+        EXPECT_EQ(run.LiveCount, 3);
+        EXPECT_FALSE(IsSettled(run));
+    }
+    Step(run);
+    EXPECT_TRUE(IsSettled(run));
+    EXPECT_EQ(run.Generation, 3);
+}
+
+TEST(ConwayStep, StepReturnsExactlyTheChangedCells)
+{
+    ConwayRun run = runWith(LargeShape, EdgeMode::Torus, {{18, 12}, {19, 12}, {20, 12}});
+    const auto& changed = Step(run);
+    std::vector<CellPos> expected{{18, 12}, {19, 11}, {19, 13}, {20, 12}};
+    std::vector<CellPos> got(changed.begin(), changed.end());
+    std::sort(got.begin(), got.end(), [](CellPos a, CellPos b) {
+        return std::pair(a.x, a.y) < std::pair(b.x, b.y);
+    });
+    EXPECT_EQ(got, expected);
+}
+
+TEST(ConwayStep, FirstGenerationWithOneChangeAndOneLiveCellEndsTheRun)
+{
+    // Three live wall cells give interior cell (1, 6) exactly three neighbours:
+    // it is born, and it is the only change and the only counted live cell.
+    ConwayRun run = runWith(LargeShape, EdgeMode::Walled, {{0, 5}, {0, 6}, {0, 7}});
+    Step(run);
+    EXPECT_EQ(run.Hamming, 1);
+    EXPECT_EQ(run.LiveCount, 1);
+    EXPECT_TRUE(IsSettled(run));
+    EXPECT_EQ(run.Generation, 1);
+}
+
+TEST(ConwayStep, WalledBorderIsFixedUncountedAndFeedsTheInterior)
+{
+    for (EdgeMode mode : {EdgeMode::Walled, EdgeMode::None}) {
+        ConwayRun run = runWith(LargeShape, mode, {{0, 5}, {0, 6}, {0, 7}, {38, 0}});
+        for (int g = 0; g < 5; ++g) {
+            Step(run);
+            EXPECT_EQ(run.Cells.at(0, 5), 1);
+            EXPECT_EQ(run.Cells.at(0, 6), 1);
+            EXPECT_EQ(run.Cells.at(0, 7), 1);
+            EXPECT_EQ(run.Cells.at(38, 0), 1);
+            EXPECT_EQ(liveBorderCells(run), 4);
+            // The wall feeds its interior neighbour: (1, 6) is born at once.
+            if (g == 0)
+                EXPECT_EQ(run.Cells.at(1, 6), 1);
+        }
+        // LiveCount counts interior cells only.
+        int interior = 0;
+        for (int x = 1; x < 38; ++x)
+            for (int y = 1; y < 23; ++y)
+                interior += run.Cells.at(x, y);
+        EXPECT_EQ(run.LiveCount, interior);
+    }
+}
+
+TEST(ConwayStep, OpenModeClearsTheBorderOfCellsAndStartCells)
+{
+    ConwayRun run = runWith(LargeShape, EdgeMode::Open, {{0, 5}, {0, 6}, {0, 7}, {10, 10}}, 7);
+    EXPECT_EQ(liveBorderCells(run), 0);
+    EXPECT_EQ(run.StartCells.at(0, 6), 0);
+    EXPECT_EQ(run.StartCells.at(10, 10), 1); // only 0 and 1 bytes remain
+    ConwayRun glider = runWith(LargeShape, EdgeMode::Open, {{2, 1}, {3, 2}, {1, 3}, {2, 3}, {3, 3}});
+    for (int g = 0; g < 200; ++g) {
+        Step(glider);
+        ASSERT_EQ(liveBorderCells(glider), 0);
+    }
+}
+
+TEST(ConwayStep, RawByteIsLiveAndKeptInStartCells)
+{
+    for (EdgeMode mode : {EdgeMode::Walled, EdgeMode::Torus}) {
+        ConwayRun run = runWith(LargeShape, mode, {{10, 10}}, 7);
+        EXPECT_EQ(run.Cells.at(10, 10), 1);
+        EXPECT_EQ(run.StartCells.at(10, 10), 7);
+    }
+}
+
+TEST(ConwayStep, GliderCrossesTheTorusEdge)
+{
+    // A glider heading right and down, near the bottom-right corner.
+    ConwayRun run = runWith(LargeShape, EdgeMode::Torus,
+                            {{35, 19}, {36, 20}, {34, 21}, {35, 21}, {36, 21}});
+    // Every 4 generations the glider moves one cell right and one down, so after
+    // 4 * lcm(39, 24) = 4 * 312 generations it is back where it started.
+    const auto start = run.Cells.bytes();
+    bool crossed = false;
+    for (int g = 0; g < 4 * 312; ++g) {
+        Step(run);
+        EXPECT_EQ(run.LiveCount, 5) << "generation " << run.Generation;
+        if (run.Cells.at(0, 0) || run.Cells.at(1, 1) || run.Cells.at(0, 1))
+            crossed = true;
+    }
+    EXPECT_TRUE(crossed);
+    EXPECT_EQ(run.Cells.bytes(), start);
+}
+
+TEST(ConwayStep, TorusCornerIsBornFromItsWrappedNeighbours)
+{
+    // Three of the bottom-right corner's wrapped neighbours: (0, H-2), (W-2, 0), (0, 0).
+    const int w = LargeShape.width, h = LargeShape.height;
+    ConwayRun run = runWith(LargeShape, EdgeMode::Torus, {{0, h - 2}, {w - 2, 0}, {0, 0}});
+    Step(run);
+    EXPECT_EQ(run.Cells.at(w - 1, h - 1), 1);
+    // The same three cells on a walled grid leave the corner alone.
+    ConwayRun walled = runWith(LargeShape, EdgeMode::Walled, {{0, h - 2}, {w - 2, 0}, {0, 0}});
+    Step(walled);
+    EXPECT_EQ(walled.Cells.at(w - 1, h - 1), 0);
+}
+
+TEST(ConwayStep, ChangedCellsMatchTheGridDifferenceOnRandomSoup)
+{
+    platform::FastRandom random(42);
+    for (EdgeMode mode : {EdgeMode::Open, EdgeMode::Walled, EdgeMode::Torus}) {
+        ConwayRun run(SmallShape);
+        run.Mode = mode;
+        for (auto& b : run.StartCells.bytes())
+            b = static_cast<uint8_t>(random.next(2));
+        Prepare(run);
+        for (int g = 0; g < 20; ++g) {
+            const auto& changed = Step(run);
+            int differing = 0;
+            for (std::size_t i = 0; i < run.Cells.bytes().size(); ++i)
+                differing += run.Cells.bytes()[i] != run.PrevCells.bytes()[i];
+            EXPECT_EQ(static_cast<int>(changed.size()), differing);
+            EXPECT_EQ(run.Hamming, differing);
+        }
+    }
+}
+
+TEST(ConwaySeed, RandomSeedIsZeroesAndOnesAndDiffersFromRunToRun)
+{
+    platform::FastRandom random(1);
+    ConwayRun a(LargeShape), b(LargeShape);
+    SeedRandom(a, random);
+    SeedRandom(b, random);
+    int ones = 0;
+    for (uint8_t v : a.StartCells.bytes()) {
+        ASSERT_LE(v, 1);
+        ones += v;
+    }
+    EXPECT_GT(ones, 936 / 4);
+    EXPECT_LT(ones, 936 * 3 / 4);
+    EXPECT_NE(a.StartCells.bytes(), b.StartCells.bytes());
+}
