@@ -1,13 +1,128 @@
+// vyre-cli ca2d: runs the 2-D Conway engine on a pattern file without a window.
+
+#include "ca2d/conway.h"
+#include "ca2d/pattern_file.h"
 #include "cli/commands.h"
+#include "platform/number_text.h"
 
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace cli {
 
-int runCa2d(int, char**)
+namespace {
+
+int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "vyre-cli ca2d: not available yet\n");
+    std::fprintf(stderr,
+                 "vyre-cli ca2d: %s\n"
+                 "usage: vyre-cli ca2d --size large|medium|fullsmall|fullpixel "
+                 "--edge open|walled|torus|none --load FILE [--generations N] "
+                 "[--save-start FILE] [--save-end FILE]\n",
+                 problem.c_str());
     return 2;
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+} // namespace
+
+int runCa2d(int argc, char** argv)
+{
+    std::map<std::string, std::string> options;
+    for (int i = 0; i < argc; ++i) {
+        const std::string key = argv[i];
+        static const char* known[] = {"--size", "--edge", "--load", "--generations", "--save-start",
+                                      "--save-end"};
+        bool isKnown = false;
+        for (const char* k : known)
+            isKnown = isKnown || key == k;
+        if (!isKnown)
+            return usage("unknown option '" + key + "'");
+        if (i + 1 >= argc)
+            return usage("option " + key + " needs a value");
+        options[key] = argv[++i];
+    }
+
+    static const std::map<std::string, ca2d::GridShape> sizes{{"large", ca2d::LargeShape},
+                                                              {"medium", ca2d::MediumShape},
+                                                              {"fullsmall", ca2d::MediumShape},
+                                                              {"fullpixel", ca2d::SmallShape}};
+    static const std::map<std::string, ca2d::EdgeMode> edges{{"open", ca2d::EdgeMode::Open},
+                                                             {"walled", ca2d::EdgeMode::Walled},
+                                                             {"torus", ca2d::EdgeMode::Torus},
+                                                             {"none", ca2d::EdgeMode::None}};
+    if (!options.count("--size") || !sizes.count(options["--size"]))
+        return usage("--size must be large, medium, fullsmall or fullpixel");
+    if (!options.count("--edge") || !edges.count(options["--edge"]))
+        return usage("--edge must be open, walled, torus or none");
+    if (!options.count("--load"))
+        return usage("--load FILE is required");
+    std::optional<int32_t> generations;
+    if (options.count("--generations")) {
+        const auto parsed = platform::parseInteger(options["--generations"]);
+        if (!parsed.ok() || parsed.value < 0)
+            return usage("--generations must be a whole number of at least 0");
+        generations = parsed.value;
+    }
+
+    const std::string sizeName = options["--size"];
+    const ca2d::GridShape shape = sizes.at(sizeName);
+    const std::string path = options["--load"];
+
+    // A full pixel run also takes a medium pattern, placed in the middle.
+    std::optional<std::vector<uint8_t>> bytes;
+    if (sizeName == "fullpixel" && lowerExtension(path) == ".lmf") {
+        const auto medium = ca2d::ReadPatternFile(path, ca2d::MediumShape.width, ca2d::MediumShape.height);
+        if (medium) {
+            bytes.emplace();
+            ca2d::PlacePattern(*medium, *bytes, ca2d::MediumIntoSmall);
+        }
+    } else {
+        bytes = ca2d::ReadPatternFile(path, shape.width, shape.height);
+    }
+    if (!bytes) {
+        std::fprintf(stderr, "vyre-cli ca2d: cannot read %d bytes from '%s'\n", shape.cells(),
+                     path.c_str());
+        return 2;
+    }
+
+    ca2d::ConwayRun run(shape);
+    run.Mode = edges.at(options["--edge"]);
+    ca2d::SeedFromBytes(run, *bytes);
+    ca2d::Prepare(run);
+    while (!generations || run.Generation < *generations) {
+        ca2d::Step(run);
+        std::printf("%lld %d %d\n", static_cast<long long>(run.Generation), run.Hamming, run.LiveCount);
+        if (ca2d::IsSettled(run))
+            break;
+    }
+    std::fflush(stdout);
+
+    std::string error;
+    if (options.count("--save-start") &&
+        !ca2d::WritePatternFile(options["--save-start"], run.StartCells.bytes(), &error)) {
+        std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.count("--save-end") &&
+        !ca2d::WritePatternFile(options["--save-end"], run.Cells.bytes(), &error)) {
+        std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace cli
