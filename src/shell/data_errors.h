@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/data_error_sink.h"
+#include "platform/dialogs.h"
+#include "shell/settings.h"
+
+namespace shell {
+
+// The program's data-error sink: shows the three-line "Error in data Number: " box.
+class DialogDataErrors final : public platform::DataErrorSink {
+public:
+    explicit DialogDataErrors(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
+    void reportDataError(const std::string& text, int position) override
+    {
+        ShowDataError(dialogs_, text, position);
+    }
+
+private:
+    platform::Dialogs& dialogs_;
+};
+
+} // namespace shell

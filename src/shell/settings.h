@@ -1,0 +1,136 @@
+#pragma once
+
+// The settings several windows share and their options file "deruz.pof": one
+// 1040-byte little-endian record, texts length-prefixed in 256-byte fields.
+
+#include "platform/colour.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Dialogs;
+class Shell;
+} // namespace platform
+
+namespace shell {
+
+inline constexpr std::size_t OptionsRecordSize = 1040;
+using OptionsRecord = std::array<uint8_t, OptionsRecordSize>;
+
+inline constexpr const char* OptionsFileName = "deruz.pof";
+// What the writer always stores in the banner field.
+inline constexpr const char* FixedBanner = "Vyre: artificial life, cellular automata and flocks";
+
+// Every window that keeps its screen position in the options file.
+enum class FormId {
+    Vyre3dForm,      // Tavyre3dForm
+    UniversesForm,   // TaUniversesForm
+    VyreMainForm,    // TVyreMainForm (the launcher)
+    AboutBoids,      // TAboutBoids
+    VyreForm,        // TVyreForm
+    EditorForm,      // TEditorForm
+    EditorPlacer,    // TEditorPlacer
+    ColorsForm,      // TColorsForm
+    VyreFilesForm,   // TVyreFilesForm
+    GRFForm,         // TGRFForm
+    GSRShowForm,     // TGSRShowForm
+    TermitesForm,    // TTermitesForm
+    AntsForm,        // TAntsForm
+    DXTorsoForm,     // TDXTorsoForm
+    AAABirdForm,     // TAAABirdForm
+    BirdDXForm,      // TBirdDXForm
+    FrenzyForm,      // TFrenzyForm
+    AAADemoForm,     // TAAADemoForm
+};
+
+// Byte offsets of a window's Left and Top in the record. The order of the
+// entries in the file is not the order of the windows: this table is the format.
+struct PositionSlot {
+    int leftOffset;
+    int topOffset;
+};
+PositionSlot positionSlot(FormId form);
+
+struct Settings {
+    std::string PatternDir;
+    std::string AuxDir;
+    std::string ProgramDir; // not stored: the executable's folder, with a trailing '/'
+    std::string BannerText;
+    platform::Colour DesolateColor = 0;
+    platform::Colour GrowingColor = 0;
+    platform::Colour FullColor = 0;
+    platform::Colour OverpopulatedColor = 0;
+    int32_t CarriedValue = 0; // offset 784: carried from file to file, read by no window
+    bool TrueColor = false;   // not stored
+    bool AppClosing = false;  // not stored; nothing sets it: closing a window hides it
+
+    // The integer entries from offset 828 to 1032 (positions, spares, the two
+    // 3-D values and the message position), by their offset in the record.
+    static constexpr int FirstWordOffset = 828;
+    static constexpr int LastWordOffset = 1032;
+    int32_t& word(int offset) { return words_[index(offset)]; }
+    int32_t word(int offset) const { return words_[index(offset)]; }
+
+    int32_t& Left(FormId form) { return word(positionSlot(form).leftOffset); }
+    int32_t& Top(FormId form) { return word(positionSlot(form).topOffset); }
+    int32_t& SlowDown3D() { return word(828); }
+    int32_t& MaxRandomCells3D() { return word(832); }
+    int32_t& MessageX() { return word(944); }
+    int32_t& MessageY() { return word(948); }
+    int32_t MessageX() const { return word(944); }
+    int32_t MessageY() const { return word(948); }
+
+private:
+    static std::size_t index(int offset) { return static_cast<std::size_t>((offset - FirstWordOffset) / 4); }
+    std::array<int32_t, (LastWordOffset - FirstWordOffset) / 4 + 1> words_{};
+};
+
+// The defaults of a first start (no options file): folders = ProgramDir, the
+// four cell colours, launcher at (10, 10), every other entry as the format says.
+void SetDefaults(Settings& settings);
+
+// Copies every field of the record into the settings and back. Packing cuts
+// texts to 255 characters, always stores the fixed banner, and leaves the
+// reserved areas of the record as the last load left them.
+void UnpackOptions(const OptionsRecord& record, Settings& settings);
+void PackOptions(const Settings& settings, OptionsRecord& record);
+
+// The settings together with the record buffer they are read from and written to.
+struct Options {
+    Settings settings;
+    OptionsRecord record{};
+    std::string path() const { return settings.ProgramDir + OptionsFileName; }
+};
+
+enum class LoadResult { Loaded, Missing, Unreadable };
+
+// Reads ProgramDir + "deruz.pof". Missing: message 39985, the settings keep
+// their values. A file that cannot be read or is shorter than 1040 bytes:
+// message 39984, and the settings take the defaults.
+LoadResult LoadOptions(Options& options, platform::Dialogs& dialogs);
+
+// Packs and writes the record through a temporary file renamed over the old
+// one, so a failed write (message 39986) leaves the previous file intact.
+// A missing file is first reported with 39985, then created.
+bool SaveOptions(Options& options, platform::Dialogs& dialogs);
+
+// Shows catalogue message `number` with the kind its range selects, at
+// (MessageX, MessageY): 1-9999 information, 10000-19999 confirmation,
+// 20000-29999 warning, 30000-40000 error; 0 and above 40000 show nothing.
+// A number without an entry shows an empty text.
+void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, int number);
+std::string CatalogueText(int number);
+
+// "Error in data Number: ", the position, and the text that did not convert, on three lines.
+void ShowDataError(platform::Dialogs& dialogs, const std::string& text, int position);
+
+// Asks the shell to open `file` (each text cut to 79 characters). The result is ignored.
+void RunProgram(platform::Shell& shell, const std::string& file, const std::string& parameters,
+                const std::string& folder, int showMode);
+
+// True for 24 and 32 bits per pixel.
+bool IsTrueColorScreen(int colourDepth);
+
+} // namespace shell

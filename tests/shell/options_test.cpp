@@ -1,0 +1,230 @@
+#include "shell/settings.h"
+#include "support/fakes.h"
+#include "support/file_size_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OptionsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("vyre-options-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        options.settings.ProgramDir = dir.string() + "/";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<uint8_t> fileBytes()
+    {
+        std::ifstream in(options.path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void writeFile(const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(options.path(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void firstStart()
+    {
+        SetDefaults(options.settings);
+        ASSERT_TRUE(SaveOptions(options, dialogs));
+    }
+
+    fs::path dir;
+    Options options;
+    testing_support::ScriptedDialogs dialogs;
+};
+
+int32_t wordAt(const std::vector<uint8_t>& bytes, int offset)
+{
+    return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+                                static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+} // namespace
+
+TEST_F(OptionsFileTest, FirstStartWritesTheDefaultRecord)
+{
+    firstStart();
+    ASSERT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Vyre.pof Does NOT Exist"});
+    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(dialogs.messages[0].position, std::make_pair(123, 123));
+
+    const auto bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), 1040u);
+    const std::vector<uint8_t> colours(bytes.begin() + 512, bytes.begin() + 528);
+    EXPECT_EQ(colours, (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0, 0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0, 0xFF, 0, 0, 0}));
+    struct Expect {
+        int offset;
+        int32_t value;
+    } words[] = {{852, 10}, {988, 10}, {784, 3}, {828, 427}, {832, 1000}, {944, 123}, {948, 123},
+                 {836, 123}, {864, 123}, {908, 0}, {916, 0}, {928, 0}, {976, 0}, {984, 0}, {1032, 123},
+                 {1036, 0}, {788, 0}, {824, 0}};
+    for (const Expect& e : words)
+        EXPECT_EQ(wordAt(bytes, e.offset), e.value) << "offset " << e.offset;
+    // Folders default to the program folder, stored length-prefixed.
+    EXPECT_EQ(bytes[0], options.settings.ProgramDir.size());
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 1 + bytes[0]), options.settings.ProgramDir);
+    EXPECT_EQ(std::string(bytes.begin() + 529, bytes.begin() + 529 + bytes[528]), FixedBanner);
+}
+
+TEST_F(OptionsFileTest, LoadAndSaveReproduceTheFileExceptTheBanner)
+{
+    // A record full of odd values, including reserved areas and a foreign banner.
+    std::vector<uint8_t> original(1040);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<uint8_t>(i * 7 + 3);
+    original[0] = 20;
+    original[256] = 255;
+    original[528] = 5;
+    writeFile(original);
+
+    ASSERT_EQ(LoadOptions(options, dialogs), LoadResult::Loaded);
+    EXPECT_EQ(options.settings.BannerText, std::string(original.begin() + 529, original.begin() + 534));
+    ASSERT_TRUE(SaveOptions(options, dialogs));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const auto saved = fileBytes();
+    ASSERT_EQ(saved.size(), 1040u);
+    for (std::size_t i = 0; i < 1040; ++i) {
+        const bool bannerField = i >= 528 && i < 784;
+        // Bytes after a text are not significant; the texts themselves must match.
+        const bool afterPatternDir = i > 20 && i < 256;
+        if (!bannerField && !afterPatternDir)
+            EXPECT_EQ(saved[i], original[i]) << "byte " << i;
+    }
+    EXPECT_EQ(std::string(saved.begin() + 529, saved.begin() + 529 + saved[528]), FixedBanner);
+}
+
+TEST_F(OptionsFileTest, LongFolderIsStoredAsItsFirst255Characters)
+{
+    firstStart();
+    options.settings.PatternDir = std::string(300, 'p');
+    ASSERT_TRUE(SaveOptions(options, dialogs));
+    Options reread;
+    reread.settings.ProgramDir = options.settings.ProgramDir;
+    ASSERT_EQ(LoadOptions(reread, dialogs), LoadResult::Loaded);
+    EXPECT_EQ(reread.settings.PatternDir, std::string(255, 'p'));
+}
+
+TEST_F(OptionsFileTest, FailedWriteShowsTheMessageAndKeepsTheOldFile)
+{
+    firstStart();
+    const auto before = fileBytes();
+    dialogs.messages.clear();
+    options.settings.Left(FormId::TermitesForm) = 555;
+    {
+        testing_support::FileSizeLimit limit(100);
+        EXPECT_FALSE(SaveOptions(options, dialogs));
+    }
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Failed writing Vyre.pof File"});
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
+TEST_F(OptionsFileTest, ShortOrUnreadableFileGivesMessageAndDefaults)
+{
+    writeFile(std::vector<uint8_t>(1000, 0x55));
+    options.settings.FullColor = 0x123456;
+    EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable);
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Failed reading Vyre.pof File"});
+    EXPECT_EQ(options.settings.FullColor, 0x008000u);
+    EXPECT_EQ(options.settings.Left(FormId::VyreMainForm), 10);
+
+    // A folder where the file should be cannot be read either.
+    fs::remove(options.path());
+    fs::create_directory(options.path());
+    dialogs.messages.clear();
+    EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable);
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Failed reading Vyre.pof File"});
+}
+
+TEST_F(OptionsFileTest, MissingFileAtLoadKeepsTheSettings)
+{
+    options.settings.FullColor = 0x123456;
+    EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Missing);
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Vyre.pof Does NOT Exist"});
+    EXPECT_EQ(options.settings.FullColor, 0x123456u);
+}
+
+TEST_F(OptionsFileTest, EveryWindowPositionHasItsOwnSlot)
+{
+    firstStart();
+    for (int f = 0; f <= static_cast<int>(FormId::AAADemoForm); ++f) {
+        options.settings.Left(static_cast<FormId>(f)) = 1000 + f;
+        options.settings.Top(static_cast<FormId>(f)) = 2000 + f;
+    }
+    ASSERT_TRUE(SaveOptions(options, dialogs));
+    Options reread;
+    reread.settings.ProgramDir = options.settings.ProgramDir;
+    ASSERT_EQ(LoadOptions(reread, dialogs), LoadResult::Loaded);
+    for (int f = 0; f <= static_cast<int>(FormId::AAADemoForm); ++f) {
+        EXPECT_EQ(reread.settings.Left(static_cast<FormId>(f)), 1000 + f);
+        EXPECT_EQ(reread.settings.Top(static_cast<FormId>(f)), 2000 + f);
+    }
+}
+
+TEST(Catalogue, KindFollowsTheNumberRange)
+{
+    Settings settings;
+    SetDefaults(settings);
+    settings.MessageX() = 40;
+    settings.MessageY() = 50;
+    struct Case {
+        int number;
+        bool shown;
+        platform::MessageKind kind;
+        std::string text;
+    } cases[] = {
+        {5, true, platform::MessageKind::Information, ""},
+        {9999, true, platform::MessageKind::Information, ""},
+        {10000, true, platform::MessageKind::Confirmation, ""},
+        {25000, true, platform::MessageKind::Warning, ""},
+        {39984, true, platform::MessageKind::Error, "Failed reading Vyre.pof File"},
+        {40000, true, platform::MessageKind::Error, ""},
+        {0, false, {}, ""},
+        {40001, false, {}, ""},
+        {-3, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScriptedDialogs dialogs;
+        ShowCatalogueMessage(dialogs, settings, c.number);
+        ASSERT_EQ(dialogs.messages.size(), c.shown ? 1u : 0u) << c.number;
+        if (c.shown) {
+            EXPECT_EQ(dialogs.messages[0].kind, c.kind) << c.number;
+            EXPECT_EQ(dialogs.messages[0].text, c.text) << c.number;
+            EXPECT_EQ(dialogs.messages[0].position, std::make_pair(40, 50));
+        }
+    }
+}
+
+TEST(Catalogue, DataErrorShowsThreeLines)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ShowDataError(dialogs, "12a", 3);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::Plain);
+    EXPECT_EQ(dialogs.messages[0].text, "Error in data Number: \n3\n12a");
+}
+
+TEST(SharedServices, RunProgramCutsEachTextAndTrueColourNeeds24Bits)
+{
+    testing_support::RecordingShell shell;
+    RunProgram(shell, std::string(100, 'f'), "", std::string(80, 'd'), 1);
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0].file, std::string(79, 'f'));
+    EXPECT_EQ(shell.calls[0].parameters, "");
+    EXPECT_EQ(shell.calls[0].folder, std::string(79, 'd'));
+    for (auto [depth, expected] : {std::pair{8, false}, {15, false}, {16, false}, {24, true}, {32, true}})
+        EXPECT_EQ(IsTrueColorScreen(depth), expected) << depth;
+}
