@@ -294,12 +294,31 @@ alignas(32) constexpr uint8_t LaneIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8
                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-// One interior row of 0/1 cells: block sums from three Q rows, then the new
-// value and mark by table lookup.
-void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc,
-                                                     const uint8_t* own, uint8_t* cells, uint8_t* marks,
-                                                     const MarkTables& tables, int M, Tally& tally)
+// Copies a row into the cubes without pulling the destination into the cache
+// (streaming stores): prev and marks are written now and read much later, so
+// fetching their lines first would only add memory traffic.
+void StreamRow(uint8_t* dst, const uint8_t* src, int n)
 {
+    int head = static_cast<int>((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31);
+    if (head > n)
+        head = n;
+    std::memcpy(dst, src, static_cast<std::size_t>(head));
+    int k = head;
+    for (; k + VectorWidth <= n; k += VectorWidth)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + k),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+    std::memcpy(dst + k, src + k, static_cast<std::size_t>(n - k));
+}
+
+// One interior row of 0/1 cells: block sums from three Q rows, then the new
+// value and mark by table lookup. The cells row still holds the previous
+// values when the row starts (only this call writes it), so it serves as the
+// own values; the overlapping last chunk takes its own values up front.
+// The marks go to `marks`, a row buffer the caller streams out.
+void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc, uint8_t* cells, uint8_t* marks,
+                     const MarkTables& tables, int M, Tally& tally)
+{
+    const __m256i lastOwn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + M - VectorWidth));
     const __m128i t0lo = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.own0));
     const __m128i t0hi = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.own0 + 16));
     const __m128i t1lo = _mm_load_si128(reinterpret_cast<const __m128i*>(tables.own1));
@@ -315,14 +334,12 @@ void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc,
     const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneIndex));
     __m256i changes = zero, population = zero;
 
-    marks[0] = cmUnevaluated;
-    marks[M] = cmUnevaluated;
     ForChunks(M, [&](int k, int fresh) {
         const __m256i t = _mm256_add_epi8(
             _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa + k)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qb + k))),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qc + k)));
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + k));
+        const __m256i v = fresh ? lastOwn : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
         // Low table for T < 16 (T + 0x70 keeps bit 7 clear), high table for T >= 16.
         const __m256i lowT = _mm256_adds_epu8(t, lowIndex);
         const __m256i highT = _mm256_sub_epi8(t, sixteen);
@@ -363,8 +380,11 @@ struct Scratch {
     std::vector<uint8_t> qWide[3];
     std::vector<uint8_t> r[3];
     bool rWide[3] = {};
+    std::vector<uint8_t> markRow;        // a row of marks on its way out
+    std::vector<uint8_t> unevaluatedRow; // a row of cmUnevaluated
 
-    explicit Scratch(int s) : S(s)
+    explicit Scratch(int s) : S(s), markRow(static_cast<std::size_t>(s), cmUnevaluated),
+                              unevaluatedRow(static_cast<std::size_t>(s), cmUnevaluated)
     {
         for (int n = 0; n < 3; ++n) {
             q[n].assign(static_cast<std::size_t>(s) * s, 0);
@@ -374,10 +394,9 @@ struct Scratch {
     }
 };
 
-// Row sums of row `row` of prev plane p into rolling slot row % 3.
-inline void RollRow(const Cubes& u, Scratch& s, int p, int row)
+// Row sums of row `row` (its previous values at `src`) into rolling slot row % 3.
+inline void RollRow(const Cubes& u, Scratch& s, const uint8_t* src, int row)
 {
-    const uint8_t* src = u.prev + u.At(p, row, 0);
     const int slot = row % 3;
     RowSum(src, s.r[slot].data(), u.S - 1);
     s.rWide[slot] = RowHasWideValues(src, u.S);
@@ -395,10 +414,10 @@ inline void MakeQRow(Scratch& s, int slot, int j, int M)
 void MakeQPlane(const Cubes& u, Scratch& s, int p, int slot)
 {
     const int M = u.S - 1;
-    RollRow(u, s, p, 0);
-    RollRow(u, s, p, 1);
+    RollRow(u, s, u.prev + u.At(p, 0, 0), 0);
+    RollRow(u, s, u.prev + u.At(p, 1, 0), 1);
     for (int j = 1; j < M; ++j) {
-        RollRow(u, s, p, j + 1);
+        RollRow(u, s, u.prev + u.At(p, j + 1, 0), j + 1);
         MakeQRow(s, slot, j, M);
     }
 }
@@ -417,19 +436,23 @@ Tally InteriorPlanes(const Cubes& u, const Rule& rule, const MarkTables& tables,
         const int next = i + 1;
         const bool copy = next != b && next != b - 1;
         const int slot = next % 3;
-        auto copyRow = [&](int row) {
-            if (copy)
-                std::memcpy(u.prev + u.At(next, row, 0), u.cells + u.At(next, row, 0), static_cast<std::size_t>(S));
+        // Plane `next` still holds its previous values in the cells cube
+        // unless it was copied up front (a neighbouring thread may be
+        // overwriting those).
+        auto copyAndRoll = [&](int row) {
+            const std::size_t at = u.At(next, row, 0);
+            if (copy) {
+                StreamRow(u.prev + at, u.cells + at, S);
+                RollRow(u, s, u.cells + at, row);
+            } else {
+                RollRow(u, s, u.prev + at, row);
+            }
         };
-        copyRow(0);
-        RollRow(u, s, next, 0);
-        copyRow(1);
-        RollRow(u, s, next, 1);
-        uint8_t* marks = u.marks + u.At(i, 0, 0);
-        std::memset(marks, cmUnevaluated, static_cast<std::size_t>(S));
+        copyAndRoll(0);
+        copyAndRoll(1);
+        StreamRow(u.marks + u.At(i, 0, 0), s.unevaluatedRow.data(), S);
         for (int j = 1; j < M; ++j) {
-            copyRow(j + 1);
-            RollRow(u, s, next, j + 1);
+            copyAndRoll(j + 1);
             MakeQRow(s, slot, j, M);
             const std::size_t offset = static_cast<std::size_t>(j) * S;
             const int sa = (i - 1) % 3, sb = i % 3, sc = slot;
@@ -438,11 +461,15 @@ Tally InteriorPlanes(const Cubes& u, const Rule& rule, const MarkTables& tables,
             } else {
                 const std::size_t at = u.At(i, j, 0);
                 EvaluateRowFast(s.q[sa].data() + offset, s.q[sb].data() + offset, s.q[sc].data() + offset,
-                                u.prev + at, u.cells + at, u.marks + at, tables, M, tally);
+                                u.cells + at, s.markRow.data(), tables, M, tally);
+                StreamRow(u.marks + at, s.markRow.data(), S);
             }
         }
-        std::memset(u.marks + u.At(i, M, 0), cmUnevaluated, static_cast<std::size_t>(S));
+        StreamRow(u.marks + u.At(i, M, 0), s.unevaluatedRow.data(), S);
     }
+    // Streaming stores are weakly ordered: make them visible before the
+    // thread reports back.
+    _mm_sfence();
     return tally;
 }
 

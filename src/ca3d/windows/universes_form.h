@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/qt/form.h"
+#include "shell/settings.h"
+
+namespace ca3d {
+
+// "3D Universe Rules": Rule strings and the 28 preset universes of the 3-D automaton.
+// Created hidden at start-up and shown from the launcher; closing it hides it.
+class TaUniversesForm : public platform::Form {
+    Q_OBJECT
+public:
+    TaUniversesForm(shell::Options& options, platform::Services& services);
+
+};
+
+} // namespace ca3d

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/qt/form.h"
+#include "shell/settings.h"
+
+namespace ca3d {
+
+// "Vyre 3D Cells": The 3-D cellular automaton of up to 512 cubed cells.
+// Created hidden at start-up and shown from the launcher; closing it hides it.
+class Tavyre3dForm : public platform::Form {
+    Q_OBJECT
+public:
+    Tavyre3dForm(shell::Options& options, platform::Services& services);
+
+};
+
+} // namespace ca3d
