@@ -1,0 +1,109 @@
+// Speed of the 3-D generation step against the memory-speed yardstick: one
+// memcpy of a 512^3 cube. A generation copies, evaluates and marks every cell,
+// so it cannot beat the traffic of its three cubes; the ratio of
+// BM_StepConway/512/dense to BM_CopyCube/512 is the figure to watch.
+
+#include "../tests/ca3d/reference_step.h"
+#include "ca3d/rule_table.h"
+#include "ca3d/universe.h"
+#include "platform/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The step never reseeds here; RandomFill is not used.
+class BenchRandom final : public platform::Random {
+public:
+    int32_t next(int32_t n) override { return inner.next(n); }
+    double fraction() override { return inner.fraction(); }
+    void reseedFromClock() override {}
+    void seed(uint64_t s) override { inner.seed(s); }
+    platform::FastRandom inner{1234};
+};
+
+// Every inner cell alive with probability 1/2.
+void Dense(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+{
+    for (int i = 1; i < S - 1; ++i)
+        for (int j = 1; j < S - 1; ++j) {
+            uint8_t* row = cells.data() + (static_cast<std::size_t>(i) * S + j) * S;
+            for (int k = 1; k < S - 1; k += 64) {
+                uint64_t bits = random.nextU64();
+                for (int b = 0; b < 64 && k + b < S - 1; ++b)
+                    row[k + b] = (bits >> b) & 1;
+            }
+        }
+}
+
+// 1000 random live inner cells.
+void Sparse(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const int i = 1 + random.next(S - 2), j = 1 + random.next(S - 2), k = 1 + random.next(S - 2);
+        cells[(static_cast<std::size_t>(i) * S + j) * S + k] = 1;
+    }
+}
+
+void CopyCube(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t{512} * 512 * 512;
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+template <bool conway, bool dense>
+void Step(benchmark::State& state)
+{
+    BenchRandom random;
+    ca3d::TUniverse3D universe(random);
+    universe.SetMaxIndex(511);
+    platform::FastRandom soup(99);
+    if (dense)
+        Dense(universe.Cells(), 512, soup);
+    else
+        Sparse(universe.Cells(), 512, soup);
+    ca3d::TRuleTable table(27); // 45/5
+    table.SetRetain(4, true);
+    table.SetRetain(5, true);
+    table.SetCreate(5, true);
+    for (auto _ : state) {
+        const ca3d::TStepResult r = conway ? universe.StepConway() : universe.StepRules(table, true);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void ReferenceStep(benchmark::State& state)
+{
+    ca3d_test::ReferenceUniverse u;
+    u.S = 200;
+    u.cells.assign(std::size_t{200} * 200 * 200, 0);
+    platform::FastRandom soup(99);
+    Dense(u.cells, 200, soup);
+    for (auto _ : state) {
+        ca3d_test::ReferenceStep(u, ca3d::emFallOff, nullptr, false);
+        benchmark::DoNotOptimize(u.changes);
+    }
+}
+
+const bool registered = [] {
+    auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    ms(benchmark::RegisterBenchmark("BM_CopyCube/512", CopyCube));
+    ms(benchmark::RegisterBenchmark("BM_StepConway/512/dense", Step<true, true>));
+    ms(benchmark::RegisterBenchmark("BM_StepConway/512/sparse", Step<true, false>));
+    ms(benchmark::RegisterBenchmark("BM_StepRules/512/dense", Step<false, true>));
+    ms(benchmark::RegisterBenchmark("BM_ReferenceStep/200/dense", ReferenceStep));
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
