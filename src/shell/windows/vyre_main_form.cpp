@@ -130,7 +130,10 @@ void TVyreMainForm::BuildMenu()
         {"About1", "About", &TVyreMainForm::AboutBtnClick},
     };
     // Twelve entries share the launcher's narrow width: keep them tight.
-    menuBar()->setStyleSheet("QMenuBar::item { padding: 2px 4px; }");
+    QFont font = menuBar()->font();
+    font.setPixelSize(11);
+    menuBar()->setFont(font);
+    menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 3px; }");
     for (const Entry& entry : entries) {
         QAction* action = menuBar()->addAction(entry.caption);
         action->setObjectName(entry.name);

@@ -43,3 +43,11 @@ TEST(HelpViewer, ShippedPagesCoverEveryWindowContext)
         EXPECT_FALSE(help.pageFor("Deruz.hlp", context).isEmpty()) << context;
     EXPECT_FALSE(help.pageFor("Plumex.hlp", 0).isEmpty());
 }
+
+TEST(SoundService, WithoutAnAudioDeviceItSaysSoAndReturnsAtOnce)
+{
+    platform::QtSound sound;
+    if (sound.available())
+        GTEST_SKIP() << "this machine has an audio device";
+    EXPECT_FALSE(sound.play("/nonexistent/song.wav"));
+}
