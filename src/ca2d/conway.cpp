@@ -1,6 +1,7 @@
 #include "ca2d/conway.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ca2d {
 
@@ -58,13 +59,26 @@ void Prepare(ConwayRun& run)
 namespace {
 
 // Conway's rule on a neighbour sum: 0-1 dies, 2 keeps, 3 is born, 4+ dies.
-inline uint8_t rule(int neighbours, uint8_t previous)
+// Written without branches so the interior loop vectorises.
+inline uint8_t rule(unsigned neighbours, uint8_t previous)
 {
-    if (neighbours == 3)
-        return 1;
-    if (neighbours == 2)
-        return previous;
-    return 0;
+    return static_cast<uint8_t>((neighbours == 3) | ((neighbours == 2) & previous));
+}
+
+// Sum of a cell's eight neighbours with wrap-around (Torus border cells).
+unsigned wrappedSum(const uint8_t* prev, int w, int h, int x, int y)
+{
+    unsigned n = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const int cx = (x + dx + w) % w;
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0)
+                continue;
+            const int cy = (y + dy + h) % h;
+            n += prev[static_cast<std::size_t>(cx) * h + cy];
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -78,63 +92,84 @@ const std::vector<CellPos>& Step(ConwayRun& run)
     run.LiveCount = 0;
     run.changed_.clear();
     run.PrevCells.bytes() = run.Cells.bytes(); // same size: copies, never reallocates
+    if (w < 3 || h < 3)
+        return run.changed_;
 
     const uint8_t* prev = run.PrevCells.bytes().data();
     uint8_t* cells = run.Cells.bytes().data();
+    const bool torus = run.Mode == EdgeMode::Torus;
 
-    auto apply = [&](int x, int y, int neighbours) {
-        const std::size_t i = static_cast<std::size_t>(x) * h + y;
-        const uint8_t value = rule(neighbours, prev[i]);
-        cells[i] = value;
-        if (value != prev[i]) {
-            ++run.Hamming;
-            run.changed_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
-        }
-        run.LiveCount += value;
-    };
-
-    // Interior: three neighbouring columns are contiguous runs of H bytes.
+    // Pass 1, the new values. Interior: three neighbouring columns are
+    // contiguous runs of H bytes, and every cell is 0 or 1, so byte sums cannot
+    // overflow.
     for (int x = 1; x <= w - 2; ++x) {
         const uint8_t* left = prev + static_cast<std::size_t>(x - 1) * h;
         const uint8_t* mid = left + h;
         const uint8_t* right = mid + h;
+        uint8_t* out = cells + static_cast<std::size_t>(x) * h;
         for (int y = 1; y <= h - 2; ++y) {
-            const int n = left[y - 1] + left[y] + left[y + 1] + mid[y - 1] + mid[y + 1] +
-                          right[y - 1] + right[y] + right[y + 1];
-            apply(x, y, n);
+            const uint8_t n = static_cast<uint8_t>(left[y - 1] + left[y] + left[y + 1] + mid[y - 1] +
+                                                   mid[y + 1] + right[y - 1] + right[y] + right[y + 1]);
+            out[y] = static_cast<uint8_t>((n == 3) | ((n == 2) & mid[y]));
         }
     }
+    // Torus only: the border with wrapped neighbours (left column, right
+    // column, top row, bottom row, then the corners). In the other modes the
+    // border keeps its values and only feeds the interior.
+    if (torus) {
+        auto update = [&](int x, int y) {
+            const std::size_t i = static_cast<std::size_t>(x) * h + y;
+            cells[i] = rule(wrappedSum(prev, w, h, x, y), prev[i]);
+        };
+        for (int y = 1; y <= h - 2; ++y)
+            update(0, y);
+        for (int y = 1; y <= h - 2; ++y)
+            update(w - 1, y);
+        for (int x = 1; x <= w - 2; ++x)
+            update(x, 0);
+        for (int x = 1; x <= w - 2; ++x)
+            update(x, h - 1);
+        update(w - 1, h - 1);
+        update(0, h - 1);
+        update(0, 0);
+        update(w - 1, 0);
+    }
 
-    if (run.Mode != EdgeMode::Torus || w < 3 || h < 3)
-        return run.changed_;
-
-    // Border cells with wrapped neighbours, in the program's fixed order: left
-    // column, right column, top row, bottom row, then the four corners.
-    auto wrappedSum = [&](int x, int y) {
-        int n = 0;
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int cx = (x + dx + w) % w;
-            for (int dy = -1; dy <= 1; ++dy) {
-                if (dx == 0 && dy == 0)
-                    continue;
-                const int cy = (y + dy + h) % h;
-                n += prev[static_cast<std::size_t>(cx) * h + cy];
-            }
-        }
-        return n;
+    // Pass 2, the counts. Cells that were not evaluated never change, so the
+    // difference of the whole grids is exactly the evaluated changes; it is
+    // scanned eight bytes at a time because most of a settling grid is still.
+    const std::size_t total = run.Cells.bytes().size();
+    std::size_t i = 0;
+    auto record = [&](std::size_t index) {
+        run.changed_.push_back({static_cast<int16_t>(index / static_cast<std::size_t>(h)),
+                                static_cast<int16_t>(index % static_cast<std::size_t>(h))});
     };
-    for (int y = 1; y <= h - 2; ++y)
-        apply(0, y, wrappedSum(0, y));
-    for (int y = 1; y <= h - 2; ++y)
-        apply(w - 1, y, wrappedSum(w - 1, y));
-    for (int x = 1; x <= w - 2; ++x)
-        apply(x, 0, wrappedSum(x, 0));
-    for (int x = 1; x <= w - 2; ++x)
-        apply(x, h - 1, wrappedSum(x, h - 1));
-    apply(w - 1, h - 1, wrappedSum(w - 1, h - 1));
-    apply(0, h - 1, wrappedSum(0, h - 1));
-    apply(0, 0, wrappedSum(0, 0));
-    apply(w - 1, 0, wrappedSum(w - 1, 0));
+    for (; i + 8 <= total; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, cells + i, 8);
+        std::memcpy(&b, prev + i, 8);
+        if (a != b)
+            for (std::size_t k = i; k < i + 8; ++k)
+                if (cells[k] != prev[k])
+                    record(k);
+    }
+    for (; i < total; ++i)
+        if (cells[i] != prev[i])
+            record(i);
+    run.Hamming = static_cast<int32_t>(run.changed_.size());
+
+    int32_t live = 0;
+    if (torus) {
+        for (std::size_t k = 0; k < total; ++k)
+            live += cells[k];
+    } else {
+        for (int x = 1; x <= w - 2; ++x) {
+            const uint8_t* column = cells + static_cast<std::size_t>(x) * h;
+            for (int y = 1; y <= h - 2; ++y)
+                live += column[y];
+        }
+    }
+    run.LiveCount = live;
     return run.changed_;
 }
 

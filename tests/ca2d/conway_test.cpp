@@ -172,24 +172,57 @@ TEST(ConwayStep, TorusCornerIsBornFromItsWrappedNeighbours)
     EXPECT_EQ(walled.Cells.at(w - 1, h - 1), 0);
 }
 
-TEST(ConwayStep, ChangedCellsMatchTheGridDifferenceOnRandomSoup)
+// The rule written as plainly as possible, cell by cell, for comparison.
+struct Expected {
+    std::vector<uint8_t> cells;
+    int hamming = 0;
+    int live = 0;
+};
+Expected referenceStep(const ConwayRun& run)
+{
+    const int w = run.Cells.width(), h = run.Cells.height();
+    const bool torus = run.Mode == EdgeMode::Torus;
+    Expected e{run.Cells.bytes()};
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            if (border && !torus)
+                continue;
+            int n = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx || dy)
+                        n += run.Cells.at((x + dx + w) % w, (y + dy + h) % h);
+            const uint8_t old = run.Cells.at(x, y);
+            const uint8_t now = n == 3 ? 1 : n == 2 ? old : 0;
+            e.cells[static_cast<std::size_t>(x) * h + y] = now;
+            e.hamming += now != old;
+            e.live += now;
+        }
+    return e;
+}
+
+TEST(ConwayStep, MatchesThePlainRuleOnRandomSoup)
 {
     platform::FastRandom random(42);
-    for (EdgeMode mode : {EdgeMode::Open, EdgeMode::Walled, EdgeMode::Torus}) {
-        ConwayRun run(SmallShape);
-        run.Mode = mode;
-        for (auto& b : run.StartCells.bytes())
-            b = static_cast<uint8_t>(random.next(2));
-        Prepare(run);
-        for (int g = 0; g < 20; ++g) {
-            const auto& changed = Step(run);
-            int differing = 0;
-            for (std::size_t i = 0; i < run.Cells.bytes().size(); ++i)
-                differing += run.Cells.bytes()[i] != run.PrevCells.bytes()[i];
-            EXPECT_EQ(static_cast<int>(changed.size()), differing);
-            EXPECT_EQ(run.Hamming, differing);
+    for (GridShape shape : {LargeShape, MediumShape, SmallShape, GridShape{5, 3}, GridShape{9, 4}})
+        for (EdgeMode mode : {EdgeMode::Open, EdgeMode::Walled, EdgeMode::Torus, EdgeMode::None}) {
+            ConwayRun run(shape);
+            run.Mode = mode;
+            for (auto& b : run.StartCells.bytes())
+                b = static_cast<uint8_t>(random.next(3) == 0 ? 1 + random.next(255) : 0);
+            Prepare(run);
+            for (int g = 0; g < 30; ++g) {
+                const Expected expected = referenceStep(run);
+                const auto& changed = Step(run);
+                ASSERT_EQ(run.Cells.bytes(), expected.cells) << shape.width << "x" << shape.height;
+                ASSERT_EQ(run.Hamming, expected.hamming);
+                ASSERT_EQ(run.LiveCount, expected.live);
+                ASSERT_EQ(static_cast<int>(changed.size()), expected.hamming);
+                for (CellPos p : changed)
+                    ASSERT_NE(run.Cells.at(p.x, p.y), run.PrevCells.at(p.x, p.y));
+            }
         }
-    }
 }
 
 TEST(ConwaySeed, RandomSeedIsZeroesAndOnesAndDiffersFromRunToRun)
