@@ -1,13 +1,263 @@
+// vyre-cli ca3d: the 3-D automaton without its window. It loads or seeds a
+// universe, runs the generation cycle (automatic stop included), prints one
+// line per generation and writes the raw cubes asked for.
+//
+//   vyre-cli ca3d --size 10|25|50|100|150|200|256|300|400|512 [--edge falloff|warp]
+//                 [--retain LIST --create LIST] [--random LIMIT] [--load FILE]
+//                 [--generations N] [--save-start FILE] [--save-end FILE]
+//                 [--save-marks FILE] [--color-all] [--seed N]
+
 #include "cli/commands.h"
 
+#include "ca3d/files.h"
+#include "ca3d/rule_table.h"
+#include "ca3d/universe.h"
+#include "platform/data_error_sink.h"
+#include "platform/number_text.h"
+#include "platform/random.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cli {
 
-int runCa3d(int, char**)
+namespace {
+
+struct Failure {
+    std::string message;
+};
+
+// The generator RandomFill draws from: reseeded from the clock, unless --seed
+// asked for a replayable run.
+class CliRandom final : public platform::Random {
+public:
+    explicit CliRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
+    int32_t next(int32_t n) override { return inner_.next(n); }
+    double fraction() override { return inner_.fraction(); }
+    void reseedFromClock() override
+    {
+        if (fixed_)
+            inner_.seed(*fixed_);
+        else
+            inner_.reseedFromClock();
+    }
+    void seed(uint64_t s) override { inner_.seed(s); }
+
+private:
+    std::optional<uint64_t> fixed_;
+    platform::FastRandom inner_;
+};
+
+class CollectedErrors final : public platform::DataErrorSink {
+public:
+    void reportDataError(const std::string& text, int position) override
+    {
+        if (first.empty())
+            first = "'" + text + "' does not convert at position " + std::to_string(position);
+    }
+    std::string first;
+};
+
+class CliListener final : public ca3d::TCycleListener {
+public:
+    CliListener(ca3d::TUniverse3D& u, const ca3d::TRuleTable& table, std::string limit, bool colorAll,
+                int64_t generations)
+        : u_(u), table_(table), limit_(std::move(limit)), colorAll_(colorAll), generations_(generations)
+    {
+    }
+    std::string CellLimitText() override { return limit_; }
+    void ReportDataError(const std::string& text, int position) override
+    {
+        error = "--random: '" + text + "' is not a whole number (position " + std::to_string(position) + ")";
+    }
+    void SetControlsRunning(bool) override {}
+    void PumpEvents() override {}
+    // The title goes up once the run's cells are in place: the start of the run.
+    void ShowTitle(const std::string&) override { start = u_.Cells(); }
+    void ShowStatus(const std::string&) override
+    {
+        std::printf("%lld %lld %lld\n", static_cast<long long>(u_.Cycle), static_cast<long long>(u_.Changes),
+                    static_cast<long long>(u_.Population));
+        if (generations_ > 0 && u_.Cycle >= generations_)
+            u_.StopRequest = true;
+    }
+    void DisplayPass() override {}
+    bool SlowDown() override { return false; }
+    std::string DelayText() override { return "0"; }
+    void Wait(int) override {}
+    const ca3d::TRuleTable& Rules() override { return table_; }
+    bool ClassifyCrowded() override { return colorAll_; }
+    void CycleEnded() override {}
+
+    std::string error;
+    std::vector<uint8_t> start;
+
+private:
+    ca3d::TUniverse3D& u_;
+    const ca3d::TRuleTable& table_;
+    std::string limit_;
+    bool colorAll_;
+    int64_t generations_;
+};
+
+int64_t WholeNumber(const std::string& option, const std::string& text, int64_t lowest)
 {
-    std::fprintf(stderr, "vyre-cli ca3d: not available yet\n");
-    return 2;
+    const auto parsed = platform::parseInteger(text);
+    if (!parsed.ok() || parsed.value < lowest)
+        throw Failure{option + ": '" + text + "' is not a whole number of at least " + std::to_string(lowest)};
+    return parsed.value;
+}
+
+// "2,3" -> counts; "" is no count at all.
+std::vector<int> CountList(const std::string& option, const std::string& text)
+{
+    std::vector<int> counts;
+    if (text.empty())
+        return counts;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const auto parsed = platform::parseInteger(item);
+        if (!parsed.ok() || parsed.value < 0 || parsed.value > 26)
+            throw Failure{option + ": '" + item + "' is not a count from 0 to 26"};
+        counts.push_back(parsed.value);
+        if (comma == std::string::npos)
+            return counts;
+        from = comma + 1;
+    }
+}
+
+void WriteCube(const std::string& option, const std::string& path, const std::vector<uint8_t>& cube)
+{
+    std::string error;
+    if (!ca3d::WriteCubeFile(path, cube, &error))
+        throw Failure{option + ": cannot write " + path + (error.empty() ? "" : ": " + error)};
+}
+
+int Run(int argc, char** argv)
+{
+    std::optional<int> maxIndex;
+    ca3d::TEdgeMode edge = ca3d::emFallOff;
+    std::optional<std::string> retain, create, randomLimit, load, saveStart, saveEnd, saveMarks;
+    std::optional<uint64_t> seed;
+    int64_t generations = 0;
+    bool colorAll = false;
+
+    for (int n = 0; n < argc; ++n) {
+        const std::string option = argv[n];
+        auto value = [&]() -> std::string {
+            if (n + 1 >= argc)
+                throw Failure{option + " needs a value"};
+            return argv[++n];
+        };
+        if (option == "--size") {
+            const std::string size = value();
+            for (const ca3d::TSizeItem& item : ca3d::SizeItems)
+                if (size == item.Caption)
+                    maxIndex = item.MaxIndex;
+            if (!maxIndex)
+                throw Failure{"--size: '" + size + "' is not one of 10 25 50 100 150 200 256 300 400 512"};
+        } else if (option == "--edge") {
+            const std::string mode = value();
+            if (mode == "falloff")
+                edge = ca3d::emFallOff;
+            else if (mode == "warp")
+                edge = ca3d::emWarpAround;
+            else
+                throw Failure{"--edge: '" + mode + "' is not falloff or warp"};
+        } else if (option == "--retain") {
+            retain = value();
+        } else if (option == "--create") {
+            create = value();
+        } else if (option == "--random") {
+            randomLimit = value();
+        } else if (option == "--load") {
+            load = value();
+        } else if (option == "--generations") {
+            generations = WholeNumber(option, value(), 1);
+        } else if (option == "--save-start") {
+            saveStart = value();
+        } else if (option == "--save-end") {
+            saveEnd = value();
+        } else if (option == "--save-marks") {
+            saveMarks = value();
+        } else if (option == "--color-all") {
+            colorAll = true;
+        } else if (option == "--seed") {
+            seed = static_cast<uint64_t>(WholeNumber(option, value(), 0));
+        } else {
+            throw Failure{"unknown option '" + option + "'"};
+        }
+    }
+    if (!maxIndex)
+        throw Failure{"--size is required (10 25 50 100 150 200 256 300 400 512)"};
+    if (retain.has_value() != create.has_value())
+        throw Failure{"--retain and --create go together"};
+    if (load && randomLimit)
+        throw Failure{"--load and --random exclude each other"};
+
+    CliRandom random(seed);
+    ca3d::TUniverse3D universe(random);
+    universe.SetMaxIndex(*maxIndex);
+    universe.EdgeMode = edge;
+    ca3d::TRuleTable table(27);
+    if (retain) {
+        for (int c : CountList("--retain", *retain))
+            table.SetRetain(c, true);
+        for (int c : CountList("--create", *create))
+            table.SetCreate(c, true);
+        universe.UseRuleTable = true;
+    }
+
+    std::string name = "Random";
+    if (load) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*load, ec))
+            throw Failure{"--load: cannot open " + *load};
+        ca3d::TLifReading reading;
+        CollectedErrors errors;
+        const ca3d::TLoadResult loaded = ca3d::ShowDown(universe, *load, reading, errors);
+        if (!loaded.Error.empty() || !loaded.StartRun) {
+            std::string why = errors.first.empty() ? loaded.Error : errors.first;
+            throw Failure{"--load: " + *load + ": " + why};
+        }
+        ca3d::ApplyRuleEffects(reading, table, universe.UseRuleTable);
+        name = loaded.RunName;
+    }
+
+    CliListener listener(universe, table, randomLimit.value_or("1000"), colorAll, generations);
+    if (!universe.RunCycle(name, listener))
+        throw Failure{listener.error};
+    std::fflush(stdout);
+
+    if (saveStart)
+        WriteCube("--save-start", *saveStart, listener.start);
+    if (saveEnd)
+        WriteCube("--save-end", *saveEnd, universe.Cells());
+    if (saveMarks)
+        WriteCube("--save-marks", *saveMarks, universe.Marks());
+    return 0;
+}
+
+} // namespace
+
+int runCa3d(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const Failure& failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vyre-cli ca3d: %s\n", failure.message.c_str());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vyre-cli ca3d: %s\n", e.what());
+        return 2;
+    }
 }
 
 } // namespace cli

@@ -1,0 +1,169 @@
+// vyre-cli ca3d run as a user would: output lines, exit status, written bytes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<uint8_t> Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Fixture(const char* name) { return std::string(VYRE_FIXTURES) + "/" + name; }
+
+class Ca3dCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("ca3d_cli_" + std::string(::testing::UnitTest::GetInstance()
+                                                                         ->current_test_info()
+                                                                         ->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome Run(const std::string& arguments)
+    {
+        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+        const std::string command =
+            std::string("'") + VYRE_CLI + "' ca3d " + arguments + " >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lines(out), Lines(err)};
+    }
+    // Quoted for the shell.
+    std::string Path(const char* name) const
+    {
+        std::string quoted(1, '\'');
+        quoted += (dir / name).string();
+        quoted += '\'';
+        return quoted;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+// A lone cell dies in the first generation and the run stops by itself after
+// the fourth; the start, end and marks cubes are the universe's bytes.
+TEST_F(Ca3dCli, LoneCellRunAndItsCubes)
+{
+    const Outcome o = Run("--size 10 --load '" + Fixture("ca3d_single.l01") + "' --save-start " + Path("start.l01") +
+                          " --save-end " + Path("end.l01") + " --save-marks " + Path("marks.l01"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, (std::vector<std::string>{"1 1 0", "2 0 0", "3 0 0", "4 0 0"}));
+    EXPECT_TRUE(o.err.empty());
+    EXPECT_EQ(Bytes(dir / "start.l01"), Bytes(Fixture("ca3d_single.l01")));
+    EXPECT_EQ(Bytes(dir / "end.l01"), std::vector<uint8_t>(1000, 0));
+    const std::vector<uint8_t> marks = Bytes(dir / "marks.l01");
+    ASSERT_EQ(marks.size(), 1000u);
+    EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 4], 0);   // quiet
+    EXPECT_EQ(marks[0], 123);                     // boundary: never evaluated
+}
+
+TEST_F(Ca3dCli, GenerationLimitAndSeededRandomRuns)
+{
+    const Outcome a = Run("--size 25 --random 500 --seed 9 --generations 2 --edge warp");
+    const Outcome b = Run("--size 25 --random 500 --seed 9 --generations 2 --edge warp");
+    EXPECT_EQ(a.status, 0);
+    ASSERT_EQ(a.out.size(), 2u);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.out[0].substr(0, 2), "1 ");
+    EXPECT_EQ(a.out[1].substr(0, 2), "2 ");
+
+    // The start cube of a random run holds exactly LIMIT live cells.
+    EXPECT_EQ(Run("--size 25 --random 500 --generations 1 --save-start " + Path("s.l02")).status, 0);
+    int live = 0;
+    for (uint8_t cell : Bytes(dir / "s.l02"))
+        live += cell;
+    EXPECT_EQ(live, 500);
+}
+
+// A rule line in a .lif switches to the rule table: three in a row under 45/5
+// all die (counts 1, 2, 1) and nothing is born.
+TEST_F(Ca3dCli, RuleFromTheFileAndFromTheOptions)
+{
+    Outcome o = Run("--size 10 --load '" + Fixture("ca3d_rule45.lif") + "' --generations 1");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, std::vector<std::string>{"1 3 0"});
+    // The file's rule line replaces the rule given on the command line, as a
+    // load does in the viewer.
+    o = Run("--size 10 --load '" + Fixture("ca3d_rule45.lif") + "' --retain 2,3 --create 3 --generations 1");
+    EXPECT_EQ(o.out, std::vector<std::string>{"1 3 0"});
+    // Create at 0 around a lone cell: every inner cell with no live neighbour
+    // is created (the lone cell too), its 26 neighbours are crowded.
+    o = Run("--size 10 --load '" + Fixture("ca3d_single.l01") + "' --retain '' --create 0 --generations 1 "
+            "--color-all --save-marks " + Path("m.l01"));
+    EXPECT_EQ(o.out, std::vector<std::string>{"1 485 486"});
+    const std::vector<uint8_t> marks = Bytes(dir / "m.l01");
+    EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 4], 3); // born
+    EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 5], 4); // crowded: above the only create count
+    EXPECT_EQ(marks[(1 * 10 + 1) * 10 + 1], 3);
+}
+
+// A grid file enlarges the universe to 50: the end cube has 50^3 bytes.
+TEST_F(Ca3dCli, GridFileEnlargesTheUniverse)
+{
+    std::vector<uint8_t> grid(39 * 24, 0);
+    std::ofstream(dir / "empty.llf", std::ios::binary).write(reinterpret_cast<const char*>(grid.data()), 936);
+    const Outcome o = Run("--size 10 --load " + Path("empty.llf") + " --save-end " + Path("end.l05"));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, (std::vector<std::string>{"1 0 0", "2 0 0", "3 0 0"}));
+    EXPECT_EQ(fs::file_size(dir / "end.l05"), 125000u);
+}
+
+TEST_F(Ca3dCli, ErrorsGiveOneLineAndStatusTwo)
+{
+    std::ofstream(dir / "notes.txt") << "hello";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "--size is required"},
+        {"--size 64", "--size: '64'"},
+        {"--size 10 --edge infinity", "--edge"},
+        {"--size 10 --retain 2,3", "--retain and --create"},
+        {"--size 10 --retain 2,27 --create 3", "--retain: '27'"},
+        {"--size 10 --retain 2 --create x", "--create: 'x'"},
+        {"--size 10 --random 12a", "--random: '12a' is not a whole number (position 3)"},
+        {"--size 10 --generations 0", "--generations"},
+        {"--size 10 --bogus", "unknown option '--bogus'"},
+        {"--size 10 --load " + Path("missing.l01"), "cannot open"},
+        {"--size 10 --load " + Path("notes.txt"), "FATAL FILE ERROR"},
+        {"--size 10 --load '" + Fixture("ca3d_bad_rule.lif") + "'", "'23/3x' does not convert at position 5"},
+        {"--size 10 --random 10 --load x.l01", "exclude each other"},
+        {"--size 10 --generations 1 --save-end " + Path("no/such/folder/end.l01"), "--save-end: cannot write"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        const Outcome o = Run(arguments);
+        EXPECT_EQ(o.status, 2) << arguments;
+        ASSERT_EQ(o.err.size(), 1u) << arguments;
+        EXPECT_NE(o.err[0].find(expected), std::string::npos) << arguments << " -> " << o.err[0];
+        EXPECT_EQ(o.err[0].rfind("vyre-cli ca3d: ", 0), 0u) << o.err[0];
+    }
+}
