@@ -1,6 +1,7 @@
 #include "ca2d/conway.h"
 #include "ca2d/pattern_file.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PatternFileTest : public ::testing::Test {
+class PatternFileTest : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("vyre-pattern-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(dir);
-    }
-    std::string file(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    fs::path dir;
+    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) { return write(name, bytes); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ca3d/files.h"
 #include "ca3d/rules.h"
 #include "support/fakes.h"
+#include "support/temp_folder.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,10 @@ namespace {
 
 std::string Fixture(const char* name) { return std::string(VYRE_FIXTURES) + "/" + name; }
 
-class Files : public ::testing::Test {
+class Files : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("ca3d_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    static std::vector<uint8_t> Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) { return write(name, bytes); }
+    static std::vector<uint8_t> Read(const std::string& path) { return read(path); }
     static std::vector<uint8_t> Counting(std::size_t n)
     {
         std::vector<uint8_t> bytes(n);
@@ -48,7 +29,6 @@ protected:
         return bytes;
     }
 
-    fs::path dir;
     SeededRandom random;
     TUniverse3D u{random};
     TLifReading reading;

@@ -1,4 +1,5 @@
 #include "ca2d/pattern_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +31,7 @@ Result runCli(const std::string& arguments)
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
 }
 
-class Ca2dCli : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("vyre-cli2d-" + std::string(::testing::UnitTest::GetInstance()
-                                                                          ->current_test_info()
-                                                                          ->name()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    fs::path dir;
-};
+class Ca2dCli : public testing_support::TempFolderTest {};
 
 } // namespace
 

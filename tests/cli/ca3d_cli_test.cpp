@@ -1,5 +1,7 @@
 // vyre-cli ca3d run as a user would: output lines, exit status, written bytes.
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,17 +40,8 @@ std::vector<uint8_t> Bytes(const fs::path& path)
 
 std::string Fixture(const char* name) { return std::string(VYRE_FIXTURES) + "/" + name; }
 
-class Ca3dCli : public ::testing::Test {
+class Ca3dCli : public testing_support::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("ca3d_cli_" + std::string(::testing::UnitTest::GetInstance()
-                                                                         ->current_test_info()
-                                                                         ->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     Outcome Run(const std::string& arguments)
     {
@@ -66,8 +59,6 @@ protected:
         quoted += '\'';
         return quoted;
     }
-
-    fs::path dir;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 #include "support/fakes.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +13,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OptionsFileTest : public ::testing::Test {
+class OptionsFileTest : public testing_support::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("vyre-options-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        TempFolderTest::SetUp();
         options.settings.ProgramDir = dir.string() + "/";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    std::vector<uint8_t> fileBytes()
-    {
-        std::ifstream in(options.path(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void writeFile(const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(options.path(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::vector<uint8_t> fileBytes() { return read(options.path()); }
+    void writeFile(const std::vector<uint8_t>& bytes) { write(OptionsFileName, bytes); }
     void firstStart()
     {
         SetDefaults(options.settings);
         ASSERT_TRUE(SaveOptions(options, dialogs));
     }
 
-    fs::path dir;
     Options options;
     testing_support::ScriptedDialogs dialogs;
 };

@@ -45,6 +45,20 @@ void bird(QPainter& p, QPointF at, double s, QColor c)
     p.drawPath(path);
 }
 
+// A white letter on a coloured disc.
+void letterDisc(QPainter& p, QColor colour, const QString& letter)
+{
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(12, 12), 10, 10);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(15);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, letter);
+}
+
 } // namespace
 
 QIcon LauncherGlyph(const QString& name)
@@ -111,25 +125,9 @@ QIcon LauncherGlyph(const QString& name)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(18, 6), 3, 3);
     } else if (name == "HelpBtn") {
-        p.setBrush(QColor(40, 110, 200));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(12, 12), 10, 10);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(15);
-        p.setFont(f);
-        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, "?");
+        letterDisc(p, QColor(40, 110, 200), "?");
     } else if (name == "AboutBtn") {
-        p.setBrush(QColor(40, 150, 90));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(12, 12), 10, 10);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(15);
-        p.setFont(f);
-        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, "i");
+        letterDisc(p, QColor(40, 150, 90), "i");
     } else if (name == "ExitBtn") {
         p.setBrush(QColor(150, 90, 50));
         p.setPen(QPen(QColor(90, 50, 20), 1));

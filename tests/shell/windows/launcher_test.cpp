@@ -9,6 +9,7 @@
 #include "shell/windows/vyre_app.h"
 #include "shell/windows/vyre_main_form.h"
 #include "support/fakes.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,11 @@ namespace {
 
 // One program instance on a temporary program folder, with scripted dialogs
 // and a pump that really lets Qt process events.
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public testing_support::TempFolderTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("vyre-launcher-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        TempFolderTest::SetUp();
         fakes.pump.onPump = [](int) { QCoreApplication::processEvents(); };
         services = fakes.services();
     }
@@ -44,7 +42,7 @@ protected:
     {
         closeSplash();
         app.reset();
-        fs::remove_all(dir);
+        TempFolderTest::TearDown();
     }
 
     shell::VyreApp& start()
@@ -70,7 +68,6 @@ protected:
         return visible;
     }
 
-    fs::path dir;
     testing_support::FakeServices fakes;
     platform::Services services;
     std::unique_ptr<shell::VyreApp> app;
