@@ -6,6 +6,7 @@
 #include "ca2d/pattern_file.h"
 #include "platform/random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,5 @@
 #include "platform/number_text.h"
 
-#include <cerrno>
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
