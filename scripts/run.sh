@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: start Vyre under a virtual display with: xvfb-run -a -s '-screen 0 1280x1024x24' $(pwd)/build/program/vyre"
+  echo "No display found: start Vyre under a virtual display with: xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' $(pwd)/build/program/vyre"
   exit 0
 fi
 exec build/program/vyre
