@@ -16,6 +16,7 @@ struct GridShape {
     int width;
     int height;
     int cells() const { return width * height; }
+    bool operator==(const GridShape&) const = default;
 };
 
 inline constexpr GridShape LargeShape{39, 24};

@@ -6,6 +6,7 @@
 #include "platform/number_text.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,18 +24,6 @@ int usage(const std::string& problem)
                  "[--save-start FILE] [--save-end FILE]\n",
                  problem.c_str());
     return 2;
-}
-
-std::string lowerExtension(const std::string& path)
-{
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
 }
 
 } // namespace
@@ -84,7 +73,8 @@ int runCa2d(int argc, char** argv)
 
     // A full pixel run also takes a medium pattern, placed in the middle.
     std::optional<std::vector<uint8_t>> bytes;
-    if (sizeName == "fullpixel" && lowerExtension(path) == ".lmf") {
+    if (sizeName == "fullpixel" &&
+        ca2d::ShapeForExtension(std::filesystem::path(path).extension().string()) == ca2d::MediumShape) {
         const auto medium = ca2d::ReadPatternFile(path, ca2d::MediumShape.width, ca2d::MediumShape.height);
         if (medium) {
             bytes.emplace();
