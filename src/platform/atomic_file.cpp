@@ -51,7 +51,9 @@ bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     }
     // A new file gets the usual permissions instead of mkstemp's 0600.
     ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool synced = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0; // always closed, even when the flush failed
+    if (!synced || !closed) {
         fail(error, "cannot flush " + pattern);
         ::unlink(pattern.c_str());
         return false;
