@@ -8,6 +8,8 @@
 #include "platform/services.h"
 #include "shell/settings.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -60,26 +62,28 @@ public:
     platform::Services& services;
     std::unique_ptr<ca3d::TRuleTable> ruleTable;
 
-    // One reference per window, valid from Start() until the program ends.
-    TVyreMainForm* VyreMainForm = nullptr;
-    ca2d::TVyreForm* VyreForm = nullptr;
-    ca2d::TColorsForm* ColorsForm = nullptr;
-    ca2d::TEditorForm* EditorForm = nullptr;
-    ca2d::TEditorPlacer* EditorPlacer = nullptr;
-    creatures::TGRFForm* GRFForm = nullptr;
-    creatures::TGSRShowForm* GSRShowForm = nullptr;
-    creatures::TTermitesForm* TermitesForm = nullptr;
-    creatures::TAntsForm* AntsForm = nullptr;
-    creatures::TDXTorsoForm* DXTorsoForm = nullptr;
-    creatures::TATreeForm* ATreeForm = nullptr;
-    flock3d::TAboutBoids* AboutBoids = nullptr;
-    flock3d::TAAABirdForm* AAABirdForm = nullptr;
-    flock3d::TAAADemoForm* AAADemoForm = nullptr;
-    flock3d::TFrenzyForm* FrenzyForm = nullptr;
-    flock25d::TBirdDXForm* BirdDXForm = nullptr;
-    ca3d::Tavyre3dForm* avyre3dForm = nullptr;
-    ca3d::TaUniversesForm* aUniversesForm = nullptr;
-    ca3d::TVyreFilesForm* VyreFilesForm = nullptr;
+    // One reference per window, valid from Start() until the program ends. A
+    // window destroyed on closing (when AppClosing is set) reads as null here, so
+    // it is never deleted twice.
+    QPointer<TVyreMainForm> VyreMainForm;
+    QPointer<ca2d::TVyreForm> VyreForm;
+    QPointer<ca2d::TColorsForm> ColorsForm;
+    QPointer<ca2d::TEditorForm> EditorForm;
+    QPointer<ca2d::TEditorPlacer> EditorPlacer;
+    QPointer<creatures::TGRFForm> GRFForm;
+    QPointer<creatures::TGSRShowForm> GSRShowForm;
+    QPointer<creatures::TTermitesForm> TermitesForm;
+    QPointer<creatures::TAntsForm> AntsForm;
+    QPointer<creatures::TDXTorsoForm> DXTorsoForm;
+    QPointer<creatures::TATreeForm> ATreeForm;
+    QPointer<flock3d::TAboutBoids> AboutBoids;
+    QPointer<flock3d::TAAABirdForm> AAABirdForm;
+    QPointer<flock3d::TAAADemoForm> AAADemoForm;
+    QPointer<flock3d::TFrenzyForm> FrenzyForm;
+    QPointer<flock25d::TBirdDXForm> BirdDXForm;
+    QPointer<ca3d::Tavyre3dForm> avyre3dForm;
+    QPointer<ca3d::TaUniversesForm> aUniversesForm;
+    QPointer<ca3d::TVyreFilesForm> VyreFilesForm;
 
 private:
     void DestroyWindows();

@@ -228,7 +228,7 @@ TEST_F(LauncherTest, ExitButtonStopsEveryRunAndClosesOnce)
 TEST_F(LauncherTest, ClosedWindowIsTheSameWindowWhenShownAgain)
 {
     shell::VyreApp& vyre = start();
-    QPointer<platform::Form> termites = vyre.TermitesForm;
+    QPointer<platform::Form> termites = vyre.TermitesForm.data();
     vyre.TermitesForm->ShowForm();
     vyre.TermitesForm->close();
     QCoreApplication::processEvents();
@@ -239,6 +239,15 @@ TEST_F(LauncherTest, ClosedWindowIsTheSameWindowWhenShownAgain)
     // F1 opens the window's own help topic.
     QTest::keyClick(termites.data(), Qt::Key_F1);
     EXPECT_EQ(fakes.help.opened.back(), std::make_pair(std::string("Deruz.hlp"), 6000));
+
+    // With AppClosing set, closing destroys the window; the program forgets it
+    // and ends without deleting it a second time.
+    vyre.options.settings.AppClosing = true;
+    vyre.AntsForm->ShowForm();
+    vyre.AntsForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vyre.AntsForm.isNull());
+    app.reset();
 }
 
 TEST(SplashScreen, TitleTimerAndClick)
