@@ -106,8 +106,9 @@ TEST(ConwayStep, WalledBorderIsFixedUncountedAndFeedsTheInterior)
             EXPECT_EQ(run.Cells.at(38, 0), 1);
             EXPECT_EQ(liveBorderCells(run), 4);
             // The wall feeds its interior neighbour: (1, 6) is born at once.
-            if (g == 0)
+            if (g == 0) {
                 EXPECT_EQ(run.Cells.at(1, 6), 1);
+            }
         }
         // LiveCount counts interior cells only.
         int interior = 0;
