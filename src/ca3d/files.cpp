@@ -249,13 +249,11 @@ bool Do3DCellLoader(TUniverse3D& universe, const TLifReading& reading)
         return false;
     bool sizeChanged = false;
     if (a > 0) {
-        // The smallest size item whose edge takes the pattern.
-        static constexpr std::pair<int, int> upTo[] = {{9, 9},     {24, 24},   {49, 49},   {99, 99},   {149, 149},
-                                                       {199, 199}, {254, 254}, {299, 299}, {399, 399}, {511, 511}};
-        for (const auto& [largest, maxIndex] : upTo)
-            if (a <= largest) {
-                if (universe.MaxIndex() < maxIndex) {
-                    universe.SetMaxIndex(maxIndex);
+        // The smallest size item whose largest index takes the pattern.
+        for (const TSizeItem& item : SizeItems)
+            if (a <= item.MaxIndex) {
+                if (universe.MaxIndex() < item.MaxIndex) {
+                    universe.SetMaxIndex(item.MaxIndex);
                     sizeChanged = true;
                 }
                 break;
