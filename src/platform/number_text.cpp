@@ -1,9 +1,17 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
+#include <vector>
+
+// All number text here is the C locale's ('.' for the decimal point, no digit
+// grouping) whatever the process locale is: the toolkit sets that from the
+// desktop at start-up, and the files must read the same everywhere. Hence
+// std::to_chars / std::from_chars, never printf, strtod or streams.
 
 namespace platform {
 
@@ -20,6 +28,60 @@ std::size_t skipBlanks(std::string_view text)
 }
 
 int position(std::size_t index) { return static_cast<int>(index) + 1; }
+
+// The power of ten of the first significant digit of an already checked real
+// text ("123.4" -> 2, "0.05" -> -2, "1e-400" -> -400), saturated far beyond the
+// range of a double. Tells an overflow from an underflow.
+int64_t decimalMagnitude(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    int64_t magnitude = -1;
+    bool seenSignificant = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        if (text[i] != '0')
+            seenSignificant = true;
+        if (seenSignificant)
+            ++magnitude;
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]) && !seenSignificant; ++i) {
+            if (text[i] != '0')
+                seenSignificant = true;
+            else
+                --magnitude;
+        }
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        int64_t exponent = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), int64_t{1} << 40);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
+}
+
+// Writes `value` with `format` (and `precision` when not negative) into a
+// string; the buffer grows until the text fits.
+std::string toChars(double value, std::chars_format format, int precision)
+{
+    std::vector<char> buffer(64);
+    for (;;) {
+        const auto result = precision < 0
+                                ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format)
+                                : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+        if (result.ec == std::errc{})
+            return std::string(buffer.data(), result.ptr);
+        buffer.resize(buffer.size() * 4);
+    }
+}
 
 } // namespace
 
@@ -80,8 +142,15 @@ Parsed<double> parseReal(std::string_view text)
     }
     if (i != text.size())
         return {0.0, position(i)};
-    const std::string copy(text.substr(start));
-    return {std::strtod(copy.c_str(), nullptr), 0};
+    std::string_view number = text.substr(start);
+    const bool negative = number.front() == '-';
+    if (number.front() == '+' || number.front() == '-')
+        number.remove_prefix(1); // from_chars takes no '+', and the sign goes on after any overflow
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = decimalMagnitude(number) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return {negative ? -value : value, 0};
 }
 
 std::string formatScientific(double value)
@@ -90,25 +159,31 @@ std::string formatScientific(double value)
         return "                    Nan";
     if (std::isinf(value))
         return value < 0 ? "                   -Inf" : "                    Inf";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14E", std::fabs(value));
-    // buffer: d.ddddddddddddddE+xx (two or three exponent digits)
-    std::string text(buffer);
-    const std::size_t e = text.find('E');
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    // text: d.dddddddddddddde+xx (two or three exponent digits)
+    const std::string text = toChars(std::fabs(value), std::chars_format::scientific, 14);
+    const std::size_t e = text.find('e');
+    const char* digits = text.data() + e + 2;
+    int exponent = 0;
+    std::from_chars(digits, text.data() + text.size(), exponent);
+    const std::string exponentDigits = std::to_string(exponent);
     std::string result(std::signbit(value) && value != 0.0 ? "-" : " ");
     result.append(text, 0, e);
-    result.append(tail);
+    result += 'E';
+    result += text[e + 1]; // the exponent's sign
+    result.append(4 - std::min<std::size_t>(4, exponentDigits.size()), '0');
+    result += exponentDigits;
     return result;
 }
 
 std::string formatFixed(double value, int width, int decimals)
 {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    return buffer;
+    // As "%*.*f": a negative width aligns left, a negative precision means 6.
+    const std::string text = toChars(value, std::chars_format::fixed, decimals < 0 ? 6 : decimals);
+    const std::size_t fieldWidth = static_cast<std::size_t>(width < 0 ? -int64_t{width} : int64_t{width});
+    if (text.size() >= fieldWidth)
+        return text;
+    const std::string padding(fieldWidth - text.size(), ' ');
+    return width < 0 ? text + padding : padding + text;
 }
 
 std::string formatTwoDecimals(double value)
@@ -118,7 +193,9 @@ std::string formatTwoDecimals(double value)
 
 std::string formatInteger(int64_t value)
 {
-    return std::to_string(value);
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 int64_t roundHalfEven(double value)

@@ -1,12 +1,19 @@
 #include "platform/atomic_file.h"
 #include "platform/number_text.h"
 #include "platform/random.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
 using namespace platform;
 
-TEST(NumberText, IntegerConversionReportsTheFirstBadPosition)
+namespace {
+
+void checkIntegerConversion()
 {
     struct Case {
         const char* text;
@@ -21,12 +28,13 @@ TEST(NumberText, IntegerConversionReportsTheFirstBadPosition)
     for (const Case& c : cases) {
         const auto parsed = parseInteger(c.text);
         EXPECT_EQ(parsed.errorPosition, c.position) << '"' << c.text << '"';
-        if (c.position == 0)
+        if (c.position == 0) {
             EXPECT_EQ(parsed.value, c.value) << c.text;
+        }
     }
 }
 
-TEST(NumberText, RealConversionAcceptsDecimalAndScientific)
+void checkRealConversion()
 {
     struct Case {
         const char* text;
@@ -39,12 +47,13 @@ TEST(NumberText, RealConversionAcceptsDecimalAndScientific)
     for (const Case& c : cases) {
         const auto parsed = parseReal(c.text);
         EXPECT_EQ(parsed.errorPosition, c.position) << '"' << c.text << '"';
-        if (c.position == 0)
+        if (c.position == 0) {
             EXPECT_DOUBLE_EQ(parsed.value, c.value) << c.text;
+        }
     }
 }
 
-TEST(NumberText, OutputForms)
+void checkOutputForms()
 {
     EXPECT_EQ(formatScientific(0.38), " 3.80000000000000E-0001");
     EXPECT_EQ(formatScientific(-0.5), "-5.00000000000000E-0001");
@@ -55,6 +64,57 @@ TEST(NumberText, OutputForms)
     EXPECT_EQ(formatFixed(-2.5, 4, 1), "-2.5");
     EXPECT_EQ(formatTwoDecimals(6.3), "6.30");
     EXPECT_EQ(formatInteger(-42), "-42");
+}
+
+} // namespace
+
+TEST(NumberText, IntegerConversionReportsTheFirstBadPosition)
+{
+    checkIntegerConversion();
+}
+
+TEST(NumberText, RealConversionAcceptsDecimalAndScientific)
+{
+    checkRealConversion();
+}
+
+TEST(NumberText, OutputForms)
+{
+    checkOutputForms();
+}
+
+TEST(NumberText, EdgesOfTheRealForms)
+{
+    // Beyond the range of a double: infinity or zero, with the sign, never an error.
+    for (auto [text, value] : {std::pair{"1e400", HUGE_VAL}, {"-1E+99999999999999999999", -HUGE_VAL},
+                               {"1e-400", 0.0}, {"0.000000001e-999", 0.0}, {"1e-310", 1e-310}}) {
+        const auto parsed = parseReal(text);
+        EXPECT_TRUE(parsed.ok()) << text;
+        EXPECT_EQ(parsed.value, value) << text;
+    }
+    EXPECT_EQ(formatScientific(1e-300), " 1.00000000000000E-0300");
+    EXPECT_EQ(formatScientific(-1.7976931348623157e308), "-1.79769313486232E+0308");
+    EXPECT_EQ(formatScientific(9.999999999999999), " 1.00000000000000E+0001");
+    EXPECT_EQ(formatFixed(2.675, 0, 2), "2.67"); // the double just below 2.675
+    EXPECT_EQ(formatFixed(0.125, 5, 2), " 0.12"); // an exact half goes to even
+    EXPECT_EQ(formatFixed(1.5, -6, 1), "1.5   ");
+    EXPECT_EQ(formatFixed(1e300, 0, 0).size(), 301u);
+    EXPECT_EQ(formatInteger(INT64_MIN), "-9223372036854775808");
+}
+
+// A desktop with a decimal comma changes no number text in or out.
+TEST(NumberText, CommaLocaleChangesNothing)
+{
+    testing_support::CommaLocale comma;
+    if (!comma.ok())
+        GTEST_SKIP() << comma.why();
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    checkIntegerConversion();
+    checkRealConversion();
+    checkOutputForms();
+    EXPECT_EQ(formatFixed(1234567.5, 0, 1), "1234567.5");
+    EXPECT_EQ(formatInteger(1234567), "1234567");
+    EXPECT_EQ(parseReal("0.5").value, 0.5);
 }
 
 TEST(NumberText, RoundingHalvesToEvenAndTruncation)
