@@ -1,0 +1,487 @@
+#include "flock3d/bird_file.h"
+
+#include "platform/atomic_file.h"
+#include "platform/data_error_sink.h"
+#include "platform/number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace flock3d {
+
+namespace {
+
+constexpr const char* LineEnd = "\r\n";
+
+// How much of a file the readers look at. Real files are a few hundred bytes;
+// the limits only keep a hostile file from filling the memory.
+constexpr std::size_t BirdFileReadLimit = std::size_t{1} << 20;
+constexpr std::size_t HunterFileReadLimit = std::size_t{1} << 16;
+constexpr std::size_t FlockListReadLimit = std::size_t{16} << 20;
+
+// The lines of `text`: split at LF, one CR before each LF dropped, no empty
+// line after a final line break.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+// A text written as one line: line breaks inside it would shift every later line.
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+bool ReadHead(const std::string& path, std::size_t limit, std::string& text, bool* truncated,
+              std::string* error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error)
+            *error = path + " cannot be opened";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = path + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    text.assign(limit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit + 1));
+    if (in.bad()) {
+        if (error)
+            *error = path + " cannot be read";
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    const bool over = text.size() > limit;
+    if (over)
+        text.resize(limit);
+    if (truncated)
+        *truncated = over;
+    return true;
+}
+
+std::string Real(double value, BirdNumberForm form, int width = 6)
+{
+    if (form == BirdNumberForm::Scientific)
+        return platform::formatScientific(value);
+    return platform::formatFixed(value, width, 3);
+}
+
+std::string Whole(int64_t value) { return platform::formatInteger(value); }
+
+} // namespace
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// ----------------------------------------------------------------- bird file
+
+BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* errors)
+{
+    const auto lines = SplitLines(text);
+    auto line = [&](int number) -> std::string_view {
+        const auto index = static_cast<std::size_t>(number - 1);
+        return index < lines.size() ? lines[index] : std::string_view{};
+    };
+
+    BirdFileRead read;
+    BirdFileRecord& r = read.Record;
+    r.Header = CutBirdText(line(1));
+    r.Name = CutBirdText(line(2));
+    r.SongFile = CutBirdText(line(3));
+    r.BodyFile = CutBirdText(line(4));
+    r.TextureFile = CutBirdText(line(5));
+
+    auto report = [&](int number, int position) {
+        read.BadLines.push_back(number);
+        if (errors)
+            errors->reportDataError(std::string(line(number)), position);
+    };
+    auto whole = [&](int number, int32_t& field) {
+        const auto parsed = platform::parseInteger(line(number));
+        field = parsed.ok() ? parsed.value : 0;
+        if (!parsed.ok())
+            report(number, parsed.errorPosition);
+    };
+    auto real = [&](int number, double& field) {
+        const auto parsed = platform::parseReal(line(number));
+        field = parsed.ok() ? parsed.value : 0.0;
+        if (!parsed.ok())
+            report(number, parsed.errorPosition);
+    };
+
+    whole(6, r.Randomosity);
+    whole(7, r.BirdCount);
+    whole(8, r.Size);
+    real(9, r.Feed);
+    real(10, r.Sexy);
+    whole(11, r.WingColor);
+    whole(12, r.BodyColor);
+    whole(13, r.Activity);
+    real(14, r.Energy);
+    real(15, r.Speed);
+    real(16, r.MinVelocity);
+    whole(17, r.CopyRadius);
+    real(18, r.CopyWeight);
+    real(19, r.Glide);
+    real(20, r.TurnMoment);
+    whole(21, r.CentroidRadius);
+    real(22, r.CentroidWeight);
+    whole(23, r.Ferocity);
+    real(24, r.ViewDegrees);
+    whole(25, r.VisualRadius);
+    real(26, r.VisualWeight);
+    whole(27, r.Tenacity);
+    real(28, r.AvoidDegrees);
+    whole(29, r.AvoidRadius);
+    real(30, r.AvoidWeight);
+    return read;
+}
+
+bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors,
+                  std::string* error)
+{
+    std::string text;
+    if (!ReadHead(path, BirdFileReadLimit, text, nullptr, error))
+        return false;
+    out = ParseBirdFile(text, errors);
+    return true;
+}
+
+std::string FormatBirdFile(const BirdFileRecord& r, BirdNumberForm form)
+{
+    const bool fixed = form == BirdNumberForm::Fixed;
+    const std::string lines[BirdFileLineCount] = {
+        BirdFileHeader,
+        OneLine(r.Name),
+        OneLine(r.SongFile),
+        OneLine(r.BodyFile),
+        OneLine(r.TextureFile),
+        Whole(r.Randomosity),
+        Whole(r.BirdCount),
+        Whole(r.Size),
+        Real(r.Feed, form),
+        Real(r.Sexy, form),
+        Whole(r.WingColor),
+        Whole(r.BodyColor),
+        Whole(r.Activity),
+        Real(r.Energy, form),
+        Real(r.Speed, form),
+        Real(r.MinVelocity, form),
+        Whole(r.CopyRadius),
+        Real(r.CopyWeight, form),
+        // The 2.5-D window writes Glide in the scientific form as well.
+        fixed ? platform::formatScientific(r.Glide) : Real(r.Glide, form),
+        Real(r.TurnMoment, form),
+        Whole(r.CentroidRadius),
+        Real(r.CentroidWeight, form),
+        Whole(r.Ferocity),
+        Real(r.ViewDegrees, form, 8),
+        Whole(r.VisualRadius),
+        Real(r.VisualWeight, form),
+        Whole(r.Tenacity),
+        Real(r.AvoidDegrees, form, 8),
+        Whole(r.AvoidRadius),
+        Real(r.AvoidWeight, form),
+    };
+    std::string text;
+    for (const auto& line : lines)
+        text += line + LineEnd;
+    return text;
+}
+
+bool WriteBirdFile(const std::string& path, const BirdFileRecord& record, BirdNumberForm form,
+                   std::string* error)
+{
+    return platform::writeFileAtomic(path, FormatBirdFile(record, form), error);
+}
+
+BirdFileRecord ToBirdFileRecord(const BirdParams& p)
+{
+    BirdFileRecord r;
+    r.Name = p.Name;
+    r.SongFile = p.SongFile;
+    r.BodyFile = p.BodyFile;
+    r.TextureFile = p.TextureFile;
+    r.Randomosity = p.Randomosity;
+    r.BirdCount = p.BirdCount;
+    r.Size = p.Size;
+    r.Feed = p.Feed;
+    r.Sexy = p.Sexy;
+    r.WingColor = static_cast<int32_t>(p.WingColor);
+    r.BodyColor = static_cast<int32_t>(p.BodyColor);
+    r.Activity = p.Activity;
+    r.Energy = p.Energy;
+    r.Speed = p.Speed;
+    r.MinVelocity = p.MinVelocity;
+    r.CopyRadius = p.CopyRadius;
+    r.CopyWeight = p.CopyWeight;
+    r.Glide = p.Glide;
+    r.TurnMoment = p.TurnMoment;
+    r.CentroidRadius = p.CentroidRadius;
+    r.CentroidWeight = p.CentroidWeight;
+    r.Ferocity = p.Ferocity;
+    r.ViewDegrees = RadiansToDegrees(p.ViewAngle);
+    r.VisualRadius = p.VisualRadius;
+    r.VisualWeight = p.VisualWeight;
+    r.Tenacity = p.Tenacity;
+    r.AvoidDegrees = RadiansToDegrees(p.AvoidAngle);
+    r.AvoidRadius = p.AvoidRadius;
+    r.AvoidWeight = p.AvoidWeight;
+    return r;
+}
+
+BirdParamsLoad ToBirdParams(const BirdFileRecord& r)
+{
+    BirdParamsLoad load;
+    if (r.BirdCount > MaxFileBirdCount) {
+        load.Notes.push_back("BirdCount " + Whole(r.BirdCount) + " is more than " + Whole(MaxFileBirdCount) +
+                             " birds: the file is not loaded");
+        return load;
+    }
+    BirdParams& p = load.Params;
+    p.Name = CutBirdText(r.Name);
+    p.SongFile = CutBirdText(r.SongFile);
+    p.BodyFile = CutBirdText(r.BodyFile);
+    p.TextureFile = CutBirdText(r.TextureFile);
+    p.Randomosity = r.Randomosity;
+    p.BirdCount = r.BirdCount;
+    if (p.BirdCount < 0) {
+        load.Notes.push_back("BirdCount " + Whole(r.BirdCount) + " is negative, set to 0");
+        p.BirdCount = 0;
+    }
+    p.Size = r.Size;
+    p.Feed = r.Feed;
+    p.Sexy = r.Sexy;
+    auto colour = [&](const char* name, int32_t value) -> uint32_t {
+        if (value >= 0 && value <= 0xFFFFFF)
+            return static_cast<uint32_t>(value);
+        const uint32_t kept = value < 0 ? 0u : 0xFFFFFFu;
+        load.Notes.push_back(std::string(name) + " " + Whole(value) + " is not a colour, set to " + Whole(kept));
+        return kept;
+    };
+    p.WingColor = colour("WingColor", r.WingColor);
+    p.BodyColor = colour("BodyColor", r.BodyColor);
+    p.Activity = r.Activity;
+    p.Energy = r.Energy;
+    p.Speed = r.Speed;
+    p.MinVelocity = r.MinVelocity;
+    p.CopyRadius = r.CopyRadius;
+    p.CopyWeight = r.CopyWeight;
+    p.Glide = r.Glide;
+    p.TurnMoment = r.TurnMoment;
+    p.CentroidRadius = r.CentroidRadius;
+    p.CentroidWeight = r.CentroidWeight;
+    p.Ferocity = r.Ferocity;
+    p.ViewAngle = DegreesToRadians(r.ViewDegrees);
+    p.VisualRadius = r.VisualRadius;
+    p.VisualWeight = r.VisualWeight;
+    p.Tenacity = r.Tenacity;
+    p.AvoidAngle = DegreesToRadians(r.AvoidDegrees);
+    p.AvoidRadius = r.AvoidRadius;
+    p.AvoidWeight = r.AvoidWeight;
+    p.FlockWeight = 0.0;
+    QuantiseToControls(p, &load.Notes);
+    load.Accepted = true;
+    return load;
+}
+
+// -------------------------------------------------------------------- report
+
+std::string FormatBirdReport(const BirdParams& p)
+{
+    auto f = [](double value) { return platform::formatFixed(value, 6, 3); };
+    auto angle = [](double radians) { return platform::formatFixed(RadiansToDegrees(radians), 8, 3); };
+    const std::string lines[] = {
+        "Version 1.0",
+        " ",
+        "Birds Data",
+        " ",
+        "BirdName  " + OneLine(p.Name),
+        "Bird Song File  " + OneLine(p.SongFile),
+        "Bird Body File  " + OneLine(p.BodyFile),
+        "Bird Texture file  " + OneLine(p.TextureFile),
+        "Bird Randomosity  " + Whole(p.Randomosity),
+        "Number of Birds  " + Whole(p.BirdCount),
+        "Bird Size  " + Whole(p.Size),
+        " Feed   " + f(p.Feed),
+        " Sexy   " + f(p.Sexy),
+        " Wing Color  " + Whole(p.WingColor),
+        "Body Color  " + Whole(p.BodyColor),
+        " Activity  " + Whole(p.Activity),
+        " Energy  " + f(p.Energy),
+        " ",
+        "Flight Data: ",
+        " Max Speed  " + f(p.Speed),
+        " Min Velocity  " + f(p.MinVelocity),
+        " Copy Radius  " + Whole(p.CopyRadius),
+        " Copy Weight  " + f(p.CopyWeight),
+        " ",
+        "Bird Glide  " + f(p.Glide),
+        " Turn Moment Velocity  " + f(p.TurnMoment),
+        " Centroid Radius  " + Whole(p.CentroidRadius),
+        " Centroid Weight  " + f(p.CentroidWeight),
+        " ",
+        "Bird Ferocity  " + Whole(p.Ferocity),
+        " View Degrees  " + angle(p.ViewAngle),
+        " Visual Radius  " + Whole(p.VisualRadius),
+        " Visual Weight  " + f(p.VisualWeight),
+        " ",
+        "Bird Tenacity  " + Whole(p.Tenacity),
+        " Avoid Degrees  " + angle(p.AvoidAngle),
+        " Avoid Radius  " + Whole(p.AvoidRadius),
+        " Avoid Weight  " + f(p.AvoidWeight),
+        " ",
+    };
+    std::string text;
+    for (const auto& line : lines)
+        text += line + LineEnd;
+    return text;
+}
+
+// -------------------------------------------------------------------- hunter
+
+HunterFileRead ParseHunterFile(std::string_view text)
+{
+    HunterFileRead read;
+    read.Found = true;
+    HunterFile& h = read.Hunter;
+    const auto lines = SplitLines(text);
+    auto number = [&](int line, const char* field) -> std::optional<int32_t> {
+        if (static_cast<std::size_t>(line) > lines.size()) {
+            read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field +
+                                    ") is missing: the default is kept");
+            return std::nullopt;
+        }
+        const auto parsed = platform::parseInteger(lines[static_cast<std::size_t>(line - 1)]);
+        if (!parsed.ok()) {
+            read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field + ") \"" +
+                                    std::string(lines[static_cast<std::size_t>(line - 1)]) +
+                                    "\" is not a number: the default is kept");
+            return std::nullopt;
+        }
+        return parsed.value;
+    };
+    auto colour = [&](int line, const char* field, uint32_t& into) {
+        if (const auto value = number(line, field)) {
+            if (*value >= 0 && *value <= 0xFFFFFF)
+                into = static_cast<uint32_t>(*value);
+            else
+                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field +
+                                        ") " + Whole(*value) + " is not a colour: the default is kept");
+        }
+    };
+    auto ranged = [&](int line, const char* field, int32_t& into, int32_t low, int32_t high) {
+        if (const auto value = number(line, field)) {
+            into = std::clamp(*value, low, high);
+            if (into != *value)
+                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field +
+                                        ") " + Whole(*value) + " is outside " + Whole(low) + ".." +
+                                        Whole(high) + ", set to " + Whole(into));
+        }
+    };
+    colour(1, "BodyColor", h.BodyColor);
+    colour(2, "WingColor", h.WingColor);
+    ranged(3, "Size", h.Size, HunterSizeMin, HunterSizeMax);
+    ranged(4, "Speed", h.Speed, HunterSpeedMin, HunterSpeedMax);
+    if (lines.size() >= 5)
+        h.TextureFile = CutBirdText(lines[4]);
+    else
+        read.Problems.push_back(std::string(HunterFileName) + " line 5 (TextureFile) is missing: the default is kept");
+    return read;
+}
+
+HunterFileRead ReadHunterFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return {};
+    std::string text;
+    std::string error;
+    if (!ReadHead(path, HunterFileReadLimit, text, nullptr, &error)) {
+        HunterFileRead read;
+        read.Found = true;
+        read.Problems.push_back(error + ": the defaults are kept");
+        return read;
+    }
+    return ParseHunterFile(text);
+}
+
+std::string FormatHunterFile(const HunterFile& h)
+{
+    return Whole(h.BodyColor) + LineEnd + Whole(h.WingColor) + LineEnd + Whole(h.Size) + LineEnd + Whole(h.Speed) +
+           LineEnd + OneLine(h.TextureFile) + LineEnd;
+}
+
+bool WriteHunterFile(const std::string& path, const HunterFile& hunter, std::string* error)
+{
+    return platform::writeFileAtomic(path, FormatHunterFile(hunter), error);
+}
+
+// ---------------------------------------------------------------- flock list
+
+std::vector<std::string> ParseFlockList(std::string_view text)
+{
+    std::vector<std::string> items;
+    for (const auto line : SplitLines(text))
+        items.emplace_back(line);
+    return items;
+}
+
+bool ReadFlockList(const std::string& path, std::vector<std::string>& items, std::string* error)
+{
+    std::string text;
+    bool truncated = false;
+    if (!ReadHead(path, FlockListReadLimit, text, &truncated, error))
+        return false;
+    if (truncated) {
+        if (error)
+            *error = path + " is too large for a flock list";
+        return false;
+    }
+    items = ParseFlockList(text);
+    return true;
+}
+
+std::string FormatFlockList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const auto& item : items)
+        text += OneLine(item) + LineEnd;
+    return text;
+}
+
+bool WriteFlockList(const std::string& path, const std::vector<std::string>& items, std::string* error)
+{
+    return platform::writeFileAtomic(path, FormatFlockList(items), error);
+}
+
+} // namespace flock3d

@@ -1,0 +1,155 @@
+#pragma once
+
+// The flock's text files. Both flock windows (3-D and 2.5-D) read and write
+// these; every writer replaces its file atomically, every reader takes LF or
+// CRLF line ends and a last line without a line break.
+//
+//   bird file ".brd"   30 lines, CRLF (BirdFileRecord below)
+//   "BIRDDATA.TXT"     the printable settings report of one 3-D flock, 39 lines
+//   "hunter.hk"        the hunter: 5 lines (HunterFile below)
+//   flock list ".fnz"  one bird file name per line, no header
+//
+// Numbers go through platform/number_text.h: readers accept any decimal or
+// scientific number, so files in either window's number form load in both.
+
+#include "flock3d/bird_params.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class DataErrorSink;
+} // namespace platform
+
+namespace flock3d {
+
+inline constexpr int BirdFileLineCount = 30;
+inline constexpr const char* BirdFileHeader = "Version 1.0";
+
+// One bird file as its lines hold it: texts as read (cut to MaxBirdText),
+// numbers as converted, angles in degrees, line 15 as the real it is.
+struct BirdFileRecord {
+    std::string Header = BirdFileHeader; // line 1; read, never checked
+    std::string Name;                    // 2
+    std::string SongFile;                // 3
+    std::string BodyFile;                // 4
+    std::string TextureFile;             // 5
+    int32_t Randomosity = 0;             // 6
+    int32_t BirdCount = 0;               // 7
+    int32_t Size = 0;                    // 8
+    double Feed = 0;                     // 9
+    double Sexy = 0;                     // 10
+    int32_t WingColor = 0;               // 11
+    int32_t BodyColor = 0;               // 12
+    int32_t Activity = 0;                // 13
+    double Energy = 0;                   // 14
+    double Speed = 0;                    // 15
+    double MinVelocity = 0;              // 16
+    int32_t CopyRadius = 0;              // 17
+    double CopyWeight = 0;               // 18
+    double Glide = 0;                    // 19
+    double TurnMoment = 0;               // 20
+    int32_t CentroidRadius = 0;          // 21
+    double CentroidWeight = 0;           // 22
+    int32_t Ferocity = 0;                // 23
+    double ViewDegrees = 0;              // 24
+    int32_t VisualRadius = 0;            // 25
+    double VisualWeight = 0;             // 26
+    int32_t Tenacity = 0;                // 27
+    double AvoidDegrees = 0;             // 28
+    int32_t AvoidRadius = 0;             // 29
+    double AvoidWeight = 0;              // 30
+};
+
+// How the reals of a bird file are written.
+enum class BirdNumberForm {
+    // Every real in the 23-character scientific form (" 3.80000000000000E-0001"):
+    // the 3-D window's files.
+    Scientific,
+    // Fixed 6.3, angles fixed 8.3, Glide scientific: the 2.5-D window's files.
+    Fixed,
+};
+
+struct BirdFileRead {
+    BirdFileRecord Record;
+    // 1-based numbers of the lines 6..30 that did not convert (missing lines
+    // included); each was reported to the sink and its field holds 0.
+    std::vector<int> BadLines;
+};
+
+// Reads the 30 lines of `text`. Never fails: a line that does not convert is
+// reported to `errors` (when given) with its text and the 1-based position of
+// the first bad character, its field keeps 0, and reading goes on. Lines past
+// the end of the text read as empty. Texts are cut to MaxBirdText bytes.
+BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* errors);
+
+// Reads a bird file from disk. False (with `error` set) when the file cannot be
+// opened or read; `out` is then untouched. Only the head of a huge file is read.
+bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors,
+                  std::string* error = nullptr);
+
+// The 30 lines, each ended by CR LF.
+std::string FormatBirdFile(const BirdFileRecord& record, BirdNumberForm form = BirdNumberForm::Scientific);
+bool WriteBirdFile(const std::string& path, const BirdFileRecord& record,
+                   BirdNumberForm form = BirdNumberForm::Scientific, std::string* error = nullptr);
+
+// The 3-D flock's side of a bird file.
+BirdFileRecord ToBirdFileRecord(const BirdParams& params);
+
+struct BirdParamsLoad {
+    bool Accepted = false;
+    BirdParams Params;
+    // What was changed to make the flock valid (clamped fields, a negative
+    // count), one line each; or why the file was refused.
+    std::vector<std::string> Notes;
+};
+// Makes a flock from a record: angles to radians, FlockWeight 0, every barred
+// field brought onto the control grid and into its range (QuantiseToControls),
+// colours kept to 24 bits, a negative count read as 0. A count above
+// MaxFileBirdCount refuses the file.
+BirdParamsLoad ToBirdParams(const BirdFileRecord& record);
+
+// "BIRDDATA.TXT": the report of one flock, 39 lines, each ended by CR LF.
+inline constexpr const char* BirdReportName = "BIRDDATA.TXT";
+std::string FormatBirdReport(const BirdParams& params);
+
+// "hunter.hk", in the program folder.
+inline constexpr const char* HunterFileName = "hunter.hk";
+inline constexpr int32_t HunterSizeMin = 20, HunterSizeMax = 180;
+inline constexpr int32_t HunterSpeedMin = 1, HunterSpeedMax = 200;
+
+struct HunterFile {
+    uint32_t BodyColor = 8421504; // line 1 (grey)
+    uint32_t WingColor = 128;     // line 2 (dark red)
+    int32_t Size = 60;            // line 3
+    int32_t Speed = 123;          // line 4
+    std::string TextureFile = "Hunter.bmp"; // line 5
+};
+
+struct HunterFileRead {
+    HunterFile Hunter;
+    bool Found = false; // false: no file, the defaults apply and nothing is wrong
+    // Lines that were missing or did not convert (their fields keep the
+    // defaults) and values clamped to the hunter bars' ranges.
+    std::vector<std::string> Problems;
+};
+HunterFileRead ParseHunterFile(std::string_view text);
+HunterFileRead ReadHunterFile(const std::string& path);
+std::string FormatHunterFile(const HunterFile& hunter);
+bool WriteHunterFile(const std::string& path, const HunterFile& hunter, std::string* error = nullptr);
+
+// Flock lists ".fnz": every line is an item, unchanged (an empty line is an
+// empty item); a line break at the very end adds no item.
+inline constexpr const char* DefaultFlockListName = "Frenzy.fnz";
+std::vector<std::string> ParseFlockList(std::string_view text);
+bool ReadFlockList(const std::string& path, std::vector<std::string>& items, std::string* error = nullptr);
+std::string FormatFlockList(const std::vector<std::string>& items);
+bool WriteFlockList(const std::string& path, const std::vector<std::string>& items,
+                    std::string* error = nullptr);
+
+// The extension of `path` in lower case, with the dot ("" when none).
+std::string LowerExtension(const std::string& path);
+
+} // namespace flock3d
