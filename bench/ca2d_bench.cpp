@@ -9,13 +9,13 @@ namespace {
 
 void BM_StepTorusSoup(benchmark::State& state)
 {
-    ca2d::ConwayRun run(ca2d::SmallShape);
+    ca2d::ConwayRun run(ca2d::Grid156x96);
     run.Mode = ca2d::EdgeMode::Torus;
     platform::FastRandom random(7);
     auto reseed = [&] {
-        for (auto& cell : run.StartCells.bytes())
+        for (auto& cell : run.StartCells.Bytes())
             cell = static_cast<uint8_t>(random.next(2));
-        ca2d::Prepare(run);
+        run.BuildFirstGeneration();
     };
     reseed();
     for (auto _ : state) {
@@ -26,9 +26,9 @@ void BM_StepTorusSoup(benchmark::State& state)
             reseed();
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(ca2d::Step(run).data());
+        benchmark::DoNotOptimize(run.Step().Changed.data());
     }
-    const double cells = static_cast<double>(ca2d::SmallShape.cells());
+    const double cells = static_cast<double>(ca2d::Grid156x96.CellCount());
     state.counters["ns_per_cell"] = benchmark::Counter(
         cells * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -12,48 +12,47 @@ ConwayRun::ConwayRun(GridShape shape)
 
 void ConwayRun::Resize(GridShape shape)
 {
-    StartCells.resize(shape.width, shape.height);
-    Cells.resize(shape.width, shape.height);
-    PrevCells.resize(shape.width, shape.height);
+    StartCells.Resize(shape.Width, shape.Height);
+    Cells.Resize(shape.Width, shape.Height);
+    PrevCells.Resize(shape.Width, shape.Height);
     changed_.clear();
-    changed_.reserve(static_cast<std::size_t>(shape.cells()));
+    changed_.reserve(static_cast<std::size_t>(shape.CellCount()));
 }
 
-void SeedRandom(ConwayRun& run, platform::Random& random)
+void ConwayRun::SeedRandomly(platform::Random& random)
 {
     random.reseedFromClock();
-    for (auto& cell : run.StartCells.bytes())
+    for (auto& cell : StartCells.Bytes())
         cell = static_cast<uint8_t>(random.next(2));
 }
 
-void SeedFromBytes(ConwayRun& run, const std::vector<uint8_t>& bytes)
+void ConwayRun::SeedFromBytes(const std::vector<uint8_t>& bytes)
 {
-    auto& start = run.StartCells.bytes();
+    auto& start = StartCells.Bytes();
     std::fill(start.begin(), start.end(), uint8_t{0});
     std::copy_n(bytes.begin(), std::min(bytes.size(), start.size()), start.begin());
 }
 
-void Prepare(ConwayRun& run)
+void ConwayRun::BuildFirstGeneration()
 {
-    const int w = run.Cells.width();
-    const int h = run.Cells.height();
-    run.Cells.clear();
-    if (run.Mode == EdgeMode::Open) {
+    const int w = Cells.Width();
+    const int h = Cells.Height();
+    Cells.Clear();
+    if (Mode == EdgeMode::Open) {
         for (int x = 1; x <= w - 2; ++x)
             for (int y = 1; y <= h - 2; ++y)
-                run.Cells.at(x, y) = run.StartCells.at(x, y) != 0 ? 1 : 0;
-        run.StartCells.bytes() = run.Cells.bytes();
+                Cells.At(x, y) = StartCells.At(x, y) != 0 ? 1 : 0;
+        StartCells.Bytes() = Cells.Bytes();
     } else {
-        auto& cells = run.Cells.bytes();
-        const auto& start = run.StartCells.bytes();
+        auto& cells = Cells.Bytes();
+        const auto& start = StartCells.Bytes();
         for (std::size_t i = 0; i < cells.size(); ++i)
             cells[i] = start[i] != 0 ? 1 : 0;
     }
-    run.Generation = 0;
-    run.Hamming = 0;
-    run.LiveCount = 0;
-    run.LastPair = {};
-    run.SettledPair = {};
+    Generation = 0;
+    Hamming = 0;
+    LiveCount = 0;
+    stopRule_.Reset();
 }
 
 namespace {
@@ -83,21 +82,21 @@ unsigned wrappedSum(const uint8_t* prev, int w, int h, int x, int y)
 
 } // namespace
 
-const std::vector<CellPos>& Step(ConwayRun& run)
+GridStep ConwayRun::Step()
 {
-    const int w = run.Cells.width();
-    const int h = run.Cells.height();
-    ++run.Generation;
-    run.Hamming = 0;
-    run.LiveCount = 0;
-    run.changed_.clear();
-    run.PrevCells.bytes() = run.Cells.bytes(); // same size: copies, never reallocates
+    const int w = Cells.Width();
+    const int h = Cells.Height();
+    ++Generation;
+    Hamming = 0;
+    LiveCount = 0;
+    changed_.clear();
+    PrevCells.Bytes() = Cells.Bytes(); // same size: copies, never reallocates
     if (w < 3 || h < 3)
-        return run.changed_;
+        return {changed_, Hamming, LiveCount};
 
-    const uint8_t* prev = run.PrevCells.bytes().data();
-    uint8_t* cells = run.Cells.bytes().data();
-    const bool torus = run.Mode == EdgeMode::Torus;
+    const uint8_t* prev = PrevCells.Bytes().data();
+    uint8_t* cells = Cells.Bytes().data();
+    const bool torus = Mode == EdgeMode::Torus;
 
     // Pass 1, the new values. Interior: three neighbouring columns are
     // contiguous runs of H bytes, and every cell is 0 or 1, so byte sums cannot
@@ -138,10 +137,10 @@ const std::vector<CellPos>& Step(ConwayRun& run)
     // Pass 2, the counts. Cells that were not evaluated never change, so the
     // difference of the whole grids is exactly the evaluated changes; it is
     // scanned eight bytes at a time because most of a settling grid is still.
-    const std::size_t total = run.Cells.bytes().size();
+    const std::size_t total = Cells.Bytes().size();
     std::size_t i = 0;
     auto record = [&](std::size_t index) {
-        run.changed_.push_back({static_cast<int16_t>(index / static_cast<std::size_t>(h)),
+        changed_.push_back({static_cast<int16_t>(index / static_cast<std::size_t>(h)),
                                 static_cast<int16_t>(index % static_cast<std::size_t>(h))});
     };
     for (; i + 8 <= total; i += 8) {
@@ -156,7 +155,7 @@ const std::vector<CellPos>& Step(ConwayRun& run)
     for (; i < total; ++i)
         if (cells[i] != prev[i])
             record(i);
-    run.Hamming = static_cast<int32_t>(run.changed_.size());
+    Hamming = static_cast<int32_t>(changed_.size());
 
     int32_t live = 0;
     if (torus) {
@@ -169,20 +168,8 @@ const std::vector<CellPos>& Step(ConwayRun& run)
                 live += column[y];
         }
     }
-    run.LiveCount = live;
-    return run.changed_;
-}
-
-bool IsSettled(ConwayRun& run)
-{
-    const ConwayRun::Pair pair{run.Hamming, run.LiveCount};
-    bool settled = false;
-    if (pair == run.LastPair) {
-        settled = pair == run.SettledPair;
-        run.SettledPair = pair;
-    }
-    run.LastPair = pair;
-    return settled;
+    LiveCount = live;
+    return {changed_, Hamming, LiveCount};
 }
 
 } // namespace ca2d

@@ -4,37 +4,30 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace ca2d {
 
-std::optional<GridShape> ShapeForExtension(std::string extension)
+std::optional<GridShape> FindShapeForExtension(std::string extension)
 {
     if (!extension.empty() && extension.front() == '.')
         extension.erase(0, 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == "llf")
-        return LargeShape;
+        return Grid39x24;
     if (extension == "lmf")
-        return MediumShape;
+        return Grid78x48;
     if (extension == "lrf")
-        return SmallShape;
+        return Grid156x96;
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> ReadPatternFile(const std::string& path, int width, int height)
+PatternRead ReadPatternFile(const std::string& path, GridShape shape)
 {
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<uint8_t> cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    in.read(reinterpret_cast<char*>(cells.data()), static_cast<std::streamsize>(cells.size()));
-    if (static_cast<std::size_t>(in.gcount()) != cells.size())
-        return std::nullopt;
-    return cells;
+    if (shape.Width <= 0 || shape.Height <= 0)
+        return {{}, platform::ReadProblem::TooShort};
+    platform::FileBytes file = platform::readFileStart(path, static_cast<std::size_t>(shape.CellCount()));
+    return {std::move(file.bytes), file.problem};
 }
 
 bool WritePatternFile(const std::string& path, const std::vector<uint8_t>& cells, std::string* error)
@@ -42,22 +35,21 @@ bool WritePatternFile(const std::string& path, const std::vector<uint8_t>& cells
     return platform::writeFileAtomic(path, std::span<const uint8_t>(cells), error);
 }
 
-void PlacePattern(const std::vector<uint8_t>& small, std::vector<uint8_t>& large,
-                  const Placement& placement)
+void PlacePattern(const std::vector<uint8_t>& from, std::vector<uint8_t>& into, const Placement& placement)
 {
-    const GridShape from = placement.from;
-    const GridShape into = placement.into;
-    large.assign(static_cast<std::size_t>(into.cells()), 0);
-    for (int x = 0; x < from.width; ++x) {
-        const int tx = x + placement.dx;
-        if (tx < 0 || tx >= into.width)
+    const GridShape source = placement.From;
+    const GridShape target = placement.Into;
+    into.assign(static_cast<std::size_t>(target.CellCount()), 0);
+    for (int x = 0; x < source.Width; ++x) {
+        const int tx = x + placement.Dx;
+        if (tx < 0 || tx >= target.Width)
             continue;
-        for (int y = 0; y < from.height; ++y) {
-            const int ty = y + placement.dy;
-            const std::size_t source = static_cast<std::size_t>(x) * from.height + y;
-            if (ty < 0 || ty >= into.height || source >= small.size())
+        for (int y = 0; y < source.Height; ++y) {
+            const int ty = y + placement.Dy;
+            const std::size_t at = static_cast<std::size_t>(x) * source.Height + y;
+            if (ty < 0 || ty >= target.Height || at >= from.size())
                 continue;
-            large[static_cast<std::size_t>(tx) * into.height + ty] = small[source];
+            into[static_cast<std::size_t>(tx) * target.Height + ty] = from[at];
         }
     }
 }

@@ -103,8 +103,8 @@ TLoadResult LoadVyre(TUniverse3D& universe, const std::string& path, const TGrid
         return result;
     }
     const int k = universe.MaxIndex() / 2;
-    for (int column = 0; column < kind.Shape.width; ++column)
-        for (int row = 0; row < kind.Shape.height; ++row) {
+    for (int column = 0; column < kind.Shape.Width; ++column)
+        for (int row = 0; row < kind.Shape.Height; ++row) {
             const int c = in.get();
             if (c == std::char_traits<char>::eof()) {
                 result.Error = ReadPastEnd;

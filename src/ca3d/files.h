@@ -48,9 +48,9 @@ struct TGridKind {
     int SecondOffset;
 };
 inline constexpr TGridKind GridKinds[] = {
-    {".llf", ca2d::LargeShape, 49, 5, 12},
-    {".lmf", ca2d::MediumShape, 99, 10, 24},
-    {".lrf", ca2d::SmallShape, 199, 20, 50},
+    {".llf", ca2d::Grid39x24, 49, 5, 12},
+    {".lmf", ca2d::Grid78x48, 99, 10, 24},
+    {".lrf", ca2d::Grid156x96, 199, 20, 50},
 };
 
 // What a load leaves for the viewer to do.

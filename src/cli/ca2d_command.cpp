@@ -45,10 +45,10 @@ int runCa2d(int argc, char** argv)
         options[key] = argv[++i];
     }
 
-    static const std::map<std::string, ca2d::GridShape> sizes{{"large", ca2d::LargeShape},
-                                                              {"medium", ca2d::MediumShape},
-                                                              {"fullsmall", ca2d::MediumShape},
-                                                              {"fullpixel", ca2d::SmallShape}};
+    static const std::map<std::string, ca2d::GridShape> sizes{{"large", ca2d::Grid39x24},
+                                                              {"medium", ca2d::Grid78x48},
+                                                              {"fullsmall", ca2d::Grid78x48},
+                                                              {"fullpixel", ca2d::Grid156x96}};
     static const std::map<std::string, ca2d::EdgeMode> edges{{"open", ca2d::EdgeMode::Open},
                                                              {"walled", ca2d::EdgeMode::Walled},
                                                              {"torus", ca2d::EdgeMode::Torus},
@@ -74,41 +74,43 @@ int runCa2d(int argc, char** argv)
     // A full pixel run also takes a medium pattern, placed in the middle.
     std::optional<std::vector<uint8_t>> bytes;
     if (sizeName == "fullpixel" &&
-        ca2d::ShapeForExtension(std::filesystem::path(path).extension().string()) == ca2d::MediumShape) {
-        const auto medium = ca2d::ReadPatternFile(path, ca2d::MediumShape.width, ca2d::MediumShape.height);
-        if (medium) {
+        ca2d::FindShapeForExtension(std::filesystem::path(path).extension().string()) == ca2d::Grid78x48) {
+        const auto medium = ca2d::ReadPatternFile(path, ca2d::Grid78x48);
+        if (medium.Ok()) {
             bytes.emplace();
-            ca2d::PlacePattern(*medium, *bytes, ca2d::MediumIntoSmall);
+            ca2d::PlacePattern(medium.Cells, *bytes, ca2d::Place78x48In156x96);
         }
     } else {
-        bytes = ca2d::ReadPatternFile(path, shape.width, shape.height);
+        auto read = ca2d::ReadPatternFile(path, shape);
+        if (read.Ok())
+            bytes = std::move(read.Cells);
     }
     if (!bytes) {
-        std::fprintf(stderr, "vyre-cli ca2d: cannot read %d bytes from '%s'\n", shape.cells(),
+        std::fprintf(stderr, "vyre-cli ca2d: cannot read %d bytes from '%s'\n", shape.CellCount(),
                      path.c_str());
         return 2;
     }
 
     ca2d::ConwayRun run(shape);
     run.Mode = edges.at(options["--edge"]);
-    ca2d::SeedFromBytes(run, *bytes);
-    ca2d::Prepare(run);
+    run.SeedFromBytes(*bytes);
+    run.BuildFirstGeneration();
     while (!generations || run.Generation < *generations) {
-        ca2d::Step(run);
+        run.Step();
         std::printf("%lld %d %d\n", static_cast<long long>(run.Generation), run.Hamming, run.LiveCount);
-        if (ca2d::IsSettled(run))
+        if (run.CheckSettled())
             break;
     }
     std::fflush(stdout);
 
     std::string error;
     if (options.count("--save-start") &&
-        !ca2d::WritePatternFile(options["--save-start"], run.StartCells.bytes(), &error)) {
+        !ca2d::WritePatternFile(options["--save-start"], run.StartCells.Bytes(), &error)) {
         std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
         return 2;
     }
     if (options.count("--save-end") &&
-        !ca2d::WritePatternFile(options["--save-end"], run.Cells.bytes(), &error)) {
+        !ca2d::WritePatternFile(options["--save-end"], run.Cells.Bytes(), &error)) {
         std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
         return 2;
     }

@@ -46,10 +46,10 @@ TEST_F(Ca2dCli, BlinkerRunsUntilSettledAndSavesStartAndEnd)
                             " --save-end " + end);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "1 4 3\n2 4 3\n3 4 3\n");
-    EXPECT_EQ(*ca2d::ReadPatternFile(start, 39, 24), bytes);
-    const auto endBytes = ca2d::ReadPatternFile(end, 39, 24);
-    ASSERT_TRUE(endBytes);
-    EXPECT_EQ((*endBytes)[19 * 24 + 11], 1); // the vertical phase after three steps
+    EXPECT_EQ(ca2d::ReadPatternFile(start, ca2d::Grid39x24).Cells, bytes);
+    const auto endBytes = ca2d::ReadPatternFile(end, ca2d::Grid39x24);
+    ASSERT_TRUE(endBytes.Ok());
+    EXPECT_EQ(endBytes.Cells[19 * 24 + 11], 1); // the vertical phase after three steps
 }
 
 TEST_F(Ca2dCli, GenerationLimitAndMediumPatternInFullPixel)
@@ -63,9 +63,9 @@ TEST_F(Ca2dCli, GenerationLimitAndMediumPatternInFullPixel)
                             " --generations 2 --save-end " + end);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "1 4 3\n2 4 3\n");
-    const auto endBytes = ca2d::ReadPatternFile(end, 156, 96);
-    ASSERT_TRUE(endBytes);
-    EXPECT_EQ((*endBytes)[(31 + 39) * 96 + 20 + 24], 1);
+    const auto endBytes = ca2d::ReadPatternFile(end, ca2d::Grid156x96);
+    ASSERT_TRUE(endBytes.Ok());
+    EXPECT_EQ(endBytes.Cells[(31 + 39) * 96 + 20 + 24], 1);
 }
 
 TEST_F(Ca2dCli, BadInputExitsWithStatusTwoAndOneLine)
