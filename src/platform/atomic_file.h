@@ -7,9 +7,12 @@
 
 namespace platform {
 
-// Writes `bytes` to a temporary file in the target's folder, flushes it to disk
-// and renames it over `path`. Either the new file is complete or the old one is
-// untouched. Returns false (and sets `error` when given) on any failure.
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk,
+// renames it over `path` and flushes the folder. Either the new file is complete
+// or the old one is untouched, and no temporary file is left behind. A replaced
+// file keeps its permission bits; a new one gets 0666 less the umask. Returns
+// false (and sets `error` when given) on any failure, a file-size limit included:
+// that never ends the process.
 bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);
 bool writeFileAtomic(const std::string& path, const std::string& text,
