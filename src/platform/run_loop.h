@@ -1,8 +1,66 @@
 #pragma once
 
+// One loop drives every long run of every engine, in the windows and in
+// vyre-cli. The engine is a steppable object; the loop owns the rhythm around
+// its steps: events after every generation, the stop request, slow motion in
+// short slices that a stop cuts short, a pause that waits without spinning,
+// and the display at most at display rate and always once at the end.
+
 #include <cstdint>
+#include <functional>
 
 namespace platform {
+
+class Clock;
+class Pump;
+
+// What a step tells the loop.
+enum class StepVerdict {
+    Continue, // run on
+    Settled,  // the automatic stop: the run has settled
+    Finished, // the engine has nothing more to do (a generation limit, an empty world)
+};
+
+// Why a run ended.
+enum class RunEnd { Settled, Finished, Stopped };
+
+// What the owner of a run (a window, a command) lets the loop know. Every
+// member is optional.
+struct RunHooks {
+    // Read after every event pump; true ends the run before the next step.
+    std::function<bool()> StopRequested;
+    // While true the loop waits before the next step, pumping events in
+    // short sleeps (a paused run, or one that steps on request).
+    std::function<bool()> Held;
+    // Milliseconds to wait after each generation (read every generation, so
+    // a slider can change it during a run); 0 or less is no wait.
+    std::function<int()> SlowMotionMs;
+    // Shows the engine's state. Called when at least DisplayIntervalMs have
+    // passed since the last call (by the clock), and once when the run ends.
+    std::function<void()> Display;
+    int DisplayIntervalMs = 16;
+};
+
+class RunLoop {
+public:
+    // The longest sleep between two looks at the stop request.
+    static constexpr int SliceMs = 10;
+
+    RunLoop(Pump& pump, Clock& clock) : pump_(pump), clock_(clock) {}
+
+    // Steps until a step says Settled or Finished or the stop request is
+    // read. Every generation is followed by one event pump and a look at the
+    // stop request, so a stop is answered before the next step.
+    RunEnd Run(const std::function<StepVerdict()>& step, const RunHooks& hooks = {});
+
+private:
+    bool StopRequested(const RunHooks& hooks) const { return hooks.StopRequested && hooks.StopRequested(); }
+    // Sleeps `ms` in slices, pumping after each; false when a stop cut it short.
+    bool Wait(int ms, const RunHooks& hooks);
+
+    Pump& pump_;
+    Clock& clock_;
+};
 
 // The automatic stop of the cellular automata: a generation's pair (cells that
 // changed, live cells) that equals the pair before it is a repeat; the run has

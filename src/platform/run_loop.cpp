@@ -1,0 +1,64 @@
+#include "platform/run_loop.h"
+
+#include "platform/clock.h"
+#include "platform/pump.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool RunLoop::Wait(int ms, const RunHooks& hooks)
+{
+    const int64_t deadline = clock_.milliseconds() + ms;
+    for (int64_t now = clock_.milliseconds(); now < deadline; now = clock_.milliseconds()) {
+        clock_.sleep(static_cast<int>(std::min<int64_t>(SliceMs, deadline - now)));
+        pump_.processPendingEvents();
+        if (StopRequested(hooks))
+            return false;
+    }
+    return true;
+}
+
+RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& hooks)
+{
+    int64_t lastDisplay = clock_.milliseconds();
+    auto finish = [&](RunEnd end) {
+        if (hooks.Display)
+            hooks.Display();
+        return end;
+    };
+
+    for (;;) {
+        if (StopRequested(hooks))
+            return finish(RunEnd::Stopped);
+        // A held run sleeps between pumps instead of spinning on them.
+        while (hooks.Held && hooks.Held()) {
+            clock_.sleep(SliceMs);
+            pump_.processPendingEvents();
+            if (StopRequested(hooks))
+                return finish(RunEnd::Stopped);
+        }
+
+        const StepVerdict verdict = step();
+        pump_.processPendingEvents();
+        if (verdict == StepVerdict::Settled)
+            return finish(RunEnd::Settled);
+        if (verdict == StepVerdict::Finished)
+            return finish(RunEnd::Finished);
+        if (StopRequested(hooks))
+            return finish(RunEnd::Stopped);
+
+        if (hooks.Display) {
+            const int64_t now = clock_.milliseconds();
+            if (now - lastDisplay >= hooks.DisplayIntervalMs) {
+                hooks.Display();
+                lastDisplay = now;
+            }
+        }
+        const int slow = hooks.SlowMotionMs ? hooks.SlowMotionMs() : 0;
+        if (slow > 0 && !Wait(slow, hooks))
+            return finish(RunEnd::Stopped);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,182 @@
+#include "platform/run_loop.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using platform::RunEnd;
+using platform::RunHooks;
+using platform::RunLoop;
+using platform::StepVerdict;
+
+namespace {
+
+struct RunLoopTest : ::testing::Test {
+    testing_support::CountingPump pump;
+    testing_support::InstantClock clock;
+    RunLoop loop{pump, clock};
+    bool stop = false;
+    int steps = 0;
+    int displays = 0;
+
+    RunHooks hooks()
+    {
+        RunHooks h;
+        h.StopRequested = [this] { return stop; };
+        h.Display = [this] { ++displays; };
+        return h;
+    }
+    // A step that counts itself and runs for ever.
+    std::function<StepVerdict()> endless()
+    {
+        return [this] {
+            ++steps;
+            return StepVerdict::Continue;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(RunLoopTest, StopIsAnsweredBeforeTheNextGeneration)
+{
+    for (int pressedAt : {1, 2, 7}) {
+        pump.calls = 0;
+        steps = 0;
+        stop = false;
+        pump.onPump = [&](int calls) {
+            if (calls == pressedAt)
+                stop = true;
+        };
+        EXPECT_EQ(loop.Run(endless(), hooks()), RunEnd::Stopped);
+        EXPECT_EQ(steps, pressedAt) << "no generation after the pump that saw the stop";
+    }
+}
+
+TEST_F(RunLoopTest, SlowMotionWaitsInShortSlicesThatAStopCutsShort)
+{
+    RunHooks h = hooks();
+    h.SlowMotionMs = [] { return 1000; };
+    pump.onPump = [&](int calls) {
+        // Pump 1 follows the first step; pumps 2.. follow slices of its wait.
+        if (calls == 4)
+            stop = true;
+    };
+    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(clock.slept, 3 * RunLoop::SliceMs) << "three slices, then the stop ended the wait";
+
+    // Without a stop the whole wait is served, generation after generation.
+    stop = false;
+    steps = 0;
+    clock.slept = 0;
+    pump.onPump = nullptr;
+    h.SlowMotionMs = [] { return 25; };
+    EXPECT_EQ(loop.Run(
+                  [&] {
+                      ++steps;
+                      return steps == 3 ? StepVerdict::Finished : StepVerdict::Continue;
+                  },
+                  h),
+              RunEnd::Finished);
+    EXPECT_EQ(clock.slept, 2 * 25);
+}
+
+TEST_F(RunLoopTest, DisplayIsCalledAtMostAtDisplayRateAndOnceAtTheEnd)
+{
+    struct Case {
+        int msPerStep;
+        int generations;
+        int displays; // at the rate, plus the one at the end
+    } cases[] = {
+        {1, 200, 200 / 16 + 1}, // fast steps: one display every 16 generations
+        {0, 50, 1},             // steps in no time: only the final display
+        {40, 10, 9 + 1},        // slow steps: every generation but the last, then the end
+    };
+    for (const Case& c : cases) {
+        displays = 0;
+        steps = 0;
+        clock.now = 0;
+        const RunEnd end = loop.Run(
+            [&] {
+                clock.now += c.msPerStep;
+                return ++steps == c.generations ? StepVerdict::Finished : StepVerdict::Continue;
+            },
+            hooks());
+        EXPECT_EQ(end, RunEnd::Finished);
+        EXPECT_EQ(steps, c.generations);
+        EXPECT_EQ(displays, c.displays) << c.msPerStep << " ms a step";
+    }
+}
+
+TEST_F(RunLoopTest, AHeldRunSleepsBetweenPumpsAndLeavesAtOnceOnStop)
+{
+    bool held = true;
+    RunHooks h = hooks();
+    h.Held = [&] { return held; };
+    pump.onPump = [&](int calls) {
+        if (calls == 5)
+            stop = true;
+    };
+    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(pump.calls, 5);
+    EXPECT_EQ(clock.slept, 5 * RunLoop::SliceMs);
+    EXPECT_EQ(displays, 1);
+
+    // Stepping on request: release the hold for exactly one generation.
+    stop = false;
+    pump.calls = 0;
+    pump.onPump = [&](int calls) {
+        if (calls == 3)
+            held = false; // the Step button
+        if (calls == 10)
+            stop = true;
+    };
+    EXPECT_EQ(loop.Run(
+                  [&] {
+                      ++steps;
+                      held = true; // hold again after one generation
+                      return StepVerdict::Continue;
+                  },
+                  h),
+              RunEnd::Stopped);
+    EXPECT_EQ(steps, 1);
+}
+
+TEST_F(RunLoopTest, TheRunEndsAsTheStepSaysAndAStopBeforeTheStartRunsNothing)
+{
+    EXPECT_EQ(loop.Run([] { return StepVerdict::Settled; }, hooks()), RunEnd::Settled);
+    EXPECT_EQ(displays, 1);
+    stop = true;
+    EXPECT_EQ(loop.Run(endless(), hooks()), RunEnd::Stopped);
+    EXPECT_EQ(steps, 0);
+    // No hooks at all: the loop runs until the step ends it.
+    EXPECT_EQ(loop.Run([&] { return ++steps == 4 ? StepVerdict::Finished : StepVerdict::Continue; }),
+              RunEnd::Finished);
+    EXPECT_EQ(steps, 4);
+}
+
+TEST(RepeatedPairStop, SettlesWhenARepeatRepeatsTheRepeatBeforeIt)
+{
+    struct Case {
+        std::vector<std::pair<int64_t, int64_t>> pairs; // (changes, population) per generation
+        int settledAt;                                  // 1-based generation, 0: never
+    } cases[] = {
+        {{{4, 3}, {4, 3}, {4, 3}}, 3},           // a blinker: two repeats of the same pair
+        {{{1, 1}}, 1},                           // the starting pairs are (1, 1)
+        {{{0, 0}, {0, 0}, {0, 0}}, 3},           // an empty world
+        {{{5, 9}, {5, 9}, {6, 9}, {6, 9}}, 0},   // two different repeats
+        {{{5, 9}, {5, 9}, {6, 9}, {5, 9}, {5, 9}}, 5}, // a repeat equal to the last one recorded
+    };
+    for (const Case& c : cases) {
+        platform::RepeatedPairStop rule;
+        int settledAt = 0;
+        for (std::size_t g = 0; g < c.pairs.size() && !settledAt; ++g)
+            if (rule.Record(c.pairs[g].first, c.pairs[g].second))
+                settledAt = static_cast<int>(g) + 1;
+        EXPECT_EQ(settledAt, c.settledAt) << "case starting " << c.pairs[0].first << "," << c.pairs[0].second;
+    }
+}
