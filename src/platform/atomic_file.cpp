@@ -56,8 +56,7 @@ public:
             ::sigpending(&pending);
             if (sigismember(&pending, SIGXFSZ) == 1) {
                 const timespec now{0, 0};
-                while (::sigtimedwait(&signal_, nullptr, &now) < 0 && errno == EINTR) {
-                }
+                while (::sigtimedwait(&signal_, nullptr, &now) < 0 && errno == EINTR) {}
             }
         }
         ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
@@ -170,8 +169,8 @@ bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
 
 bool writeFileAtomic(const std::string& path, const std::string& text, std::string* error)
 {
-    return writeFileAtomic(
-        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+    return writeFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                           error);
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)

@@ -13,10 +13,8 @@ namespace platform {
 // file keeps its permission bits; a new one gets 0666 less the umask. Returns
 // false (and sets `error` when given) on any failure, a file-size limit included:
 // that never ends the process.
-bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes,
-                     std::string* error = nullptr);
-bool writeFileAtomic(const std::string& path, const std::string& text,
-                     std::string* error = nullptr);
+bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+bool writeFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

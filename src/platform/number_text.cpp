@@ -186,10 +186,7 @@ std::string formatFixed(double value, int width, int decimals)
     return width < 0 ? text + padding : padding + text;
 }
 
-std::string formatTwoDecimals(double value)
-{
-    return formatFixed(value, 0, 2);
-}
+std::string formatTwoDecimals(double value) { return formatFixed(value, 0, 2); }
 
 std::string formatInteger(int64_t value)
 {

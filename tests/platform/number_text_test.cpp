@@ -20,10 +20,19 @@ void checkIntegerConversion()
         int32_t value;
         int position;
     } cases[] = {
-        {"42", 42, 0},       {"  -17", -17, 0}, {"+5", 5, 0},          {"", 0, 1},
-        {"   ", 0, 4},       {"12a", 0, 3},     {"abc", 0, 1},         {"1 2", 0, 2},
-        {"-", 0, 2},         {"2147483647", 2147483647, 0},            {"-2147483648", -2147483648LL, 0},
-        {"2147483648", 0, 10}, {"4.5", 0, 2},
+        {"42", 42, 0},
+        {"  -17", -17, 0},
+        {"+5", 5, 0},
+        {"", 0, 1},
+        {"   ", 0, 4},
+        {"12a", 0, 3},
+        {"abc", 0, 1},
+        {"1 2", 0, 2},
+        {"-", 0, 2},
+        {"2147483647", 2147483647, 0},
+        {"-2147483648", -2147483648LL, 0},
+        {"2147483648", 0, 10},
+        {"4.5", 0, 2},
     };
     for (const Case& c : cases) {
         const auto parsed = parseInteger(c.text);
@@ -41,8 +50,16 @@ void checkRealConversion()
         double value;
         int position;
     } cases[] = {
-        {" 3.80000000000000E-0001", 0.38, 0}, {"-5E-1", -0.5, 0}, {"6.3", 6.3, 0}, {".5", 0.5, 0},
-        {"7.", 7.0, 0}, {"", 0, 1}, {"1.2.3", 0, 4}, {"1e", 0, 3}, {"x", 0, 1}, {"1,5", 0, 2},
+        {" 3.80000000000000E-0001", 0.38, 0},
+        {"-5E-1", -0.5, 0},
+        {"6.3", 6.3, 0},
+        {".5", 0.5, 0},
+        {"7.", 7.0, 0},
+        {"", 0, 1},
+        {"1.2.3", 0, 4},
+        {"1e", 0, 3},
+        {"x", 0, 1},
+        {"1,5", 0, 2},
     };
     for (const Case& c : cases) {
         const auto parsed = parseReal(c.text);
@@ -68,26 +85,20 @@ void checkOutputForms()
 
 } // namespace
 
-TEST(NumberText, IntegerConversionReportsTheFirstBadPosition)
-{
-    checkIntegerConversion();
-}
+TEST(NumberText, IntegerConversionReportsTheFirstBadPosition) { checkIntegerConversion(); }
 
-TEST(NumberText, RealConversionAcceptsDecimalAndScientific)
-{
-    checkRealConversion();
-}
+TEST(NumberText, RealConversionAcceptsDecimalAndScientific) { checkRealConversion(); }
 
-TEST(NumberText, OutputForms)
-{
-    checkOutputForms();
-}
+TEST(NumberText, OutputForms) { checkOutputForms(); }
 
 TEST(NumberText, EdgesOfTheRealForms)
 {
     // Beyond the range of a double: infinity or zero, with the sign, never an error.
-    for (auto [text, value] : {std::pair{"1e400", HUGE_VAL}, {"-1E+99999999999999999999", -HUGE_VAL},
-                               {"1e-400", 0.0}, {"0.000000001e-999", 0.0}, {"1e-310", 1e-310}}) {
+    for (auto [text, value] : {std::pair{"1e400", HUGE_VAL},
+                               {"-1E+99999999999999999999", -HUGE_VAL},
+                               {"1e-400", 0.0},
+                               {"0.000000001e-999", 0.0},
+                               {"1e-310", 1e-310}}) {
         const auto parsed = parseReal(text);
         EXPECT_TRUE(parsed.ok()) << text;
         EXPECT_EQ(parsed.value, value) << text;
@@ -95,7 +106,7 @@ TEST(NumberText, EdgesOfTheRealForms)
     EXPECT_EQ(formatScientific(1e-300), " 1.00000000000000E-0300");
     EXPECT_EQ(formatScientific(-1.7976931348623157e308), "-1.79769313486232E+0308");
     EXPECT_EQ(formatScientific(9.999999999999999), " 1.00000000000000E+0001");
-    EXPECT_EQ(formatFixed(2.675, 0, 2), "2.67"); // the double just below 2.675
+    EXPECT_EQ(formatFixed(2.675, 0, 2), "2.67");  // the double just below 2.675
     EXPECT_EQ(formatFixed(0.125, 5, 2), " 0.12"); // an exact half goes to even
     EXPECT_EQ(formatFixed(1.5, -6, 1), "1.5   ");
     EXPECT_EQ(formatFixed(1e300, 0, 0).size(), 301u);

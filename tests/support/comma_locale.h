@@ -61,13 +61,15 @@ private:
         folder_ = std::filesystem::temp_directory_path() / ("vyre-locale-" + std::to_string(::getpid()));
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ::setenv("LOCPATH", folder_.c_str(), 1);
         if (!use("de_DE.UTF-8"))
-            why_ = "no locale with a decimal comma is installed, and localedef could not build de_DE.UTF-8 "
-                   "(exit status " + std::to_string(status) + "; install the Debian package 'locales')";
+            why_ =
+                "no locale with a decimal comma is installed, and localedef could not build de_DE.UTF-8 "
+                "(exit status " +
+                std::to_string(status) + "; install the Debian package 'locales')";
     }
 
     std::string saved_ = "C";
