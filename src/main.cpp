@@ -1,7 +1,7 @@
 // Vyre: a desktop collection of artificial-life simulations.
 
 #include "platform/qt/qt_services.h"
-#include "shell/data_errors.h"
+#include "app/data_errors.h"
 #include "shell/windows/vyre_app.h"
 
 #include <QApplication>
@@ -18,9 +18,8 @@ int main(int argc, char** argv)
     QDir::setCurrent(QString::fromStdString(programDir));
 
     platform::QtServices qtServices(programDir);
-    shell::DialogDataErrors dataErrors(qtServices.dialogs);
-    qtServices.dataErrors = &dataErrors;
-    platform::Services services = qtServices.services();
+    app::DialogDataErrors dataErrors(qtServices.dialogs);
+    const platform::Services services = qtServices.services(dataErrors);
 
     // The windows are destroyed when `vyre` goes, after the event loop has
     // returned, so no running loop can be left holding a deleted window.

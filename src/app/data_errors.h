@@ -2,9 +2,9 @@
 
 #include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
-#include "shell/settings.h"
+#include "app/settings.h"
 
-namespace shell {
+namespace app {
 
 // The program's data-error sink: shows the three-line "Error in data Number: " box.
 class DialogDataErrors final : public platform::DataErrorSink {
@@ -19,4 +19,4 @@ private:
     platform::Dialogs& dialogs_;
 };
 
-} // namespace shell
+} // namespace app

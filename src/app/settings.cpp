@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "app/settings.h"
 
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace shell {
+namespace app {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool IsTrueColorScreen(int colourDepth)
     return colourDepth == 24 || colourDepth == 32;
 }
 
-} // namespace shell
+} // namespace app

@@ -14,7 +14,7 @@ class Dialogs;
 class Shell;
 } // namespace platform
 
-namespace shell {
+namespace app {
 
 inline constexpr std::size_t OptionsRecordSize = 1040;
 using OptionsRecord = std::array<uint8_t, OptionsRecordSize>;
@@ -133,4 +133,4 @@ void RunProgram(platform::Shell& shell, const std::string& file, const std::stri
 // True for 24 and 32 bits per pixel.
 bool IsTrueColorScreen(int colourDepth);
 
-} // namespace shell
+} // namespace app

@@ -45,17 +45,18 @@ public:
 };
 
 // The services a window reaches the outside through. Production passes the
-// Qt-backed ones, tests pass fakes; nothing in here is owned.
+// Qt-backed ones, tests pass fakes; nothing in here is owned, and every service
+// is always there (a window never checks for a missing one).
 struct Services {
-    Pump* pump = nullptr;
-    Random* random = nullptr;
-    Clock* clock = nullptr;
-    Dialogs* dialogs = nullptr;
-    DataErrorSink* dataErrors = nullptr;
-    Help* help = nullptr;
-    Shell* shell = nullptr;
-    Sound* sound = nullptr;
-    Screen* screen = nullptr;
+    Pump& pump;
+    Random& random;
+    Clock& clock;
+    Dialogs& dialogs;
+    DataErrorSink& dataErrors;
+    Help& help;
+    Shell& shell;
+    Sound& sound;
+    Screen& screen;
 };
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "app/settings.h"
 #include "support/fakes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace shell;
+using namespace app;
 namespace fs = std::filesystem;
 
 namespace {

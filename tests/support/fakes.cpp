@@ -75,17 +75,8 @@ std::vector<std::string> ScriptedDialogs::messageTexts() const
 
 platform::Services FakeServices::services()
 {
-    platform::Services s;
-    s.pump = &pump;
-    s.random = random;
-    s.clock = &clock;
-    s.dialogs = &dialogs;
-    s.dataErrors = &dataErrors;
-    s.help = &help;
-    s.shell = &shell;
-    s.sound = &sound;
-    s.screen = &screen;
-    return s;
+    platform::Random& chosen = random ? *random : seededRandom;
+    return platform::Services{pump, chosen, clock, dialogs, dataErrors, help, shell, sound, screen};
 }
 
 } // namespace testing_support

@@ -8,6 +8,7 @@
 #include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
+#include "platform/random.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -133,7 +134,8 @@ public:
 // Everything a window test needs, wired into a platform::Services.
 struct FakeServices {
     CountingPump pump;
-    platform::Random* random = nullptr; // set by the test when it needs one
+    platform::Random* random = nullptr; // set by the test to script the draws
+    platform::FastRandom seededRandom{1}; // used when `random` is not set
     InstantClock clock;
     ScriptedDialogs dialogs;
     RecordingDataErrors dataErrors;

@@ -2,13 +2,8 @@
 
 namespace ca2d {
 
-TColorsForm::TColorsForm(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{"Colors", &options.settings.Left(shell::FormId::ColorsForm),
-                                   &options.settings.Top(shell::FormId::ColorsForm), 3000, "Deruz.hlp",
-                              &options.settings.AppClosing},
-           services)
+TColorsForm::TColorsForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TColorsForm");
     setCentralWidget(platform::MakePlaceholderBody(
         "The colour chooser for the four cell colours.\n\nThis window is still being built.", this));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace ca2d {
 
@@ -10,8 +10,7 @@ namespace ca2d {
 class TColorsForm : public platform::Form {
     Q_OBJECT
 public:
-    TColorsForm(shell::Options& options, platform::Services& services);
-
+    TColorsForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace ca2d

@@ -2,13 +2,8 @@
 
 namespace ca2d {
 
-TEditorPlacer::TEditorPlacer(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{"Editor Placer", &options.settings.Left(shell::FormId::EditorPlacer),
-                                   &options.settings.Top(shell::FormId::EditorPlacer), 4500, "Deruz.hlp",
-                              &options.settings.AppClosing},
-           services)
+TEditorPlacer::TEditorPlacer(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TEditorPlacer");
     setCentralWidget(platform::MakePlaceholderBody(
         "Places a pattern in a larger grid.\n\nThis window is still being built.", this));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace ca2d {
 
@@ -10,13 +10,7 @@ namespace ca2d {
 class TVyreForm : public platform::Form {
     Q_OBJECT
 public:
-    TVyreForm(shell::Options& options, platform::Services& services);
-
-    // Stops a running generation loop before the window closes for good.
-    void ReallyClose() override;
-
-    // The 2-D run's stop request: true stops the generation loop.
-    bool StopRequest = false;
+    TVyreForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace ca2d

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace ca3d {
 
@@ -10,8 +10,7 @@ namespace ca3d {
 class TaUniversesForm : public platform::Form {
     Q_OBJECT
 public:
-    TaUniversesForm(shell::Options& options, platform::Services& services);
-
+    TaUniversesForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace ca3d

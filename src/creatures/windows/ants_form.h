@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace creatures {
 
@@ -10,10 +10,7 @@ namespace creatures {
 class TAntsForm : public platform::Form {
     Q_OBJECT
 public:
-    TAntsForm(shell::Options& options, platform::Services& services);
-
-    // The ants' stop request.
-    bool StopRequest = false;
+    TAntsForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace creatures

@@ -2,13 +2,8 @@
 
 namespace creatures {
 
-TGRFForm::TGRFForm(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{"Grass Rabbit Fox", &options.settings.Left(shell::FormId::GRFForm),
-                                   &options.settings.Top(shell::FormId::GRFForm), 5000, "Deruz.hlp",
-                              &options.settings.AppClosing},
-           services)
+TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TGRFForm");
     setCentralWidget(platform::MakePlaceholderBody(
         "The grass-rabbit-fox world.\n\nThis window is still being built.", this));
 }

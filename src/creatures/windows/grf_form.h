@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace creatures {
 
@@ -10,10 +10,7 @@ namespace creatures {
 class TGRFForm : public platform::Form {
     Q_OBJECT
 public:
-    TGRFForm(shell::Options& options, platform::Services& services);
-
-    // The ecosystem's running flag: false stops its loop.
-    bool Running = false;
+    TGRFForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace creatures

@@ -2,13 +2,8 @@
 
 namespace creatures {
 
-TGSRShowForm::TGSRShowForm(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{"Grass Rabbit Fox", &options.settings.Left(shell::FormId::GSRShowForm),
-                                   &options.settings.Top(shell::FormId::GSRShowForm), 5000, "Deruz.hlp",
-                              &options.settings.AppClosing},
-           services)
+TGSRShowForm::TGSRShowForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TGSRShowForm");
     setCentralWidget(platform::MakePlaceholderBody(
         "The population chart of the grass-rabbit-fox world.\n\nThis window is still being built.", this));
 }

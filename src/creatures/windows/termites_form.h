@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace creatures {
 
@@ -10,10 +10,7 @@ namespace creatures {
 class TTermitesForm : public platform::Form {
     Q_OBJECT
 public:
-    TTermitesForm(shell::Options& options, platform::Services& services);
-
-    // The termites' stop request.
-    bool StopRequest = false;
+    TTermitesForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace creatures

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace creatures {
 
@@ -10,8 +10,7 @@ namespace creatures {
 class TATreeForm : public platform::Form {
     Q_OBJECT
 public:
-    TATreeForm(shell::Options& options, platform::Services& services);
-
+    TATreeForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace creatures

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace flock25d {
 
@@ -10,10 +10,7 @@ namespace flock25d {
 class TBirdDXForm : public platform::Form {
     Q_OBJECT
 public:
-    TBirdDXForm(shell::Options& options, platform::Services& services);
-
-    // The 2.5-D flock's stop request.
-    bool StopRequest = false;
+    TBirdDXForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace flock25d

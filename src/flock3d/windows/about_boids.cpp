@@ -2,13 +2,8 @@
 
 namespace flock3d {
 
-TAboutBoids::TAboutBoids(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{" About Vyre", &options.settings.Left(shell::FormId::AboutBoids),
-                                   &options.settings.Top(shell::FormId::AboutBoids), 0, "Deruz.hlp",
-                              &options.settings.AppClosing},
-           services)
+TAboutBoids::TAboutBoids(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TAboutBoids");
     setCentralWidget(platform::MakePlaceholderBody(
         "About Vyre and the flock module.\n\nThis window is still being built.", this));
 }

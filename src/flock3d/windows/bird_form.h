@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace flock3d {
 
@@ -10,10 +10,7 @@ namespace flock3d {
 class TAAABirdForm : public platform::Form {
     Q_OBJECT
 public:
-    TAAABirdForm(shell::Options& options, platform::Services& services);
-
-    // Set at shutdown: the window then closes for good.
-    bool Closing = false;
+    TAAABirdForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace flock3d

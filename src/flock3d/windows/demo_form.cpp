@@ -2,13 +2,8 @@
 
 namespace flock3d {
 
-TAAADemoForm::TAAADemoForm(shell::Options& options, platform::Services& services)
-    : Form(platform::FormSpec{"Position Demo", &options.settings.Left(shell::FormId::AAADemoForm),
-                                   &options.settings.Top(shell::FormId::AAADemoForm), 0, "Plumex.hlp",
-                              &options.settings.AppClosing},
-           services)
+TAAADemoForm::TAAADemoForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
 {
-    setObjectName("TAAADemoForm");
     setCentralWidget(platform::MakePlaceholderBody(
         "The orientation demo of the flock module.\n\nThis window is still being built.", this));
 }

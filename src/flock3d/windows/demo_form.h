@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/context.h"
 #include "platform/qt/form.h"
-#include "shell/settings.h"
 
 namespace flock3d {
 
@@ -10,8 +10,7 @@ namespace flock3d {
 class TAAADemoForm : public platform::Form {
     Q_OBJECT
 public:
-    TAAADemoForm(shell::Options& options, platform::Services& services);
-
+    TAAADemoForm(app::AppContext& context, platform::FormSpec spec);
 };
 
 } // namespace flock3d

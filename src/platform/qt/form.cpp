@@ -39,7 +39,7 @@ void ensureHintFilter()
 
 } // namespace
 
-Form::Form(FormSpec spec, Services& services) : QMainWindow(nullptr), services_(services), spec_(std::move(spec))
+Form::Form(FormSpec spec, const Services& services) : QMainWindow(nullptr), services_(services), spec_(std::move(spec))
 {
     setWindowTitle(spec_.caption);
     if (spec_.left && spec_.top)
@@ -61,8 +61,7 @@ void Form::ShowForm()
 
 void Form::OpenHelp(int context)
 {
-    if (services_.help)
-        services_.help->showContext(spec_.helpFile, context);
+    services_.help.showContext(spec_.helpFile, context);
 }
 
 void Form::SetHint(QWidget* control, const QString& hint)

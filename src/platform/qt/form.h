@@ -27,7 +27,7 @@ struct FormSpec {
 class Form : public QMainWindow {
     Q_OBJECT
 public:
-    Form(FormSpec spec, Services& services);
+    Form(FormSpec spec, const Services& services);
 
     // Closes the window for good at program end: the close event still stores
     // the position; the window is hidden, and destroyed after the event loop.
@@ -35,6 +35,15 @@ public:
 
     // Makes the window visible and brings it to the front.
     void ShowForm();
+
+    // Asks whatever this window runs (a generation loop, a flight) to stop at
+    // its next check. The launcher asks every window at exit and at shutdown.
+    // A window whose run needs more than the flag overrides this and calls the
+    // base.
+    virtual void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+    // A new run starts with no stop request pending.
+    void ClearStopRequest() { stopRequested_ = false; }
 
     int HelpContext() const { return spec_.helpContext; }
     void OpenHelp(int context);
@@ -55,8 +64,11 @@ protected:
     // what it runs here.
     virtual void FormClose() {}
 
-    Services& services_;
+    Services services_;
     FormSpec spec_;
+
+private:
+    bool stopRequested_ = false;
 };
 
 } // namespace platform

@@ -199,19 +199,9 @@ int QtScreen::colourDepth()
 
 QtServices::QtServices(const std::string& programDir) : help(programDir) {}
 
-Services QtServices::services()
+Services QtServices::services(DataErrorSink& dataErrors)
 {
-    Services s;
-    s.pump = &pump;
-    s.random = &random;
-    s.clock = &clock;
-    s.dialogs = &dialogs;
-    s.dataErrors = dataErrors;
-    s.help = &help;
-    s.shell = &shell;
-    s.sound = &sound;
-    s.screen = &screen;
-    return s;
+    return Services{pump, random, clock, dialogs, dataErrors, help, shell, sound, screen};
 }
 
 } // namespace platform

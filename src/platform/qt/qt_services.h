@@ -87,12 +87,13 @@ struct QtServices {
     FastRandom random;
     SteadyClock clock;
     QtDialogs dialogs;
-    DataErrorSink* dataErrors = nullptr; // set by the program: the message lives in the shell
     QtHelp help;
     QtShell shell;
     QtSound sound;
     QtScreen screen;
-    Services services();
+    // The data-error message belongs to the program's message catalogue, so
+    // the program passes its sink in.
+    Services services(DataErrorSink& dataErrors);
 };
 
 } // namespace platform

@@ -1,86 +1,51 @@
 #include "shell/windows/vyre_app.h"
 
-#include "ca2d/windows/colors_form.h"
-#include "ca2d/windows/editor_form.h"
-#include "ca2d/windows/editor_placer.h"
-#include "ca2d/windows/vyre_form.h"
-#include "ca3d/windows/universes_form.h"
-#include "ca3d/windows/vyre3d_form.h"
-#include "ca3d/windows/vyre_files_form.h"
-#include "creatures/windows/ants_form.h"
-#include "creatures/windows/grf_form.h"
-#include "creatures/windows/gsr_show_form.h"
-#include "creatures/windows/termites_form.h"
-#include "creatures/windows/torso_form.h"
-#include "creatures/windows/tree_form.h"
-#include "flock25d/windows/bird_dx_form.h"
-#include "flock3d/windows/about_boids.h"
-#include "flock3d/windows/bird_form.h"
-#include "flock3d/windows/demo_form.h"
-#include "flock3d/windows/frenzy_form.h"
+#include "ca2d/windows/register_windows.h"
+#include "ca3d/windows/register_windows.h"
+#include "creatures/windows/register_windows.h"
+#include "flock25d/windows/register_windows.h"
+#include "flock3d/windows/register_windows.h"
 #include "shell/windows/vyre_main_form.h"
 
 namespace shell {
 
-VyreApp::VyreApp(std::string programDir, platform::Services& services) : services(services)
+void RegisterAllWindows(app::WindowTable& table)
 {
-    options.settings.ProgramDir = std::move(programDir);
+    table.Add({.name = "TVyreMainForm",
+               .caption = "Vyre",
+               .create = [&table](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   return new TVyreMainForm(context, std::move(spec), table);
+               },
+               .position = app::FormId::VyreMainForm,
+               .closeOrder = 0});
+    ca2d::RegisterCa2dWindows(table);
+    creatures::RegisterCreatureWindows(table);
+    flock3d::RegisterFlock3dWindows(table);
+    flock25d::RegisterFlock25dWindows(table);
+    ca3d::RegisterCa3dWindows(table);
+}
+
+VyreApp::VyreApp(std::string programDir, const platform::Services& services)
+    : context(std::move(programDir), services)
+{
 }
 
 VyreApp::~VyreApp()
 {
-    DestroyWindows();
+    windows.DestroyAll();
 }
 
 void VyreApp::Start()
 {
-    // The launcher first: its creation loads the settings every later window
-    // takes its position from.
-    VyreMainForm = new TVyreMainForm(*this);
-    VyreForm = new ca2d::TVyreForm(options, services);
-    ColorsForm = new ca2d::TColorsForm(options, services);
-    EditorForm = new ca2d::TEditorForm(options, services);
-    EditorPlacer = new ca2d::TEditorPlacer(options, services);
-    GRFForm = new creatures::TGRFForm(options, services);
-    GSRShowForm = new creatures::TGSRShowForm(options, services);
-    TermitesForm = new creatures::TTermitesForm(options, services);
-    AntsForm = new creatures::TAntsForm(options, services);
-    DXTorsoForm = new creatures::TDXTorsoForm(options, services);
-    ATreeForm = new creatures::TATreeForm(options, services);
-    AboutBoids = new flock3d::TAboutBoids(options, services);
-    AAABirdForm = new flock3d::TAAABirdForm(options, services);
-    AAADemoForm = new flock3d::TAAADemoForm(options, services);
-    FrenzyForm = new flock3d::TFrenzyForm(options, services);
-    BirdDXForm = new flock25d::TBirdDXForm(options, services);
-    avyre3dForm = new ca3d::Tavyre3dForm(options, services);
-    aUniversesForm = new ca3d::TaUniversesForm(options, services);
-    VyreFilesForm = new ca3d::TVyreFilesForm(options, services);
-    VyreMainForm->show();
+    if (windows.Rows().empty())
+        RegisterAllWindows(windows);
+    windows.CreateAll(context);
+    Launcher()->show();
 }
 
-void VyreApp::DestroyWindows()
+TVyreMainForm* VyreApp::Launcher() const
 {
-    // Reverse order of creation; nothing runs any more when this happens.
-    delete VyreFilesForm;
-    delete aUniversesForm;
-    delete avyre3dForm;
-    delete BirdDXForm;
-    delete FrenzyForm;
-    delete AAADemoForm;
-    delete AAABirdForm;
-    delete AboutBoids;
-    delete ATreeForm;
-    delete DXTorsoForm;
-    delete AntsForm;
-    delete TermitesForm;
-    delete GSRShowForm;
-    delete GRFForm;
-    delete EditorPlacer;
-    delete EditorForm;
-    delete ColorsForm;
-    delete VyreForm;
-    delete VyreMainForm;
-    VyreMainForm = nullptr;
+    return windows.Get<TVyreMainForm>("TVyreMainForm");
 }
 
 } // namespace shell

@@ -1,27 +1,10 @@
 #include "shell/windows/vyre_main_form.h"
 
-#include "ca2d/windows/colors_form.h"
-#include "ca2d/windows/editor_form.h"
-#include "ca2d/windows/editor_placer.h"
-#include "ca2d/windows/vyre_form.h"
-#include "ca3d/windows/universes_form.h"
-#include "ca3d/windows/vyre3d_form.h"
-#include "ca3d/windows/vyre_files_form.h"
-#include "creatures/windows/ants_form.h"
-#include "creatures/windows/grf_form.h"
-#include "creatures/windows/gsr_show_form.h"
-#include "creatures/windows/termites_form.h"
-#include "creatures/windows/torso_form.h"
-#include "creatures/windows/tree_form.h"
-#include "flock25d/windows/bird_dx_form.h"
-#include "flock3d/windows/about_boids.h"
-#include "flock3d/windows/bird_form.h"
-#include "flock3d/windows/demo_form.h"
-#include "flock3d/windows/frenzy_form.h"
+#include "app/context.h"
+#include "app/windows/window_table.h"
 #include "platform/pump.h"
 #include "shell/windows/glyphs.h"
 #include "shell/windows/splash_screen.h"
-#include "shell/windows/vyre_app.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,6 +12,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace shell {
 
@@ -39,13 +24,9 @@ constexpr int ButtonHeight = 33;
 constexpr int HintBarHeight = 25;
 } // namespace
 
-TVyreMainForm::TVyreMainForm(VyreApp& app)
-    : Form(platform::FormSpec{"Vyre", &app.options.settings.Left(FormId::VyreMainForm),
-                              &app.options.settings.Top(FormId::VyreMainForm), 0, "Deruz.hlp", nullptr},
-           app.services),
-      app_(app)
+TVyreMainForm::TVyreMainForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows)
+    : Form(std::move(spec), context.services), context_(context), windows_(windows)
 {
-    setObjectName("TVyreMainForm");
     // Fixed single border with a system menu and a minimise box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -74,19 +55,24 @@ void TVyreMainForm::BuildButtons()
     VyreHints_->setAlignment(Qt::AlignCenter);
     layout->addWidget(VyreHints_);
 
-    AddButton("VyreBtn", 0, 34, "3D Cellular Vyre aka Conway's Vyre", &TVyreMainForm::VyreBtnClick);
-    AddButton("VyreEditorBtn", 34, 32, "3D Vyre Editor", &TVyreMainForm::VyreEditorBtnClick);
-    AddButton("VyreColorChoiceBtn", 66, 34, "3D Vyre Color Choice", &TVyreMainForm::VyreColorChoiceBtnClick);
-    AddButton("TermitesBtn", 100, 30, "3D Langton's Termites", &TVyreMainForm::TermitesBtnClick);
-    AddButton("AntsBtn", 130, 32, "3D Vants : Langton's Virtual Ants", &TVyreMainForm::AntsBtnClick);
-    AddButton("GRFBtn", 162, 34, "GRF : Grass Rabbits Foxes", &TVyreMainForm::GRFBtnClick);
-    AddButton("Birds", 196, 32, "3D Birds: aka Reynold's Boids", &TVyreMainForm::BirdsClick);
-    AddButton("Fish", 228, 32, "Fish: still in the egg", &TVyreMainForm::FishClick);
-    AddButton("TorsoBtn", 260, 34, "Torso", &TVyreMainForm::TorsoBtnClick);
-    AddButton("ToolsBtn", 294, 38, "Object Texture Edit", &TVyreMainForm::ToolsBtnClick);
-    AddButton("HelpBtn", 332, 32, "Help", &TVyreMainForm::HelpBtnClick);
-    AddButton("AboutBtn", 364, 30, "About Vyre", &TVyreMainForm::AboutBtnClick);
-    AddButton("ExitBtn", 394, 32, "Exit Vyre", &TVyreMainForm::ExitBtnClick);
+    // The launcher's own buttons, then one per window that has one, left to right.
+    struct Entry {
+        app::LauncherButton button;
+        std::function<void()> handler;
+    };
+    std::vector<Entry> entries = {
+        {{"Fish", 228, 32, "Fish: still in the egg"}, [this] { FishClick(); }},
+        {{"ToolsBtn", 294, 38, "Object Texture Edit"}, [this] { ToolsBtnClick(); }},
+        {{"HelpBtn", 332, 32, "Help"}, [this] { HelpBtnClick(); }},
+        {{"ExitBtn", 394, 32, "Exit Vyre"}, [this] { ExitBtnClick(); }},
+    };
+    for (const app::WindowRow& row : windows_.Rows())
+        if (row.button)
+            entries.push_back({*row.button, [this, name = row.name] { ShowWindow(name); }});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.button.x < b.button.x; });
+    for (const Entry& entry : entries)
+        AddButton(entry.button.name, entry.button.x, entry.button.width, entry.button.hint, entry.handler);
 
     setCentralWidget(client);
     client->setFixedSize(ClientWidth, ToolPanelHeight + 1 + HintBarHeight);
@@ -94,73 +80,67 @@ void TVyreMainForm::BuildButtons()
     setFixedSize(sizeHint());
 }
 
-QToolButton* TVyreMainForm::AddButton(const char* name, int x, int width, const QString& hint,
-                                      void (TVyreMainForm::*handler)())
+QToolButton* TVyreMainForm::AddButton(const std::string& name, int x, int width, const QString& hint,
+                                      std::function<void()> handler)
 {
     auto* button = new QToolButton(toolPanel_);
-    button->setObjectName(name);
+    button->setObjectName(QString::fromStdString(name));
     button->setAutoRaise(true); // flat
     button->setGeometry(x, 1, width, ButtonHeight);
-    button->setIcon(LauncherGlyph(name));
+    button->setIcon(LauncherGlyph(name.c_str()));
     button->setIconSize(QSize(24, 24));
     SetHint(button, hint);
-    connect(button, &QToolButton::clicked, this, handler);
+    connect(button, &QToolButton::clicked, this, std::move(handler));
     return button;
 }
 
 void TVyreMainForm::BuildMenu()
 {
     struct Entry {
-        const char* name;
-        const char* caption;
-        void (TVyreMainForm::*handler)();
+        app::LauncherMenuEntry entry;
+        std::function<void()> handler;
     };
-    const Entry entries[] = {
-        {"Vyre1", "Vyre", &TVyreMainForm::Vyre1Click},
-        {"Edit1", "Edit", &TVyreMainForm::VyreEditorBtnClick},
-        {"Colors1", "Colors", &TVyreMainForm::VyreColorChoiceBtnClick},
-        {"Mite1", "Mite", &TVyreMainForm::TermitesBtnClick},
-        {"Ant1", "Ant", &TVyreMainForm::AntsBtnClick},
-        {"GRF1", "GRF", &TVyreMainForm::GRFBtnClick},
-        {"Bird1", "Bird", &TVyreMainForm::Bird1Click},
-        {"Fish1", "Fish", &TVyreMainForm::FishClick},
-        {"Bod1", "Bod", &TVyreMainForm::TorsoBtnClick},
-        {"Tools1", "Tools", &TVyreMainForm::Tools1Click},
-        {"Help1", "Help", &TVyreMainForm::HelpBtnClick},
-        {"About1", "About", &TVyreMainForm::AboutBtnClick},
+    std::vector<Entry> entries = {
+        {{"Fish1", "Fish", 7}, [this] { FishClick(); }},
+        {{"Help1", "Help", 10}, [this] { HelpBtnClick(); }},
     };
+    for (const app::WindowRow& row : windows_.Rows())
+        if (row.menu)
+            entries.push_back({*row.menu, [this, name = row.name] { ShowWindow(name); }});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.entry.order < b.entry.order; });
     // Twelve entries share the launcher's narrow width: keep them tight.
     QFont font = menuBar()->font();
     font.setPixelSize(11);
     menuBar()->setFont(font);
     menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 3px; }");
     for (const Entry& entry : entries) {
-        QAction* action = menuBar()->addAction(entry.caption);
-        action->setObjectName(entry.name);
+        QAction* action = menuBar()->addAction(entry.entry.caption);
+        action->setObjectName(QString::fromStdString(entry.entry.name));
         connect(action, &QAction::triggered, this, entry.handler);
     }
 }
 
 void TVyreMainForm::FormCreate()
 {
-    Settings& settings = app_.options.settings;
+    app::Settings& settings = context_.options.settings;
     DisplaySplashScreen();
 
     // The options file sits beside the executable; ProgramDir is known from
     // the start so that the first defaults can point the folders at it.
-    const bool exists = QFileInfo::exists(QString::fromStdString(app_.options.path()));
+    const bool exists = QFileInfo::exists(QString::fromStdString(context_.options.path()));
     if (exists) {
-        LoadOptions(app_.options, *services_.dialogs);
+        app::LoadOptions(context_.options, services_.dialogs);
         VyreHints_->setText(QString::fromStdString(settings.BannerText));
     } else {
-        SetDefaults(settings);
-        PackOptions(settings, app_.options.record);
-        SaveOptions(app_.options, *services_.dialogs);
+        app::SetDefaults(settings);
+        app::PackOptions(settings, context_.options.record);
+        app::SaveOptions(context_.options, services_.dialogs);
     }
-    move(settings.Left(FormId::VyreMainForm), settings.Top(FormId::VyreMainForm));
+    move(settings.Left(app::FormId::VyreMainForm), settings.Top(app::FormId::VyreMainForm));
     InstallHintHandler([this](const QString& hint) { ShowHint(hint); });
-    settings.TrueColor = IsTrueColorScreen(services_.screen ? services_.screen->colourDepth() : 24);
-    app_.ruleTable = std::make_unique<ca3d::TRuleTable>(26);
+    settings.TrueColor = app::IsTrueColorScreen(services_.screen.colourDepth());
+    context_.ruleTable = std::make_unique<ca3d::RuleTable>(26);
 }
 
 void TVyreMainForm::DisplaySplashScreen()
@@ -194,40 +174,31 @@ QString TVyreMainForm::HintText() const
     return VyreHints_->text();
 }
 
-void TVyreMainForm::VyreBtnClick() { app_.avyre3dForm->ShowForm(); }
-void TVyreMainForm::VyreEditorBtnClick() { app_.EditorForm->ShowForm(); }
-void TVyreMainForm::VyreColorChoiceBtnClick() { app_.ColorsForm->ShowForm(); }
-void TVyreMainForm::TermitesBtnClick() { app_.TermitesForm->ShowForm(); }
-void TVyreMainForm::AntsBtnClick() { app_.AntsForm->ShowForm(); }
-void TVyreMainForm::GRFBtnClick() { app_.GRFForm->ShowForm(); }
-void TVyreMainForm::BirdsClick() { app_.AAABirdForm->ShowForm(); }
+void TVyreMainForm::ShowWindow(const std::string& name)
+{
+    if (platform::Form* form = windows_.Find(name))
+        form->ShowForm();
+}
+
 void TVyreMainForm::FishClick() {}
-void TVyreMainForm::TorsoBtnClick() { app_.DXTorsoForm->ShowForm(); }
 void TVyreMainForm::ToolsBtnClick() {}
 void TVyreMainForm::HelpBtnClick() { OpenHelp(0); }
-void TVyreMainForm::AboutBtnClick() { app_.AboutBoids->ShowForm(); }
-void TVyreMainForm::Vyre1Click() { app_.VyreForm->ShowForm(); }
-void TVyreMainForm::Bird1Click() { app_.BirdDXForm->ShowForm(); }
-void TVyreMainForm::Tools1Click() { app_.ATreeForm->ShowForm(); }
 
 void TVyreMainForm::Pump()
 {
-    if (services_.pump)
-        services_.pump->processPendingEvents();
+    services_.pump.processPendingEvents();
 }
 
 void TVyreMainForm::ExitBtnClick()
 {
-    app_.VyreForm->StopRequest = true;
-    Pump();
-    app_.GRFForm->Running = false;
-    Pump();
-    app_.BirdDXForm->StopRequest = true;
-    Pump();
-    app_.TermitesForm->StopRequest = true;
-    Pump();
-    app_.AntsForm->StopRequest = true;
-    Pump();
+    // Every run is asked to stop and gets the chance to see it, one by one.
+    for (const app::WindowRow& row : windows_.Rows()) {
+        platform::Form* form = windows_.Find(row.name);
+        if (row.runs && form && form != this) {
+            form->RequestStop();
+            Pump();
+        }
+    }
     close();
 }
 
@@ -240,30 +211,20 @@ void TVyreMainForm::FormClose()
     closing_ = true;
 
     // 1. The position is already stored by the base close event.
-    // 2. Every running loop is asked to stop...
-    app_.VyreForm->StopRequest = true;
-    app_.GRFForm->Running = false;
-    app_.BirdDXForm->StopRequest = true;
-    app_.TermitesForm->StopRequest = true;
-    app_.AntsForm->StopRequest = true;
-    app_.AAABirdForm->Closing = true;
+    // 2. Every window is asked to stop what it runs...
+    for (platform::Form* form : windows_.InCloseOrder())
+        if (form != this)
+            form->RequestStop();
     // 3. ...and gets the chance to see it and return.
     Pump();
     Pump();
-    // 4. The windows close in this order; each close stores its position.
-    platform::Form* const closeOrder[] = {
-        app_.AAABirdForm,  app_.BirdDXForm,  app_.FrenzyForm,   app_.GSRShowForm,
-        app_.GRFForm,      app_.VyreForm,    app_.ColorsForm,   app_.EditorPlacer,
-        app_.EditorForm,   app_.VyreFilesForm, app_.TermitesForm, app_.AntsForm,
-        // The remaining windows with a stored position close too, so that the
-        // file keeps where each of them was last.
-        app_.DXTorsoForm,  app_.AboutBoids,  app_.AAADemoForm,  app_.avyre3dForm,
-        app_.aUniversesForm, app_.ATreeForm,
-    };
-    for (platform::Form* form : closeOrder)
-        form->ReallyClose();
+    // 4. The windows close in the table's close order; each close stores its
+    // position.
+    for (platform::Form* form : windows_.InCloseOrder())
+        if (form != this)
+            form->ReallyClose();
     // 5. The positions reach the file.
-    SaveOptions(app_.options, *services_.dialogs);
+    app::SaveOptions(context_.options, services_.dialogs);
     // 6. Let the closes finish.
     Pump();
     Pump();

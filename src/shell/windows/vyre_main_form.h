@@ -6,41 +6,38 @@
 
 #include "platform/qt/form.h"
 
+#include <functional>
+#include <string>
+
 class QLabel;
 class QToolButton;
 
+namespace app {
+class AppContext;
+class WindowTable;
+} // namespace app
+
 namespace shell {
 
-class VyreApp;
 class TSplashScreen;
 
 class TVyreMainForm : public platform::Form {
     Q_OBJECT
 public:
-    explicit TVyreMainForm(VyreApp& app);
+    // The launcher builds its buttons and menu from the window table; the
+    // windows themselves are looked up when an entry is used.
+    TVyreMainForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows);
 
     // The hint bar's caption.
     QString HintText() const;
     // The splash shown at creation (null once it has closed).
     TSplashScreen* Splash() const { return splash_; }
 
-    // Handlers of the buttons and menu entries.
-    void VyreBtnClick();
-    void VyreEditorBtnClick();
-    void VyreColorChoiceBtnClick();
-    void TermitesBtnClick();
-    void AntsBtnClick();
-    void GRFBtnClick();
-    void BirdsClick();
+    // The launcher's own entries; every other entry shows its window.
     void FishClick();
-    void TorsoBtnClick();
     void ToolsBtnClick();
     void HelpBtnClick();
-    void AboutBtnClick();
     void ExitBtnClick();
-    void Vyre1Click();
-    void Bird1Click();
-    void Tools1Click();
 
     void ShowHint(const QString& hint);
 
@@ -54,11 +51,14 @@ private:
     void DisplaySplashScreen();
     void BuildButtons();
     void BuildMenu();
-    QToolButton* AddButton(const char* name, int x, int width, const QString& hint, void (TVyreMainForm::*handler)());
+    QToolButton* AddButton(const std::string& name, int x, int width, const QString& hint,
+                           std::function<void()> handler);
+    void ShowWindow(const std::string& name);
     // Lets pending window messages (and so every running loop) go on.
     void Pump();
 
-    VyreApp& app_;
+    app::AppContext& context_;
+    const app::WindowTable& windows_;
     QLabel* VyreHints_ = nullptr;
     QWidget* toolPanel_ = nullptr;
     TSplashScreen* splash_ = nullptr;

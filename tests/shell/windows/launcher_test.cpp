@@ -1,9 +1,3 @@
-#include "ca2d/windows/vyre_form.h"
-#include "creatures/windows/ants_form.h"
-#include "creatures/windows/grf_form.h"
-#include "creatures/windows/termites_form.h"
-#include "flock25d/windows/bird_dx_form.h"
-#include "flock3d/windows/bird_form.h"
 #include "platform/pump.h"
 #include "shell/windows/splash_screen.h"
 #include "shell/windows/vyre_app.h"
@@ -21,10 +15,12 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 
 namespace fs = std::filesystem;
-using shell::FormId;
+using app::FormId;
 
 namespace {
 
@@ -36,7 +32,6 @@ protected:
     {
         TempFolderTest::SetUp();
         fakes.pump.onPump = [](int) { QCoreApplication::processEvents(); };
-        services = fakes.services();
     }
     void TearDown() override
     {
@@ -49,14 +44,14 @@ protected:
     {
         closeSplash();
         app.reset();
-        app = std::make_unique<shell::VyreApp>(dir.string() + "/", services);
+        app = std::make_unique<shell::VyreApp>(dir.string() + "/", fakes.services());
         app->Start();
         return *app;
     }
     void closeSplash()
     {
-        if (app && app->VyreMainForm && app->VyreMainForm->Splash())
-            app->VyreMainForm->Splash()->close();
+        if (app && app->Launcher() && app->Launcher()->Splash())
+            app->Launcher()->Splash()->close();
     }
     std::string optionsPath() const { return (dir / "deruz.pof").string(); }
     QWidgetList visibleWindows() const
@@ -69,7 +64,6 @@ protected:
     }
 
     testing_support::FakeServices fakes;
-    platform::Services services;
     std::unique_ptr<shell::VyreApp> app;
 };
 
@@ -80,34 +74,34 @@ TEST_F(LauncherTest, FirstStartCreatesTheFileAndSecondStartShowsTheBanner)
     shell::VyreApp& first = start();
     EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"Vyre.pof Does NOT Exist"});
     EXPECT_EQ(fs::file_size(optionsPath()), 1040u);
-    EXPECT_EQ(first.VyreMainForm->pos(), QPoint(10, 10));
-    EXPECT_EQ(first.VyreMainForm->HintText(), "Vyre Hints");
-    EXPECT_EQ(first.VyreMainForm->windowTitle(), "Vyre");
-    EXPECT_EQ(first.options.settings.PatternDir, dir.string() + "/");
-    ASSERT_NE(first.ruleTable, nullptr);
-    EXPECT_EQ(first.ruleTable->EntriesPerRow(), 26);
+    EXPECT_EQ(first.Launcher()->pos(), QPoint(10, 10));
+    EXPECT_EQ(first.Launcher()->HintText(), "Vyre Hints");
+    EXPECT_EQ(first.Launcher()->windowTitle(), "Vyre");
+    EXPECT_EQ(first.context.options.settings.PatternDir, dir.string() + "/");
+    ASSERT_NE(first.context.ruleTable, nullptr);
+    EXPECT_EQ(first.context.ruleTable->EntriesPerRow(), 26);
 
     fakes.dialogs.messages.clear();
     shell::VyreApp& second = start();
     EXPECT_TRUE(fakes.dialogs.messages.empty());
-    EXPECT_EQ(second.VyreMainForm->HintText().toStdString(), shell::FixedBanner);
+    EXPECT_EQ(second.Launcher()->HintText().toStdString(), app::FixedBanner);
 }
 
 TEST_F(LauncherTest, WindowsReopenWhereTheyWereAfterARestart)
 {
     shell::VyreApp& first = start();
-    first.TermitesForm->ShowForm();
-    first.TermitesForm->move(210, 150);
-    first.VyreForm->ShowForm();
-    first.VyreForm->move(300, 220);
-    first.VyreMainForm->move(40, 30);
-    first.VyreMainForm->close();
-    EXPECT_FALSE(first.TermitesForm->isVisible());
+    first.windows.Find("TTermitesForm")->ShowForm();
+    first.windows.Find("TTermitesForm")->move(210, 150);
+    first.windows.Find("TVyreForm")->ShowForm();
+    first.windows.Find("TVyreForm")->move(300, 220);
+    first.Launcher()->move(40, 30);
+    first.Launcher()->close();
+    EXPECT_FALSE(first.windows.Find("TTermitesForm")->isVisible());
 
     shell::VyreApp& second = start();
-    EXPECT_EQ(second.TermitesForm->pos(), QPoint(210, 150));
-    EXPECT_EQ(second.VyreForm->pos(), QPoint(300, 220));
-    EXPECT_EQ(second.VyreMainForm->pos(), QPoint(40, 30));
+    EXPECT_EQ(second.windows.Find("TTermitesForm")->pos(), QPoint(210, 150));
+    EXPECT_EQ(second.windows.Find("TVyreForm")->pos(), QPoint(300, 220));
+    EXPECT_EQ(second.Launcher()->pos(), QPoint(40, 30));
 }
 
 TEST_F(LauncherTest, EveryButtonAndMenuEntryShowsItsWindow)
@@ -132,20 +126,20 @@ TEST_F(LauncherTest, EveryButtonAndMenuEntryShowsItsWindow)
     };
     for (const Case& c : cases) {
         for (QWidget* w : visibleWindows())
-            if (w != vyre.VyreMainForm)
+            if (w != vyre.Launcher())
                 w->hide();
         if (c.isMenu) {
-            auto* action = vyre.VyreMainForm->findChild<QAction*>(c.control);
+            auto* action = vyre.Launcher()->findChild<QAction*>(c.control);
             ASSERT_NE(action, nullptr) << c.control;
             action->trigger();
         } else {
-            auto* button = vyre.VyreMainForm->findChild<QToolButton*>(c.control);
+            auto* button = vyre.Launcher()->findChild<QToolButton*>(c.control);
             ASSERT_NE(button, nullptr) << c.control;
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QStringList shown;
         for (QWidget* w : visibleWindows())
-            if (w != vyre.VyreMainForm)
+            if (w != vyre.Launcher())
                 shown << w->objectName();
         if (c.window)
             EXPECT_EQ(shown, QStringList{c.window}) << c.control;
@@ -153,8 +147,8 @@ TEST_F(LauncherTest, EveryButtonAndMenuEntryShowsItsWindow)
             EXPECT_TRUE(shown.isEmpty()) << c.control;
     }
     EXPECT_TRUE(fakes.help.opened.empty());
-    QTest::mouseClick(vyre.VyreMainForm->findChild<QToolButton*>("HelpBtn"), Qt::LeftButton);
-    vyre.VyreMainForm->findChild<QAction*>("Help1")->trigger();
+    QTest::mouseClick(vyre.Launcher()->findChild<QToolButton*>("HelpBtn"), Qt::LeftButton);
+    vyre.Launcher()->findChild<QAction*>("Help1")->trigger();
     EXPECT_EQ(fakes.help.opened, (std::vector<std::pair<std::string, int>>{{"Deruz.hlp", 0}, {"Deruz.hlp", 0}}));
 }
 
@@ -167,37 +161,37 @@ TEST_F(LauncherTest, ButtonsHaveTheirPlacesAndHintsReachTheHintBar)
         {"TorsoBtn", 260}, {"ToolsBtn", 294},    {"HelpBtn", 332},            {"AboutBtn", 364},
         {"ExitBtn", 394}};
     for (auto [name, x] : places) {
-        auto* button = vyre.VyreMainForm->findChild<QToolButton*>(name);
+        auto* button = vyre.Launcher()->findChild<QToolButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(button->x(), x) << name;
         EXPECT_EQ(button->height(), 33) << name;
     }
-    platform::Form::ShowHintOf(vyre.VyreMainForm->findChild<QToolButton*>("AntsBtn"));
-    EXPECT_EQ(vyre.VyreMainForm->HintText(), "3D Vants : Langton's Virtual Ants");
-    platform::Form::ShowHintOf(vyre.VyreMainForm->findChild<QToolButton*>("ToolsBtn"));
-    EXPECT_EQ(vyre.VyreMainForm->HintText(), "Object Texture Edit");
+    platform::Form::ShowHintOf(vyre.Launcher()->findChild<QToolButton*>("AntsBtn"));
+    EXPECT_EQ(vyre.Launcher()->HintText(), "3D Vants : Langton's Virtual Ants");
+    platform::Form::ShowHintOf(vyre.Launcher()->findChild<QToolButton*>("ToolsBtn"));
+    EXPECT_EQ(vyre.Launcher()->HintText(), "Object Texture Edit");
 }
 
 TEST_F(LauncherTest, ClosingTheLauncherEndsARunningLoopFirst)
 {
     shell::VyreApp& vyre = start();
-    vyre.VyreForm->ShowForm();
-    vyre.VyreForm->move(333, 222);
+    vyre.windows.Find("TVyreForm")->ShowForm();
+    vyre.windows.Find("TVyreForm")->move(333, 222);
     // A generation loop in a handler of the 2-D window, as its runs will be:
     // pump after each generation, stop when asked. The launcher is closed
     // from inside the loop, by an event.
-    QTimer::singleShot(0, vyre.VyreMainForm, [&] { vyre.VyreMainForm->close(); });
+    QTimer::singleShot(0, vyre.Launcher(), [&] { vyre.Launcher()->close(); });
     int generations = 0;
-    platform::Pump& pump = *services.pump;
-    vyre.VyreForm->StopRequest = false;
-    while (!vyre.VyreForm->StopRequest && generations < 100000) {
+    platform::Pump& pump = fakes.pump;
+    vyre.windows.Find("TVyreForm")->ClearStopRequest();
+    while (!vyre.windows.Find("TVyreForm")->StopRequested() && generations < 100000) {
         ++generations;
         pump.processPendingEvents();
     }
-    EXPECT_TRUE(vyre.VyreForm->StopRequest);
+    EXPECT_TRUE(vyre.windows.Find("TVyreForm")->StopRequested());
     EXPECT_LT(generations, 100000);
-    EXPECT_FALSE(vyre.VyreForm->isVisible());
-    EXPECT_FALSE(vyre.VyreMainForm->isVisible());
+    EXPECT_FALSE(vyre.windows.Find("TVyreForm")->isVisible());
+    EXPECT_FALSE(vyre.Launcher()->isVisible());
 
     std::ifstream in(optionsPath(), std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -212,29 +206,24 @@ TEST_F(LauncherTest, ClosingTheLauncherEndsARunningLoopFirst)
 TEST_F(LauncherTest, ExitButtonStopsEveryRunAndClosesOnce)
 {
     shell::VyreApp& vyre = start();
-    vyre.GRFForm->Running = true;
     fakes.dialogs.messages.clear();
-    QTest::mouseClick(vyre.VyreMainForm->findChild<QToolButton*>("ExitBtn"), Qt::LeftButton);
-    EXPECT_TRUE(vyre.VyreForm->StopRequest);
-    EXPECT_FALSE(vyre.GRFForm->Running);
-    EXPECT_TRUE(vyre.BirdDXForm->StopRequest);
-    EXPECT_TRUE(vyre.TermitesForm->StopRequest);
-    EXPECT_TRUE(vyre.AntsForm->StopRequest);
-    EXPECT_TRUE(vyre.AAABirdForm->Closing);
-    EXPECT_FALSE(vyre.VyreMainForm->isVisible());
+    QTest::mouseClick(vyre.Launcher()->findChild<QToolButton*>("ExitBtn"), Qt::LeftButton);
+    for (const char* name : {"TVyreForm", "TGRFForm", "TBirdDXForm", "TTermitesForm", "TAntsForm", "TAAABirdForm"})
+        EXPECT_TRUE(vyre.windows.Find(name)->StopRequested()) << name;
+    EXPECT_FALSE(vyre.Launcher()->isVisible());
     EXPECT_TRUE(fakes.dialogs.messages.empty());
 }
 
 TEST_F(LauncherTest, ClosedWindowIsTheSameWindowWhenShownAgain)
 {
     shell::VyreApp& vyre = start();
-    QPointer<platform::Form> termites = vyre.TermitesForm.data();
-    vyre.TermitesForm->ShowForm();
-    vyre.TermitesForm->close();
+    QPointer<platform::Form> termites = vyre.windows.Find("TTermitesForm");
+    vyre.windows.Find("TTermitesForm")->ShowForm();
+    vyre.windows.Find("TTermitesForm")->close();
     QCoreApplication::processEvents();
     ASSERT_FALSE(termites.isNull());
     EXPECT_FALSE(termites->isVisible());
-    QTest::mouseClick(vyre.VyreMainForm->findChild<QToolButton*>("TermitesBtn"), Qt::LeftButton);
+    QTest::mouseClick(vyre.Launcher()->findChild<QToolButton*>("TermitesBtn"), Qt::LeftButton);
     EXPECT_TRUE(termites->isVisible());
     // F1 opens the window's own help topic.
     QTest::keyClick(termites.data(), Qt::Key_F1);
@@ -242,12 +231,82 @@ TEST_F(LauncherTest, ClosedWindowIsTheSameWindowWhenShownAgain)
 
     // With AppClosing set, closing destroys the window; the program forgets it
     // and ends without deleting it a second time.
-    vyre.options.settings.AppClosing = true;
-    vyre.AntsForm->ShowForm();
-    vyre.AntsForm->close();
+    vyre.context.options.settings.AppClosing = true;
+    vyre.windows.Find("TAntsForm")->ShowForm();
+    vyre.windows.Find("TAntsForm")->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(vyre.AntsForm.isNull());
+    EXPECT_EQ(vyre.windows.Find("TAntsForm"), nullptr);
     app.reset();
+}
+
+// Records the order in which windows receive their close event.
+class CloseRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            closed.push_back(watched->objectName().toStdString());
+        return false;
+    }
+    std::vector<std::string> closed;
+};
+
+TEST_F(LauncherTest, TheTableCreatesEveryWindowOnceAndShutdownClosesThemInItsOrder)
+{
+    shell::VyreApp& vyre = start();
+    const std::vector<app::WindowRow>& rows = vyre.windows.Rows();
+    ASSERT_EQ(rows.size(), 19u);
+    std::set<platform::Form*> distinct;
+    for (const app::WindowRow& row : rows) {
+        platform::Form* form = vyre.windows.Find(row.name);
+        ASSERT_NE(form, nullptr) << row.name;
+        distinct.insert(form);
+        EXPECT_EQ(form->objectName().toStdString(), row.name);
+        EXPECT_EQ(form->windowTitle(), row.caption) << row.name;
+        EXPECT_EQ(form->isVisible(), form == vyre.Launcher()) << row.name;
+    }
+    EXPECT_EQ(distinct.size(), rows.size());
+
+    // Every window with a position pair is moved somewhere of its own.
+    CloseRecorder recorder;
+    std::map<std::string, QPoint> placed;
+    int n = 0;
+    for (const app::WindowRow& row : rows) {
+        platform::Form* form = vyre.windows.Find(row.name);
+        form->installEventFilter(&recorder);
+        if (!row.position)
+            continue;
+        ++n;
+        form->ShowForm();
+        form->move(100 + 11 * n, 40 + 7 * n);
+        placed[row.name] = form->pos();
+    }
+    vyre.Launcher()->close();
+
+    // The launcher closes first; then the others in ascending close order.
+    std::vector<std::string> expected{"TVyreMainForm"};
+    for (platform::Form* form : vyre.windows.InCloseOrder())
+        if (form != vyre.Launcher())
+            expected.push_back(form->objectName().toStdString());
+    EXPECT_EQ(recorder.closed, expected);
+    const std::vector<std::string> firstClosed(recorder.closed.begin() + 1, recorder.closed.begin() + 4);
+    EXPECT_EQ(firstClosed, (std::vector<std::string>{"TAAABirdForm", "TBirdDXForm", "TFrenzyForm"}));
+    for (const app::WindowRow& row : rows)
+        EXPECT_FALSE(vyre.windows.Find(row.name)->isVisible()) << row.name;
+
+    // Every position reached the options file.
+    std::ifstream in(optionsPath(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 1040u);
+    auto word = [&](int offset) {
+        return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | bytes[offset + 3] << 24;
+    };
+    for (const app::WindowRow& row : rows) {
+        if (!row.position)
+            continue;
+        const app::PositionSlot slot = app::positionSlot(*row.position);
+        EXPECT_EQ(QPoint(word(slot.leftOffset), word(slot.topOffset)), placed[row.name]) << row.name;
+    }
 }
 
 TEST(SplashScreen, TitleTimerAndClick)

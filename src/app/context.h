@@ -1,0 +1,43 @@
+#pragma once
+
+// What the windows share, below the windows: the settings with their options
+// file, the platform services, the 3-D rule table the viewer and its rules
+// dialog both use, and the flock list the 3-D flock and frenzy windows both
+// use. Every window receives the one context of the program; nothing here
+// knows any window.
+
+#include "app/settings.h"
+#include "ca3d/rule_table.h"
+#include "platform/services.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The bird files a frenzy flies, as the frenzy window lists them. `ready` says
+// the list has been loaded and may be flown.
+struct FlockList {
+    std::vector<std::string> birdFiles;
+    bool ready = false;
+};
+
+class AppContext {
+public:
+    // `programDir` ends with a separator; the options file lives there.
+    AppContext(std::string programDir, const platform::Services& services) : services(services)
+    {
+        options.settings.ProgramDir = std::move(programDir);
+    }
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Options options;
+    platform::Services services;
+    // Created by the launcher once the settings are read.
+    std::unique_ptr<ca3d::RuleTable> ruleTable;
+    FlockList flocks;
+};
+
+} // namespace app

@@ -1,0 +1,65 @@
+#include "creatures/windows/register_windows.h"
+
+#include "app/windows/window_table.h"
+#include "creatures/windows/grf_form.h"
+#include "creatures/windows/gsr_show_form.h"
+#include "creatures/windows/termites_form.h"
+#include "creatures/windows/ants_form.h"
+#include "creatures/windows/torso_form.h"
+#include "creatures/windows/tree_form.h"
+
+namespace creatures {
+
+void RegisterCreatureWindows(app::WindowTable& table)
+{
+    table.Add({.name = "TGRFForm",
+               .caption = "Grass Rabbit Fox",
+               .create = app::Factory<TGRFForm>(),
+               .helpContext = 5000,
+               .position = app::FormId::GRFForm,
+               .button = app::LauncherButton{"GRFBtn", 162, 34, "GRF : Grass Rabbits Foxes"},
+               .menu = app::LauncherMenuEntry{"GRF1", "GRF", 5},
+               .closeOrder = 5,
+               .runs = true});
+    table.Add({.name = "TGSRShowForm",
+               .caption = "Grass Rabbit Fox",
+               .create = app::Factory<TGSRShowForm>(),
+               .helpContext = 5000,
+               .position = app::FormId::GSRShowForm,
+               .closeOrder = 4});
+    table.Add({.name = "TTermitesForm",
+               .caption = "Termites",
+               .create = app::Factory<TTermitesForm>(),
+               .helpContext = 6000,
+               .position = app::FormId::TermitesForm,
+               .button = app::LauncherButton{"TermitesBtn", 100, 30, "3D Langton's Termites"},
+               .menu = app::LauncherMenuEntry{"Mite1", "Mite", 3},
+               .closeOrder = 11,
+               .runs = true});
+    table.Add({.name = "TAntsForm",
+               .caption = "Ants",
+               .create = app::Factory<TAntsForm>(),
+               .helpContext = 7000,
+               .position = app::FormId::AntsForm,
+               .button = app::LauncherButton{"AntsBtn", 130, 32, "3D Vants : Langton's Virtual Ants"},
+               .menu = app::LauncherMenuEntry{"Ant1", "Ant", 4},
+               .closeOrder = 12,
+               .runs = true});
+    table.Add({.name = "TDXTorsoForm",
+               .caption = "Torso",
+               .create = app::Factory<TDXTorsoForm>(),
+               .helpContext = 9000,
+               .position = app::FormId::DXTorsoForm,
+               .button = app::LauncherButton{"TorsoBtn", 260, 34, "Torso"},
+               .menu = app::LauncherMenuEntry{"Bod1", "Bod", 8},
+               .closeOrder = 20,
+               .runs = true});
+    table.Add({.name = "TATreeForm",
+               .caption = "Tree",
+               .create = app::Factory<TATreeForm>(),
+               .helpContext = 9900,
+               .menu = app::LauncherMenuEntry{"Tools1", "Tools", 9},
+               .closeOrder = 25});
+}
+
+} // namespace creatures

@@ -1,0 +1,42 @@
+#include "flock3d/windows/register_windows.h"
+
+#include "app/windows/window_table.h"
+#include "flock3d/windows/about_boids.h"
+#include "flock3d/windows/bird_form.h"
+#include "flock3d/windows/demo_form.h"
+#include "flock3d/windows/frenzy_form.h"
+
+namespace flock3d {
+
+void RegisterFlock3dWindows(app::WindowTable& table)
+{
+    table.Add({.name = "TAboutBoids",
+               .caption = " About Vyre",
+               .create = app::Factory<TAboutBoids>(),
+               .position = app::FormId::AboutBoids,
+               .button = app::LauncherButton{"AboutBtn", 364, 30, "About Vyre"},
+               .menu = app::LauncherMenuEntry{"About1", "About", 11},
+               .closeOrder = 21});
+    table.Add({.name = "TAAABirdForm",
+               .caption = "Birds 3D",
+               .create = app::Factory<TAAABirdForm>(),
+               .helpFile = "Plumex.hlp",
+               .position = app::FormId::AAABirdForm,
+               .button = app::LauncherButton{"Birds", 196, 32, "3D Birds: aka Reynold's Boids"},
+               .closeOrder = 1,
+               .runs = true});
+    table.Add({.name = "TAAADemoForm",
+               .caption = "Position Demo",
+               .create = app::Factory<TAAADemoForm>(),
+               .helpFile = "Plumex.hlp",
+               .position = app::FormId::AAADemoForm,
+               .closeOrder = 22});
+    table.Add({.name = "TFrenzyForm",
+               .caption = "Frenzy",
+               .create = app::Factory<TFrenzyForm>(),
+               .helpFile = "Plumex.hlp",
+               .position = app::FormId::FrenzyForm,
+               .closeOrder = 3});
+}
+
+} // namespace flock3d
