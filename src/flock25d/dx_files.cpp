@@ -1,0 +1,198 @@
+#include "flock25d/dx_files.h"
+
+#include "platform/atomic_file.h"
+#include "platform/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace flock25d {
+
+flock3d::BirdFileRecord ToBirdFileRecord(const DxBirdParams& p)
+{
+    flock3d::BirdFileRecord r;
+    r.Name = p.Name;
+    r.SongFile = p.SongFile;
+    r.BodyFile = p.BodyFile;
+    r.TextureFile = p.TextureFile;
+    r.Randomosity = p.Randomosity;
+    r.BirdCount = p.BirdCount;
+    r.Size = p.Size;
+    r.Feed = p.Feed;
+    r.Sexy = p.Sexy;
+    r.WingColor = static_cast<int32_t>(p.WingColor);
+    r.BodyColor = static_cast<int32_t>(p.BodyColor);
+    r.Activity = p.Activity;
+    r.Energy = p.Energy;
+    r.Speed = p.Speed / 100.0;
+    r.MinVelocity = p.MinVelocity;
+    r.CopyRadius = p.CopyRadius;
+    r.CopyWeight = p.CopyWeight;
+    r.Glide = p.Glide;
+    r.TurnMoment = p.TurnMoment;
+    r.CentroidRadius = p.CentroidRadius;
+    r.CentroidWeight = p.CentroidWeight;
+    r.Ferocity = p.Ferocity;
+    r.ViewDegrees = p.ViewAngle;
+    r.VisualRadius = p.VisualRadius;
+    r.VisualWeight = p.VisualWeight;
+    r.Tenacity = p.Tenacity;
+    r.AvoidDegrees = p.AvoidAngle;
+    r.AvoidRadius = p.AvoidRadius;
+    r.AvoidWeight = p.AvoidWeight;
+    return r;
+}
+
+DxBirdParams FromBirdFileRecord(const flock3d::BirdFileRecord& r, const DxBirdParams& params)
+{
+    DxBirdParams p = params;
+    p.Name = r.Name;
+    p.SongFile = r.SongFile;
+    p.BodyFile = r.BodyFile;
+    p.TextureFile = r.TextureFile;
+    p.Randomosity = r.Randomosity;
+    p.BirdCount = r.BirdCount;
+    p.Size = r.Size;
+    p.Feed = r.Feed;
+    p.Sexy = r.Sexy;
+    p.WingColor = static_cast<platform::Colour>(r.WingColor) & 0xFFFFFF;
+    p.BodyColor = static_cast<platform::Colour>(r.BodyColor) & 0xFFFFFF;
+    p.Activity = r.Activity;
+    p.Energy = r.Energy;
+    const double speed = r.Speed * 100.0;
+    p.Speed = std::isnan(speed) ? 0 : static_cast<int32_t>(std::nearbyint(std::clamp(speed, -1.0e9, 1.0e9)));
+    p.MinVelocity = r.MinVelocity;
+    p.CopyRadius = r.CopyRadius;
+    p.CopyWeight = r.CopyWeight;
+    p.Glide = r.Glide;
+    p.TurnMoment = r.TurnMoment;
+    p.CentroidRadius = r.CentroidRadius;
+    p.CentroidWeight = r.CentroidWeight;
+    p.Ferocity = r.Ferocity;
+    p.ViewAngle = r.ViewDegrees;
+    p.VisualRadius = r.VisualRadius;
+    p.VisualWeight = r.VisualWeight;
+    p.Tenacity = r.Tenacity;
+    p.AvoidAngle = r.AvoidDegrees;
+    p.AvoidRadius = r.AvoidRadius;
+    p.AvoidWeight = r.AvoidWeight;
+    return p;
+}
+
+bool BirdFileOpen(const std::string& path, DxBirdParams& params, platform::DataErrorSink* errors,
+                  std::string* error)
+{
+    flock3d::BirdFileRead read;
+    if (!flock3d::ReadBirdFile(path, read, errors, error))
+        return false;
+    params = FromBirdFileRecord(read.Record, params);
+    return true;
+}
+
+std::string BirdFileText(const DxBirdParams& params)
+{
+    return flock3d::FormatBirdFile(ToBirdFileRecord(params), flock3d::BirdNumberForm::Fixed);
+}
+
+bool SaveBirdsFile(const std::string& path, const DxBirdParams& params, std::string* error)
+{
+    return platform::writeFileAtomic(path, BirdFileText(params), error);
+}
+
+std::string BirdReportText(const DxBirdParams& p)
+{
+    using platform::formatFixed;
+    using platform::formatInteger;
+    const std::vector<std::string> lines = {
+        " ",
+        "Birds Data",
+        " ",
+        "BirdName  " + p.Name,
+        "Bird Body File  " + p.BodyFile,
+        "Bird Texture file  " + p.TextureFile,
+        "Bird Scale  " + formatFixed(p.Scale, 6, 3),
+        "Bird Size  " + formatInteger(p.Size),
+        "Number of Birds  " + formatInteger(p.BirdCount),
+        "BirdSong  " + p.SongFile,
+        " Feed   " + formatFixed(p.Feed, 6, 3),
+        " Activity  " + formatInteger(p.Activity),
+        "Body Color  " + formatInteger(p.BodyColor),
+        " Wing Color  " + formatInteger(p.WingColor),
+        " ",
+        " ",
+        " Speed  " + formatInteger(p.Speed),
+        " Min Velocity  " + formatFixed(p.MinVelocity, 6, 3),
+        " Copy Radius  " + formatInteger(p.CopyRadius),
+        " Copy Weight  " + formatFixed(p.CopyWeight, 6, 3),
+        " ",
+        "Bird Glide  " + formatFixed(p.Glide, 6, 3),
+        " Turn Moment Velocity  " + formatFixed(p.TurnMoment, 6, 3),
+        " Centroid Radius  " + formatInteger(p.CentroidRadius),
+        " Centroid Weight  " + formatFixed(p.CentroidWeight, 6, 3),
+        " ",
+        "Bird Ferocity  " + formatInteger(p.Ferocity),
+        " View Degrees  " + formatFixed(p.ViewAngle, 8, 3),
+        " Visual Radius  " + formatInteger(p.VisualRadius),
+        " Visual Weight  " + formatFixed(p.VisualWeight, 6, 3),
+        " ",
+        "Bird Tenacity  " + formatInteger(p.Tenacity),
+        " Avoid Degrees  " + formatFixed(p.AvoidAngle, 8, 3),
+        " Avoid Radius  " + formatInteger(p.AvoidRadius),
+        " Avoid Weight  " + formatFixed(p.AvoidWeight, 6, 3),
+        " ",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+HunterSpec ReadHunter(const std::string& programDir, std::vector<std::string>* problems)
+{
+    const std::string path = (std::filesystem::path(programDir) / flock3d::HunterFileName).string();
+    const flock3d::HunterFileRead read = flock3d::ReadHunterFile(path);
+    HunterSpec spec;
+    if (!read.Found)
+        return spec;
+    spec.BodyColor = read.Hunter.BodyColor;
+    spec.WingColor = read.Hunter.WingColor;
+    spec.Size = read.Hunter.Size;
+    spec.Speed = read.Hunter.Speed;
+    if (problems)
+        problems->insert(problems->end(), read.Problems.begin(), read.Problems.end());
+    return ClampedHunter(spec);
+}
+
+FrenzyLoad FrenzyFilesArray(const std::vector<std::string>& list, const std::string& programDir,
+                            platform::DataErrorSink* errors)
+{
+    FrenzyLoad load;
+    if (list.empty()) {
+        load.Messages.push_back(EmptyFrenzyListText);
+        return load;
+    }
+    for (const std::string& name : list) {
+        const std::filesystem::path path = std::filesystem::path(programDir) / name;
+        std::error_code ec;
+        if (name.empty() || !std::filesystem::is_regular_file(path, ec)) {
+            load.Messages.push_back(name + " not found");
+            continue;
+        }
+        DxBirdParams flock;
+        std::string error;
+        if (!BirdFileOpen(path.string(), flock, errors, &error)) {
+            load.Messages.push_back(name + ": " + error);
+            continue;
+        }
+        if (flock.BirdCount < 1)
+            continue;
+        flock.BirdCount = std::min(flock.BirdCount, flock3d::MaxFileBirdCount);
+        load.Flocks.push_back(flock);
+    }
+    return load;
+}
+
+std::string BirdsInThePiCaption(int count) { return "There are now " + std::to_string(count) + " birds in the pi"; }
+
+} // namespace flock25d

@@ -1,0 +1,140 @@
+#pragma once
+
+// The parameter set of the 2.5-D flock, the records of the flocks of a frenzy,
+// and the track bars through which the window shows and edits the parameters.
+//
+// Angles stay in degrees here; the flat steering converts them itself, so no
+// run ever leaves radians behind in the parameters.
+
+#include "platform/colour.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace flock25d {
+
+inline constexpr double Pi = 3.14159265358979323846;
+
+struct DxBirdParams {
+    std::string Name = "Big Red.brd";
+    std::string SongFile = "Big Red.wav";
+    std::string BodyFile = "Big Red.3ds";    // carried through the file only
+    std::string TextureFile = "Big Red.bmp"; // carried through the file only
+    int32_t Randomosity = 2;                 // carried through the file only
+    int32_t BirdCount = 20;
+    int32_t Size = 14;
+    double Feed = 0.38;
+    double Sexy = 0.24; // carried through the file only
+    platform::Colour WingColor = 255;
+    platform::Colour BodyColor = 128;
+    int32_t Activity = 88;
+    double Energy = 0.78; // carried through the file only
+    int32_t Speed = 75;
+    double MinVelocity = 0.5;
+    int32_t CopyRadius = 60;
+    double CopyWeight = 0.3;
+    double Glide = 0.7;
+    double TurnMoment = 0.9;
+    int32_t CentroidRadius = 50;
+    double CentroidWeight = 0.4;
+    int32_t Ferocity = 10;
+    double ViewAngle = 270; // degrees
+    int32_t VisualRadius = 30;
+    double VisualWeight = 0.6;
+    int32_t Tenacity = 15;
+    double AvoidAngle = 90; // degrees
+    int32_t AvoidRadius = 15;
+    double AvoidWeight = 0.9;
+    double Scale = 20; // perspective zoom; not part of the bird file
+};
+
+// The wing beat's range and the distance from the head to the wing root, both
+// derived from a body size.
+inline int32_t FlapRangeOf(int32_t size) { return size + size / 2; }
+inline int32_t MidBodyOf(int32_t size) { return size + (size - FlapRangeOf(size)) / 2; }
+
+// One flock of a frenzy run.
+struct DxFlockRecord {
+    std::string Name; // at most 15 characters
+    std::string SongFile;
+    platform::Colour WingColor = 0;
+    platform::Colour BodyColor = 0;
+    int32_t Tenacity = 0, Ferocity = 0, Activity = 0, Speed = 0, BirdCount = 0, Size = 0, MidBody = 0,
+            FlapRange = 0;
+    int32_t CopyRadius = 0, CentroidRadius = 0, AvoidRadius = 0, VisualRadius = 0;
+    double Feed = 0, Scale = 0, MinVelocity = 0, TurnMoment = 0, ViewAngle = 0, AvoidAngle = 0, CopyWeight = 0,
+           Glide = 0, CentroidWeight = 0, AvoidWeight = 0, VisualWeight = 0;
+    double SumX = 0, SumY = 0, SumZ = 0, SumVx = 0, SumVy = 0, SumVz = 0;
+};
+
+inline constexpr std::size_t FlockNameLength = 15;
+// `SetBirdsDatatoArray`: the parameters as a flock record (name cut to 15
+// characters; MidBody and FlapRange are filled when a scenario starts).
+DxFlockRecord FlockRecordOf(const DxBirdParams& params);
+
+// The twenty track bars of the control panel.
+enum class DxBar {
+    Scale,
+    Size,
+    Feed,
+    Activity,
+    Speed,
+    MinVelocity,
+    CopyRadius,
+    CopyWeight,
+    Glide,
+    TurnMoment,
+    CentroidRadius,
+    CentroidWeight,
+    Ferocity,
+    ViewAngle,
+    VisualRadius,
+    VisualWeight,
+    Tenacity,
+    AvoidAngle,
+    AvoidRadius,
+    AvoidWeight,
+};
+inline constexpr int DxBarCount = 20;
+
+struct DxBarSpec {
+    DxBar Bar;
+    const char* TrackBar; // objectName of the slider
+    const char* Label;    // objectName of its value label
+    const char* Hint;
+    int Min;
+    int Max;
+    int Start;
+    int PageSize;
+    int TickFrequency;
+    bool Hundredths; // parameter = position / 100
+    const char* Format; // %d = position, %f = value with two decimals
+    int HelpContext;
+};
+
+const std::array<DxBarSpec, DxBarCount>& DxBars();
+const DxBarSpec& SpecOf(DxBar bar);
+
+// The position a bar takes to show its parameter: hundredths rounded to the
+// nearest (so load and save change no value), whole values and angles
+// truncated, then kept within the bar's range.
+int BarPosition(const DxBirdParams& params, DxBar bar);
+// The plain store of a position into its parameter (no coupling rules).
+void StoreBar(DxBirdParams& params, DxBar bar, int position);
+// The value label for a position ("Feed 0.38 ", "Speed 75 ", "0.30 ").
+std::string BarLabel(DxBar bar, int position);
+// The parameter a bar holds at `position`, as a real ("0.38", "75").
+double BarValue(DxBar bar, int position);
+
+// What the panel makes of a parameter set when it is shown and read back:
+// every barred field on its bar's grid and in its range (the size first, then
+// the two radii that may not lie below it). Fields without a bar are kept.
+DxBirdParams ThroughPanel(const DxBirdParams& params);
+
+// Bird counts: the count box takes 1..99 (more is cut to 99); the count button
+// raises anything below 4 to 4. Nothing below 1 is accepted.
+inline constexpr int32_t MaxBirdCount = 99;
+inline constexpr int32_t MinButtonBirdCount = 4;
+
+} // namespace flock25d

@@ -1,0 +1,216 @@
+#include "flock25d/dx_files.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace flock25d;
+using testing_support::RecordingDataErrors;
+
+namespace {
+
+class DxFiles : public testing_support::TempFolderTest {
+protected:
+    std::string writeText(const std::string& name, const std::string& text) const
+    {
+        return write(name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    static std::string readText(const std::string& path)
+    {
+        const auto bytes = read(path);
+        return {bytes.begin(), bytes.end()};
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::string Lines(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+const std::string DefaultFile =
+    Lines({"Version 1.0", "Big Red.brd", "Big Red.wav", "Big Red.3ds", "Big Red.bmp", "2", "20", "14", " 0.380",
+           " 0.240", "255", "128", "88", " 0.780", " 0.750", " 0.500", "60", " 0.300", " 7.00000000000000E-0001",
+           " 0.900", "50", " 0.400", "10", " 270.000", "30", " 0.600", "15", "  90.000", "15", " 0.900"});
+
+} // namespace
+
+TEST_F(DxFiles, DefaultBirdFileBytesAndBack)
+{
+    EXPECT_EQ(BirdFileText(DxBirdParams{}), DefaultFile);
+    ASSERT_TRUE(SaveBirdsFile(path("Big Red.brd"), DxBirdParams{}));
+    EXPECT_EQ(readText(path("Big Red.brd")), DefaultFile);
+
+    DxBirdParams loaded;
+    loaded.Speed = 1;
+    loaded.Scale = 55;
+    RecordingDataErrors errors;
+    ASSERT_TRUE(BirdFileOpen(path("Big Red.brd"), loaded, &errors));
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(loaded.Speed, 75);
+    EXPECT_EQ(loaded.Scale, 55.0); // not part of the file
+    EXPECT_EQ(BirdFileText(loaded), DefaultFile);
+}
+
+// Values the bars show in hundredths survive load, panel and save unchanged
+// (0.29 x 100 lies just below 29 in double precision); a size below the bar's
+// minimum is raised to it, and so are radii below the size.
+TEST_F(DxFiles, LoadThroughThePanelAndSaveIsAFixedPoint)
+{
+    std::string text = DefaultFile;
+    auto replaceLine = [&](int line, const std::string& value) {
+        std::size_t at = 0;
+        for (int n = 1; n < line; ++n)
+            at = text.find("\r\n", at) + 2;
+        const std::size_t end = text.find("\r\n", at);
+        text.replace(at, end - at, value);
+    };
+    replaceLine(9, " 0.290");
+    replaceLine(18, " 0.570");
+    replaceLine(22, " 0.580");
+    replaceLine(15, " 1.230");
+    writeText("odd.brd", text);
+
+    DxBirdParams p;
+    ASSERT_TRUE(BirdFileOpen(path("odd.brd"), p, nullptr));
+    const DxBirdParams shown = ThroughPanel(p);
+    EXPECT_EQ(BarPosition(p, DxBar::Feed), 29);
+    EXPECT_EQ(shown.Feed, 0.29);
+    EXPECT_EQ(shown.Speed, 123);
+    EXPECT_EQ(BirdFileText(shown), text);
+
+    replaceLine(8, "2");
+    writeText("small.brd", text);
+    ASSERT_TRUE(BirdFileOpen(path("small.brd"), p, nullptr));
+    EXPECT_EQ(ThroughPanel(p).Size, 3);
+    p.Size = 40;
+    const DxBirdParams big = ThroughPanel(p);
+    EXPECT_EQ(big.VisualRadius, 40);
+    EXPECT_EQ(big.AvoidRadius, 40);
+    EXPECT_EQ(big.CopyRadius, 60);
+}
+
+// A file of the 3-D window (every real scientific, speed 0.35) loads here;
+// a first line other than "Version 1.0" is accepted; bad numbers are reported
+// and reading goes on.
+TEST_F(DxFiles, ReadsOtherFormsAndReportsBadNumbers)
+{
+    std::string text = DefaultFile;
+    text.replace(0, 11, "Version 2.7");
+    const std::string fixed = " 0.380\r\n";
+    text.replace(text.find(fixed), fixed.size(), " 3.80000000000000E-0001\r\n");
+    text.replace(text.find("\r\n14\r\n"), 6, "\r\n1x4\r\n");
+    writeText("other.brd", text);
+    DxBirdParams p;
+    RecordingDataErrors errors;
+    ASSERT_TRUE(BirdFileOpen(path("other.brd"), p, &errors));
+    EXPECT_EQ(p.Feed, 0.38);
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].text, "1x4");
+    EXPECT_EQ(errors.reports[0].position, 2);
+}
+
+TEST_F(DxFiles, UnreadableFileChangesNothing)
+{
+    DxBirdParams p;
+    p.Name = "kept.brd";
+    p.Size = 33;
+    std::filesystem::create_directory(dir / "folder.brd");
+    std::string error;
+    EXPECT_FALSE(BirdFileOpen(path("missing.brd"), p, nullptr, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(BirdFileOpen(path("folder.brd"), p, nullptr));
+    EXPECT_EQ(p.Name, "kept.brd");
+    EXPECT_EQ(p.Size, 33);
+}
+
+TEST_F(DxFiles, SaveKeepsTheValuesNoBarShows)
+{
+    DxBirdParams p;
+    p.BodyFile = "Kestrel.3ds";
+    p.TextureFile = "Kestrel.bmp";
+    p.Randomosity = 7;
+    p.Sexy = 0.51;
+    p.Energy = 0.12;
+    ASSERT_TRUE(SaveBirdsFile(path("k.brd"), ThroughPanel(p)));
+    DxBirdParams back;
+    ASSERT_TRUE(BirdFileOpen(path("k.brd"), back, nullptr));
+    EXPECT_EQ(back.BodyFile, "Kestrel.3ds");
+    EXPECT_EQ(back.TextureFile, "Kestrel.bmp");
+    EXPECT_EQ(back.Randomosity, 7);
+    EXPECT_EQ(back.Sexy, 0.51);
+    EXPECT_EQ(back.Energy, 0.12);
+}
+
+TEST_F(DxFiles, FlockListResolvesAgainstTheProgramFolder)
+{
+    DxBirdParams a;
+    a.BirdCount = 6;
+    a.Name = "Twenty characters!!.brd";
+    DxBirdParams none;
+    none.BirdCount = 0;
+    ASSERT_TRUE(SaveBirdsFile(path("a.brd"), a));
+    ASSERT_TRUE(SaveBirdsFile(path("none.brd"), none));
+    const auto cwd = std::filesystem::current_path();
+    const FrenzyLoad load = FrenzyFilesArray({"a.brd", "gone.brd", "none.brd", "a.brd"}, dir.string(), nullptr);
+    EXPECT_EQ(std::filesystem::current_path(), cwd);
+    ASSERT_EQ(load.Flocks.size(), 2u);
+    EXPECT_EQ(load.Flocks[0].BirdCount, 6);
+    EXPECT_EQ(load.Messages, std::vector<std::string>{"gone.brd not found"});
+    EXPECT_EQ(FlockRecordOf(load.Flocks[0]).Name, "Twenty characte");
+
+    const FrenzyLoad empty = FrenzyFilesArray({}, dir.string(), nullptr);
+    EXPECT_TRUE(empty.Flocks.empty());
+    EXPECT_EQ(empty.Messages, std::vector<std::string>{"Please load a Frenzy file first"});
+    EXPECT_EQ(BirdsInThePiCaption(12), "There are now 12 birds in the pi");
+}
+
+TEST_F(DxFiles, HunterFileDefaultsAndBadLines)
+{
+    std::vector<std::string> problems;
+    HunterSpec h = ReadHunter(dir.string(), &problems);
+    EXPECT_EQ(h.BodyColor, 8421504u);
+    EXPECT_EQ(h.WingColor, 0u);
+    EXPECT_EQ(h.Size, 42);
+    EXPECT_EQ(h.Speed, 123);
+    EXPECT_TRUE(problems.empty());
+
+    writeText("hunter.hk", "255\r\nblack\r\n500\r\n77\r\nHunter.bmp\r\n");
+    h = ReadHunter(dir.string(), &problems);
+    EXPECT_EQ(h.BodyColor, 255u);
+    EXPECT_EQ(h.Size, 180);
+    EXPECT_EQ(h.Speed, 77);
+    EXPECT_FALSE(problems.empty());
+}
+
+TEST(DxReport, LinesOfTheDefaults)
+{
+    const std::string report = BirdReportText(DxBirdParams{});
+    for (const char* line : {" \r\nBirds Data\r\n \r\nBirdName  Big Red.brd\r\n", "Bird Scale  20.000\r\n",
+                             " Feed    0.380\r\n", " Speed  75\r\n", " View Degrees   270.000\r\n",
+                             " Avoid Weight   0.900\r\n \r\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line;
+}
+
+TEST(DxBars, LabelsAndPositions)
+{
+    struct Case {
+        DxBar bar;
+        int position;
+        const char* label;
+    } cases[] = {{DxBar::Feed, 38, "Feed 0.38 "},   {DxBar::Speed, 75, "Speed 75 "},
+                 {DxBar::CopyWeight, 30, "0.30 "},  {DxBar::AvoidRadius, 14, "Distance 14 "},
+                 {DxBar::ViewAngle, 270, "View 270 "}, {DxBar::Scale, 20, "Scale 20 "}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BarLabel(c.bar, c.position), c.label);
+    // Every bar starts at its parameter's default.
+    const DxBirdParams defaults;
+    for (const DxBarSpec& spec : DxBars())
+        EXPECT_EQ(BarPosition(defaults, spec.Bar), spec.Start) << spec.TrackBar;
+}
