@@ -1,0 +1,92 @@
+#include "scene/gl/offscreen.h"
+#include "scene/gl/viewer.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A scene seen as the 3-D viewer sees it: camera on the diagonal, a batch of
+// cubes at the target, silver background.
+struct CubeScene {
+    scene::Scene s;
+    scene::Dummy& target = s.root.Add<scene::Dummy>();
+    scene::Camera& camera = s.root.Add<scene::Camera>();
+    scene::CubeBatch& batch = s.root.Add<scene::CubeBatch>();
+    CubeScene()
+    {
+        camera.target = &target;
+        camera.position = scene::Normalized(scene::Vec3{1, 1, 1}) * 30;
+        camera.SetOrientation({0, 1, 0}, {0, 0, 1});
+        camera.AimAtTarget();
+        batch.edge = 8;
+        batch.instances = {{0, 0, 0, 0x0000FF}}; // red
+        batch.material.front.emission = {0.5f, 0.5f, 0.5f, 1};
+        batch.Changed();
+    }
+};
+
+bool Reddish(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
+bool Silver(QRgb p) { return std::abs(qRed(p) - 191) < 3 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); }
+
+TEST(SceneRender, OffscreenPictureShowsTheBatchCubeOnTheBackground)
+{
+    CubeScene c;
+    scene::OffscreenRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Initialize(&error)) << error;
+    QImage image = renderer.Render(c.s, c.camera, 120, 90);
+    ASSERT_EQ(image.size(), QSize(120, 90));
+    EXPECT_TRUE(Reddish(image.pixel(60, 45))) << std::hex << image.pixel(60, 45);
+    EXPECT_TRUE(Silver(image.pixel(2, 2))) << std::hex << image.pixel(2, 2);
+
+    // A new instance list is uploaded again: moved away from the line of sight.
+    c.batch.instances[0].x = 1000;
+    c.batch.Changed();
+    image = renderer.Render(c.s, c.camera, 120, 90);
+    EXPECT_TRUE(Silver(image.pixel(60, 45)));
+}
+
+TEST(SceneRender, SpritesBlendWithBlackTransparentAndSkyFillsTheBackground)
+{
+    CubeScene c;
+    c.batch.visible = false;
+    auto& sky = c.s.root.Add<scene::SkyDome>();
+    sky.bands = {{-90, 90, {0, 0, 1, 1}, {0, 0, 1, 1}, 2}};
+    auto picture = std::make_shared<scene::Picture>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->rgba = {0, 0, 0, 255, 0, 255, 0, 255}; // black left, green right
+    auto& sprite = c.s.root.Add<scene::Sprite>();
+    sprite.width = sprite.height = 20;
+    sprite.material.texture = picture;
+    sprite.material.linearMinification = false;
+    scene::OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize());
+    const QImage image = renderer.Render(c.s, c.camera, 120, 90);
+    const QRgb left = image.pixel(45, 45), right = image.pixel(75, 45), corner = image.pixel(1, 1);
+    EXPECT_TRUE(qBlue(left) > 200 && qGreen(left) < 40) << std::hex << left; // the sky shows through black
+    EXPECT_TRUE(qGreen(right) > 200 && qBlue(right) < 40) << std::hex << right;
+    EXPECT_TRUE(qBlue(corner) > 200) << std::hex << corner;
+}
+
+TEST(SceneRender, ViewerWidgetDrawsAndPicksWhatItShows)
+{
+    CubeScene c;
+    scene::Viewer viewer(c.s, c.camera);
+    viewer.resize(200, 150);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const QImage shot = viewer.Screenshot();
+    EXPECT_TRUE(viewer.GlError().empty()) << viewer.GlError();
+    EXPECT_TRUE(Reddish(shot.pixel(shot.width() / 2, shot.height() / 2)));
+    EXPECT_GE(viewer.FrameCount(), 1);
+    const auto hit = viewer.PickAt(100, 75);
+    EXPECT_EQ(hit.node, &c.batch);
+    EXPECT_EQ(hit.instance, 0);
+    EXPECT_EQ(viewer.CountIn(0, 0, 200, 150), 1);
+}
+
+} // namespace
