@@ -1,0 +1,50 @@
+#pragma once
+
+// The viewer's display pass: which cells of the slice box get a cube, where,
+// and in which colour. Runs after every generation, so it scans the cube
+// fast and stops at the cell limit.
+
+#include <cstdint>
+#include <vector>
+
+namespace ca3d {
+
+enum class ColourScheme { TwoTone, ColorRgb, ColorAll };
+
+// The slice box: inclusive index bounds per axis (first, second, third).
+struct SliceBounds {
+    int Min[3] = {0, 0, 0};
+    int Max[3] = {0, 0, 0};
+};
+
+// The colours of the schemes (red + 256*green + 65536*blue).
+struct GatherColours {
+    uint32_t Full = 0;          // "Two Tone", and a born cell under "Color All"
+    uint32_t Growing = 0;       // a survivor under "Color All"
+    uint32_t Overpopulated = 0; // a crowded cell under "Color All"
+};
+
+// One shown cube: its place in the scene (third, second, first index) and
+// colour, and the cell it stands for.
+struct VisibleCell {
+    float X, Y, Z;
+    uint32_t Colour;
+    int32_t I, J, K;
+};
+
+struct GatherResult {
+    int64_t Shown = 0;        // cubes written to the output (at most limit - 1)
+    bool LimitReached = false; // more cells would have been shown
+};
+
+// Visits the box first index outermost, third innermost. A cell counts when
+// it is 1 (Two Tone, Color RGB) or, under "Color All", when its mark gives it
+// a visible cube (survivor, born, crowded). Counted cells get cubes while
+// fewer than `limit` have been counted, so at most limit - 1 cubes show.
+// `cells` and `marks` are edge^3 bytes, index (i*edge + j)*edge + k; bounds
+// outside 0..edge-1 are clipped. `out` is cleared first.
+GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
+                           ColourScheme scheme, const GatherColours& colours, int64_t limit,
+                           std::vector<VisibleCell>& out);
+
+} // namespace ca3d

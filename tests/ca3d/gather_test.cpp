@@ -1,0 +1,136 @@
+#include "ca3d/gather.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using ca3d::ColourScheme;
+using ca3d::GatherColours;
+using ca3d::SliceBounds;
+using ca3d::VisibleCell;
+
+const GatherColours Colours{0x0000FF, 0x00FF00, 0xFF0000};
+
+// The display pass written the plain way: every cell of the box, one by one.
+std::vector<VisibleCell> PlainPass(const std::vector<uint8_t>& cells, const std::vector<uint8_t>& marks, int s,
+                                   const SliceBounds& b, ColourScheme scheme, int64_t limit)
+{
+    std::vector<VisibleCell> out;
+    int64_t n = 0;
+    for (int i = b.Min[0]; i <= b.Max[0]; ++i)
+        for (int j = b.Min[1]; j <= b.Max[1]; ++j)
+            for (int k = b.Min[2]; k <= b.Max[2]; ++k) {
+                const std::size_t at = (std::size_t(i) * s + std::size_t(j)) * s + std::size_t(k);
+                const uint8_t mark = marks[at];
+                bool counts = cells[at] == 1;
+                if (scheme == ColourScheme::ColorAll)
+                    counts = mark == 2 || mark == 3 || mark == 4;
+                if (!counts)
+                    continue;
+                ++n;
+                if (n >= limit)
+                    continue;
+                uint32_t colour = Colours.Full;
+                if (scheme == ColourScheme::ColorRgb)
+                    colour = uint32_t(k * 255 / s) | uint32_t(j * 255 / s) << 8 | uint32_t(i * 255 / s) << 16;
+                if (scheme == ColourScheme::ColorAll)
+                    colour = mark == 2 ? Colours.Growing : mark == 3 ? Colours.Full : Colours.Overpopulated;
+                out.push_back({float(k), float(j), float(i), colour, i, j, k});
+            }
+    return out;
+}
+
+bool Same(const std::vector<VisibleCell>& a, const std::vector<VisibleCell>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t n = 0; n < a.size(); ++n)
+        if (a[n].X != b[n].X || a[n].Y != b[n].Y || a[n].Z != b[n].Z || a[n].Colour != b[n].Colour ||
+            a[n].I != b[n].I || a[n].J != b[n].J || a[n].K != b[n].K)
+            return false;
+    return true;
+}
+
+TEST(GatherVisible, MatchesThePlainPassForEverySchemeBoxAndLimit)
+{
+    const int s = 37; // rows longer than one 16-byte block and not a multiple of it
+    std::mt19937 draw(5);
+    std::vector<uint8_t> cells(std::size_t(s) * s * s), marks(cells.size());
+    for (std::size_t n = 0; n < cells.size(); ++n) {
+        cells[n] = draw() % 7 == 0 ? 1 : (draw() % 50 == 0 ? 2 : 0); // a few loaded bytes above 1
+        const uint8_t markValues[] = {0, 2, 3, 4, 123};
+        marks[n] = markValues[draw() % 5];
+    }
+    struct Box {
+        const char* what;
+        SliceBounds bounds;
+    };
+    const Box boxes[] = {
+        {"whole", {{0, 0, 0}, {s - 1, s - 1, s - 1}}},
+        {"narrow third", {{0, 0, 17}, {s - 1, s - 1, 19}}},
+        {"one cell", {{4, 5, 6}, {4, 5, 6}}},
+        {"odd box", {{3, 0, 1}, {30, 20, 35}}},
+    };
+    for (const Box& box : boxes)
+        for (ColourScheme scheme : {ColourScheme::TwoTone, ColourScheme::ColorRgb, ColourScheme::ColorAll})
+            for (int64_t limit : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{1000}, int64_t{1000000}}) {
+                SCOPED_TRACE(std::string(box.what) + " scheme " + std::to_string(int(scheme)) + " limit " +
+                             std::to_string(limit));
+                std::vector<VisibleCell> out;
+                const auto result =
+                    ca3d::GatherVisible(cells.data(), marks.data(), s, box.bounds, scheme, Colours, limit, out);
+                const auto plain = PlainPass(cells, marks, s, box.bounds, scheme, limit);
+                EXPECT_TRUE(Same(out, plain));
+                EXPECT_EQ(result.Shown, int64_t(plain.size()));
+                EXPECT_LE(result.Shown, std::max<int64_t>(limit - 1, 0));
+            }
+}
+
+TEST(GatherVisible, LimitOfAThousandShowsNineHundredNinetyNine)
+{
+    const int s = 50;
+    std::vector<uint8_t> cells(std::size_t(s) * s * s, 1), marks(cells.size(), 123);
+    std::vector<VisibleCell> out;
+    const SliceBounds all{{0, 0, 0}, {s - 1, s - 1, s - 1}};
+    const auto r = ca3d::GatherVisible(cells.data(), marks.data(), s, all, ColourScheme::TwoTone, Colours, 1000, out);
+    EXPECT_EQ(r.Shown, 999);
+    EXPECT_TRUE(r.LimitReached);
+    // First index outermost: the first cubes fill the first row along the third index.
+    EXPECT_EQ(out[0].Z, 0);
+    EXPECT_EQ(out[1].X, 1);
+}
+
+TEST(GatherVisible, ColorAllSpendsTheLimitOnlyOnCellsThatShow)
+{
+    // A universe whose every cell is unevaluated or quiet, bar one born cell
+    // at the far corner: it still shows under a limit of 2.
+    const int s = 10;
+    std::vector<uint8_t> cells(std::size_t(s) * s * s, 0), marks(cells.size(), 123);
+    for (std::size_t n = 0; n < marks.size(); n += 2)
+        marks[n] = 0;
+    marks.back() = 3;
+    std::vector<VisibleCell> out;
+    const SliceBounds all{{0, 0, 0}, {s - 1, s - 1, s - 1}};
+    const auto r = ca3d::GatherVisible(cells.data(), marks.data(), s, all, ColourScheme::ColorAll, Colours, 2, out);
+    ASSERT_EQ(r.Shown, 1);
+    EXPECT_EQ(out[0].Colour, Colours.Full);
+    EXPECT_EQ(out[0].I, s - 1);
+}
+
+TEST(GatherVisible, BoundsOutsideTheCubeAreClippedAndAnEmptyBoxShowsNothing)
+{
+    const int s = 10;
+    std::vector<uint8_t> cells(std::size_t(s) * s * s, 1), marks(cells.size(), 3);
+    std::vector<VisibleCell> out{{1, 2, 3, 4, 5, 6, 7}};
+    auto r = ca3d::GatherVisible(cells.data(), marks.data(), s, {{-5, -5, -5}, {99, 99, 99}}, ColourScheme::TwoTone,
+                                 Colours, 100000, out);
+    EXPECT_EQ(r.Shown, 1000);
+    r = ca3d::GatherVisible(cells.data(), marks.data(), s, {{5, 0, 0}, {4, 9, 9}}, ColourScheme::TwoTone, Colours,
+                            100000, out);
+    EXPECT_EQ(r.Shown, 0);
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace
