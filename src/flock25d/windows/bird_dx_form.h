@@ -1,16 +1,119 @@
 #pragma once
 
 #include "app/context.h"
+#include "flock25d/dx_engine.h"
 #include "platform/qt/form.h"
+#include "platform/qt/image_canvas.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+class QWidget;
 
 namespace flock25d {
 
-// "Birds 2.5 D": The 2.5-D flock drawn in perspective, in six scenarios.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
+// "Birds 2.5 D": the 2.5-D flock on a bitmap canvas, in six scenarios, driven
+// from the control panel on the left. The window moves values between its
+// controls and the engine's parameters, starts and cancels scenarios and runs
+// the frame loop; the engine (flock25d/dx_engine.h) owns every rule.
 class TBirdDXForm : public platform::Form {
     Q_OBJECT
 public:
     TBirdDXForm(app::AppContext& context, platform::FormSpec spec);
+    ~TBirdDXForm() override;
+
+    void RequestStop() override;
+    void ReallyClose() override;
+
+    // Frames per second the flight is paced to; 0 flies as fast as it can.
+    int FramesPerSecond = 60;
+    // The engine, for the command line's sibling checks in tests.
+    const DxEngine& Engine() const { return engine_; }
+    // The picture the last frame drew.
+    const QImage& Picture() const { return canvas_->image(); }
+    // Frames run since the last start.
+    long FramesRun() const { return frames_; }
+
+    // Handlers, named as the program names them.
+    void BirdsOKBtnClick();
+    void CancelBitBtnClick();
+    void BirdsBtnClick();
+    void BirdsColorPanelClick();
+    void WingColorPanelClick();
+    void BirdSongBtnClick();
+    void BirdSongPanelClick();
+    void BirdFileBtnClick();
+    void BirdsSaveBtnClick();
+    void ClearBtnClick();
+    void PrintitBtnClick();
+    void BirdsFrenzyBtnClick();
+    void DoFranticBtnClick();
+    void AttackBtnClick();
+    void HelpBtnClick();
+    void ExitBtnClick();
+    void BarChange(DxBar bar, int position);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPanel();
+    void FormResize();
+    // Panel into the parameters; false when the count box holds no usable count.
+    bool ReadBirdsData();
+    // Parameters into the panel.
+    void SetBirdsArraytoForm();
+    void SetBirdsDefault();
+    void ApplyLayout(Scenario s);
+    void ShowAllBars();
+    void RepeatUntilBirdlanded();
+    void ShowFrame(const FrameCounts& counts);
+    void SetPanelColour(QWidget* panel, platform::Colour colour);
+    platform::Colour PanelColour(QWidget* panel) const;
+    std::string ProgramDir() const;
+    Scenario ChosenScenario() const;
+    void ShowMessage(const std::string& text);
+
+    app::AppContext& context_;
+    DxEngine engine_;
+    std::unique_ptr<platform::ImageCanvas> canvas_;
+    bool looping_ = false;
+    bool songMark_ = false;
+    bool soundWarned_ = false;
+    long frames_ = 0;
+
+    QWidget* BirdPanel = nullptr;
+    QWidget* DXDraw = nullptr;
+    QLabel* statusPanels_[3] = {};
+    QLineEdit* BirdsNameEdit = nullptr;
+    QPushButton* BirdsBtn = nullptr;
+    QLineEdit* BirdsEdit = nullptr;
+    QToolButton* BirdSongBtn = nullptr;
+    QLineEdit* SongEdit = nullptr;
+    QPushButton* BirdsColorPanel = nullptr;
+    QPushButton* WingColorPanel = nullptr;
+    QCheckBox* FPSCB = nullptr;
+    QCheckBox* BirdBGCB = nullptr;
+    QGroupBox* BirdsSizeRG = nullptr;
+    std::array<QRadioButton*, ScenarioCount> scenarioButtons_{};
+    QToolButton* BirdsOKBtn = nullptr;
+    QToolButton* CancelBitBtn = nullptr;
+    QPushButton* BirdSongPanel = nullptr;
+    QPushButton* AttackBtn = nullptr;
+    std::array<QSlider*, DxBarCount> bars_{};
+    std::array<QLabel*, DxBarCount> labels_{};
 };
 
 } // namespace flock25d

@@ -1,0 +1,199 @@
+#include "flock25d/dx_files.h"
+#include "flock25d/windows/bird_dx_form.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace flock25d;
+
+namespace {
+
+class BirdDX : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        fakes.random = &random;
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        form = std::make_unique<TBirdDXForm>(*context, platform::FormSpec{"Birds 2.5 D", nullptr, nullptr, 8000});
+        form->FramesPerSecond = 0;
+        form->resize(589, 460);
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    template <class T>
+    T* find(const char* name) const
+    {
+        T* widget = form->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(const char* name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    // Stops the run after `frames` frames.
+    void stopAfter(int frames)
+    {
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [this, frames](int calls) {
+            if (calls == frames)
+                click("CancelBitBtn");
+        };
+    }
+    void choose(int scenario) { find<QRadioButton>(("BirdsSizeRG" + std::to_string(scenario)).c_str())->setChecked(true); }
+
+    platform::FastRandom random{21};
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<TBirdDXForm> form;
+};
+
+} // namespace
+
+TEST_F(BirdDX, BarsStartAtTheirDefaults)
+{
+    for (const DxBarSpec& spec : DxBars()) {
+        auto* bar = find<QSlider>(spec.TrackBar);
+        EXPECT_EQ(bar->minimum(), spec.Min) << spec.TrackBar;
+        EXPECT_EQ(bar->maximum(), spec.Max) << spec.TrackBar;
+        EXPECT_EQ(bar->value(), spec.Start) << spec.TrackBar;
+        EXPECT_EQ(find<QLabel>(spec.Label)->text().toStdString(), BarLabel(spec.Bar, spec.Start));
+    }
+    EXPECT_EQ(form->windowTitle(), "Birds 2.5 D");
+    EXPECT_EQ(find<QLineEdit>("BirdsEdit")->text(), "20");
+}
+
+TEST_F(BirdDX, CountButtonClampsAndNamesTheCount)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"150", "99"}, {"2", "4"}, {"37", "37"}};
+    for (const Case& c : cases) {
+        find<QLineEdit>("BirdsEdit")->setText(c.typed);
+        click("BirdsBtn");
+        EXPECT_EQ(find<QLineEdit>("BirdsEdit")->text(), c.shown);
+        EXPECT_EQ(form->windowTitle().toStdString(), std::string("There are now ") + c.shown + " birds in the pi");
+    }
+    find<QLineEdit>("BirdsEdit")->setText("0");
+    click("BirdsBtn");
+    EXPECT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(form->Engine().Params.BirdCount, 37);
+}
+
+TEST_F(BirdDX, RadiusBarsStayAtOrAboveTheSize)
+{
+    find<QSlider>("RAvoidTB")->setValue(5);
+    EXPECT_EQ(find<QSlider>("RAvoidTB")->value(), 14);
+    EXPECT_EQ(find<QLabel>("ADistanceLabel")->text(), "Distance 14 ");
+    EXPECT_EQ(form->Engine().Params.AvoidRadius, 14);
+}
+
+TEST_F(BirdDX, BirdsEyeFliesAndCancelShowsEveryBar)
+{
+    stopAfter(5);
+    click("BirdsOKBtn");
+    EXPECT_EQ(form->FramesRun(), 5);
+    EXPECT_EQ(find<QLabel>("StatusPanel2")->text(), "0  birds in the pi 0 grounded 20 flying");
+    // Something other than white was drawn.
+    const QImage& picture = form->Picture();
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; y += 2)
+        for (int x = 0; x < picture.width() && !drawn; x += 2)
+            drawn = (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(find<QToolButton>("BirdsOKBtn")->isEnabled());
+
+    choose(3);
+    context->flocks.ready = false;
+    click("BirdsOKBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"Load a Frenzy file first"});
+    EXPECT_TRUE(find<QToolButton>("BirdsOKBtn")->isEnabled());
+}
+
+TEST_F(BirdDX, FrenzyFromTheSharedListAndBackToAllBars)
+{
+    DxBirdParams a;
+    a.BirdCount = 6;
+    ASSERT_TRUE(SaveBirdsFile((dir / "a.brd").string(), a));
+    context->flocks.birdFiles = {"a.brd", "gone.brd"};
+    context->flocks.ready = true;
+    choose(5);
+    stopAfter(3);
+    click("BirdsOKBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"gone.brd not found"});
+    EXPECT_EQ(find<QSlider>("BirdsSpeedTB")->value(), 123); // the hunter's speed
+    EXPECT_TRUE(context->flocks.ready);
+    // Cancel ran inside the loop: every bar is back.
+    for (const DxBarSpec& spec : DxBars())
+        EXPECT_TRUE(find<QSlider>(spec.TrackBar)->isVisibleTo(form.get())) << spec.TrackBar;
+}
+
+TEST_F(BirdDX, OpenShowsTheFileAndSaveKeepsHiddenValues)
+{
+    DxBirdParams odd;
+    odd.Feed = 0.29;
+    odd.Size = 2;
+    odd.TextureFile = "Odd.bmp";
+    odd.Energy = 0.11;
+    ASSERT_TRUE(SaveBirdsFile((dir / "odd.brd").string(), odd));
+    fakes.dialogs.openAnswers.push_back((dir / "odd.brd").string());
+    click("BirdFileBtn");
+    EXPECT_EQ(find<QSlider>("dBirdsFeedTB")->value(), 29);
+    EXPECT_EQ(find<QSlider>("BirdsTailTB")->value(), 3);
+    EXPECT_EQ(find<QLineEdit>("BirdsNameEdit")->text(), "odd.brd");
+
+    fakes.dialogs.saveAnswers.push_back((dir / "copy").string());
+    click("BirdsSaveBtn");
+    DxBirdParams back;
+    ASSERT_TRUE(BirdFileOpen((dir / "copy.brd").string(), back, nullptr));
+    EXPECT_EQ(back.Feed, 0.29);
+    EXPECT_EQ(back.Size, 3);
+    EXPECT_EQ(back.TextureFile, "Odd.bmp");
+    EXPECT_EQ(back.Energy, 0.11);
+
+    fakes.dialogs.saveAnswers.push_back((dir / "copy.txt").string());
+    click("BirdsSaveBtn");
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.txt"));
+    EXPECT_EQ(fakes.dialogs.messages.size(), 1u);
+
+    fakes.dialogs.openAnswers.push_back((dir / "missing.brd").string());
+    click("BirdFileBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts().back(), "file booboo");
+}
+
+TEST_F(BirdDX, SongReportAttackAndEscape)
+{
+    click("BirdSongPanel");
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messageTexts()[0], "BirdSong File Does NOT Exist!\n" + dir.string() + "/Big Red.wav");
+
+    click("PrintitBtn");
+    ASSERT_EQ(fakes.shell.calls.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "BIRDDATA.TXT"));
+
+    const QString before = find<QPushButton>("AttackBtn")->styleSheet();
+    click("AttackBtn");
+    EXPECT_EQ(find<QPushButton>("AttackBtn")->styleSheet(), before);
+
+    click("HelpBtn");
+    EXPECT_EQ(fakes.help.opened.back().second, 8000);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
