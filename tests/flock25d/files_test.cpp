@@ -214,3 +214,22 @@ TEST(DxBars, LabelsAndPositions)
     for (const DxBarSpec& spec : DxBars())
         EXPECT_EQ(BarPosition(defaults, spec.Bar), spec.Start) << spec.TrackBar;
 }
+
+// The sample frenzy of a fresh install: every listed file loads, shows on the
+// panel and saves back byte for byte.
+TEST(SampleFrenzy, ListedFilesAreFixedPoints)
+{
+    const std::filesystem::path folder =
+        (std::filesystem::path(VYRE_FIXTURES) / "../../../assets/frenzy").lexically_normal();
+    std::vector<std::string> list;
+    ASSERT_TRUE(flock3d::ReadFlockList((folder / "Frenzy.fnz").string(), list));
+    ASSERT_EQ(list.size(), 3u);
+    const FrenzyLoad load = FrenzyFilesArray(list, folder.string(), nullptr);
+    EXPECT_TRUE(load.Messages.empty());
+    ASSERT_EQ(load.Flocks.size(), 3u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::ifstream in(folder / list[i], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(BirdFileText(ThroughPanel(load.Flocks[i])), bytes) << list[i];
+    }
+}
