@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12 packages only), then
 # configures and builds Vyre in Release with two jobs. Safe to run again: it
-# installs only what is missing and rebuilds only what changed.
+# installs only what is missing and rebuilds only what changed. Arguments are
+# passed on to the configure step (scripts/test.sh adds -DVYRE_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,8 @@ packages=(
   libassimp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  locales
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()
@@ -31,5 +34,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j2
+flock "${VYRE_BUILD_LOCK:-/tmp/vyre-build.lock}" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_WERROR=OFF "$@"
+flock "${VYRE_BUILD_LOCK:-/tmp/vyre-build.lock}" cmake --build build -j2

@@ -1,0 +1,46 @@
+// The 2-D pattern files (.llf, .lmf, .lrf): read, placed into the larger grids
+// and run for a few generations in every edge mode.
+
+#include "ca2d/conway.h"
+#include "ca2d/pattern_file.h"
+#include "input_file.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte picks the extension and the edge mode; the file is the rest.
+    static constexpr const char* extensions[] = {".llf", ".lmf", ".lrf"};
+    const std::string extension = extensions[data[0] % 3];
+    const auto mode = static_cast<ca2d::EdgeMode>((data[0] / 3) % 4);
+    const std::string path = fuzzing::WriteInput(data + 1, size - 1, "input" + extension);
+
+    const auto shape = ca2d::FindShapeForExtension(extension);
+    if (!shape)
+        return 0;
+    const ca2d::PatternRead read = ca2d::ReadPatternFile(path, *shape);
+    if (!read.Ok())
+        return 0;
+
+    std::vector<uint8_t> placed;
+    for (const ca2d::Placement& placement :
+         {ca2d::Place78x48In156x96, ca2d::Place39x24In78x48, ca2d::Place39x24In156x96, ca2d::Place39x24InPicture,
+          ca2d::Place78x48InPicture}) {
+        if (placement.From == *shape)
+            ca2d::PlacePattern(read.Cells, placed, placement);
+    }
+
+    ca2d::ConwayRun run(*shape);
+    run.Mode = mode;
+    run.SeedFromBytes(read.Cells);
+    run.BuildFirstGeneration();
+    for (int generation = 0; generation < 4; ++generation) {
+        run.Step();
+        if (run.CheckSettled())
+            break;
+    }
+    return 0;
+}
