@@ -1,11 +1,562 @@
 #include "ca2d/windows/vyre_form.h"
 
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/number_text.h"
+#include "platform/pump.h"
+#include "platform/run_loop.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
 namespace ca2d {
 
-TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace {
+
+constexpr int NormalPictureWidth = 391;
+constexpr int NormalPictureHeight = 241;
+
+std::string FileNameOf(const std::string& path)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "The 2-D cellular automaton: Conway's rule in four grid sizes, three edge modes, colouring and the alien rules.\n\nThis window is still being built.", this));
+    return std::filesystem::path(path).filename().string();
+}
+
+// The file's name in double quotes, to open a message with.
+std::string Quoted(const std::string& path)
+{
+    std::string text(1, '"');
+    text += FileNameOf(path);
+    text += '"';
+    return text;
+}
+
+} // namespace
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureView::Show(const Picture* picture)
+{
+    picture_ = picture;
+    if (picture_)
+        setFixedSize(picture_->Width(), picture_->Height());
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!picture_ || picture_->Width() == 0)
+        return;
+    const QImage image(reinterpret_cast<const uchar*>(picture_->Data()), picture_->Width(), picture_->Height(),
+                       picture_->BytesPerLine(), QImage::Format_RGB32);
+    painter.drawImage(0, 0, image);
+}
+
+void PictureView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit DoubleClicked();
+}
+
+TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
+    : Form(std::move(spec), context.services), context_(context),
+      idle_(NormalPictureWidth, NormalPictureHeight, White)
+{
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QWidget(body);
+    top->setFixedHeight(25);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto button = [&](const char* name, const char* caption, const char* hint, void (TVyreForm::*handler)()) {
+        auto* b = new QPushButton(caption, top);
+        b->setObjectName(name);
+        SetHint(b, hint);
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    POGeniBtn_ = button("POGeniBtn", "Genesis", "Load and run Vyre style from file", &TVyreForm::POGeniBtnClick);
+    POExBtn_ = button("POExBtn", "Exodus", "Stop Halt Kill", &TVyreForm::POExBtnClick);
+    POLeviBtn_ = button("POLeviBtn", "Leviticus", "Start Random Vyre", &TVyreForm::POLeviBtnClick);
+    Panel2_ = new QLabel("Scoreboard", top);
+    Panel2_->setObjectName("Panel2");
+    Panel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2_->setMinimumWidth(200);
+    SetHint(Panel2_, "Displays Game Scores");
+    row->addWidget(Panel2_, 1);
+    NumberEdit_ = new QLineEdit("0", top);
+    NumberEdit_->setObjectName("NumberEdit");
+    NumberEdit_->setFixedWidth(70);
+    SetHint(NumberEdit_, "Enter Slow speed, displays Vyre reincarnations");
+    row->addWidget(NumberEdit_);
+    column->addWidget(top);
+
+    Image1_ = new PictureView(body);
+    Image1_->setObjectName("Image1");
+    SetHint(Image1_, "Right click for Menu");
+    Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Image1_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1_->popup(Image1_->mapToGlobal(at)); });
+    connect(Image1_, &PictureView::DoubleClicked, this, &TVyreForm::Image1DblClick);
+    column->addWidget(Image1_, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addStretch(1);
+    setCentralWidget(body);
+
+    // The pop-up menu of the picture.
+    PopupMenu1_ = new QMenu(this);
+    PopupMenu1_->setObjectName("PopupMenu1");
+    auto action = [&](QMenu* menu, const char* name, const char* caption, const char* hint, bool checkable,
+                      auto handler) {
+        auto* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        if (hint)
+            a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    QMenu* conway = PopupMenu1_->addMenu("Conway");
+    conway->setObjectName("Conway1");
+    choiceActions_[Choice::Large] = action(conway, "LargeVyre", "Large Vyre Cells", nullptr, true, &TVyreForm::LargeVyreClick);
+    choiceActions_[Choice::Medium] = action(conway, "MediumVyre", "Small Vyre Cells", nullptr, true, &TVyreForm::MediumVyreClick);
+    choiceActions_[Choice::FullSmall] = action(conway, "FullSmall", "Full screen Large", nullptr, true, &TVyreForm::FullSmallClick);
+    choiceActions_[Choice::FullPixel] = action(conway, "FullPixel", "Full screen Small", nullptr, true, &TVyreForm::FullPixelClick);
+    choiceActions_[Choice::Pixels] =
+        action(conway, "FullScreenPixels", "Full Screen Pixels", nullptr, true, &TVyreForm::FullScreenPixelsClick);
+    conway->addSeparator();
+    ColorMyWorld_ = action(conway, "ColorMyWorld", "Color my world", nullptr, true, &TVyreForm::ColorMyWorldClick);
+    Slow1_ = action(conway, "Slow1", "Slower", nullptr, true, &TVyreForm::Slow1Click);
+    conway->addSeparator();
+    Open1_ = action(conway, "Open1", "Open", nullptr, true, &TVyreForm::Open1Click);
+    Walled1_ = action(conway, "Walled1", "Walled", nullptr, true, &TVyreForm::Walled1Click);
+    Torus1_ = action(conway, "Torus1", "Torus", nullptr, true, &TVyreForm::Torus1Click);
+
+    QMenu* alien = PopupMenu1_->addMenu("Alien Vyre");
+    alien->setObjectName("AlienVyre1");
+    alien->setToolTipsVisible(true);
+    FullScreen_ = action(alien, "FullScreen", "Full Screen ?", nullptr, true, &TVyreForm::FullScreenClick);
+    alien->addSeparator();
+    choiceActions_[Choice::BriansBrain] =
+        action(alien, "BriansBrain", "Brians Brain", nullptr, true, &TVyreForm::BriansBrainClick);
+    choiceActions_[Choice::StepOMatic] = action(alien, "StepChild", "Step O Matic", "Seeds", true, &TVyreForm::StepChildClick);
+    choiceActions_[Choice::Sporadic] = action(alien, "Sporadic", "Sporadic", nullptr, true, &TVyreForm::SporadicClick);
+    choiceActions_[Choice::HodgePodge] = action(alien, "HodgePodge", "HodgePodge", nullptr, true, &TVyreForm::HodgePodgeClick);
+    alien->addSeparator();
+    choiceActions_[Choice::Fredkin] = action(alien, "Fredkin", "Fred's", "Fred runs", true, &TVyreForm::FredkinClick);
+    choiceActions_[Choice::Kin] = action(alien, "kin", "kin", "Freds kin run", true, &TVyreForm::kinClick);
+    choiceActions_[Choice::Directed] = action(alien, "Directed", "Directed", "Directed runs", true, &TVyreForm::DirectedClick);
+    choiceActions_[Choice::Invasion] = action(alien, "Invasion", "Invasion", nullptr, true, &TVyreForm::InvasionClick);
+
+    action(PopupMenu1_, "SaveImage1", "Save Image...", nullptr, false, &TVyreForm::SaveImage1Click);
+    QAction* note = PopupMenu1_->addAction("(a double click on the picture saves it too)");
+    note->setObjectName("DoubleClickNote");
+    note->setEnabled(false);
+    action(PopupMenu1_, "QUIT1", "QUIT", nullptr, false, &TVyreForm::QUIT1Click);
+
+    // FormCreate: Large, Torus, the toggles off, no requests pending.
+    Select(Choice::Large);
+    SetEdgeTicks(EdgeMode::Torus);
+    Image1_->Show(&idle_);
+    resize(406, 304);
+}
+
+// --- the choices ------------------------------------------------------------
+
+void TVyreForm::MENUChanges()
+{
+    choice_ = Choice::None;
+    for (auto& [choice, act] : choiceActions_)
+        act->setChecked(false);
+}
+
+void TVyreForm::Select(Choice choice)
+{
+    MENUChanges();
+    choice_ = choice;
+    if (auto found = choiceActions_.find(choice); found != choiceActions_.end())
+        found->second->setChecked(true);
+}
+
+void TVyreForm::SetEdgeTicks(std::optional<EdgeMode> mode)
+{
+    Open1_->setChecked(mode == EdgeMode::Open);
+    Walled1_->setChecked(mode == EdgeMode::Walled);
+    Torus1_->setChecked(mode == EdgeMode::Torus);
+}
+
+// A click on a mode ticks it and clears the others; a click on the ticked
+// mode clears it, and no mode behaves as Walled. (The action has already
+// toggled its own tick when this runs.)
+void TVyreForm::ToggleEdge(EdgeMode mode)
+{
+    QAction* clicked = mode == EdgeMode::Open ? Open1_ : mode == EdgeMode::Walled ? Walled1_ : Torus1_;
+    SetEdgeTicks(clicked->isChecked() ? std::optional<EdgeMode>(mode) : std::nullopt);
+}
+
+void TVyreForm::Open1Click() { ToggleEdge(EdgeMode::Open); }
+void TVyreForm::Walled1Click() { ToggleEdge(EdgeMode::Walled); }
+void TVyreForm::Torus1Click() { ToggleEdge(EdgeMode::Torus); }
+void TVyreForm::Slow1Click() { slow_ = Slow1_->isChecked(); }
+void TVyreForm::ColorMyWorldClick() { colouring_ = ColorMyWorld_->isChecked(); }
+void TVyreForm::FullScreenClick() { fullScreen_ = FullScreen_->isChecked(); }
+
+EdgeMode TVyreForm::CurrentEdgeMode() const
+{
+    if (Open1_->isChecked())
+        return EdgeMode::Open;
+    if (Walled1_->isChecked())
+        return EdgeMode::Walled;
+    if (Torus1_->isChecked())
+        return EdgeMode::Torus;
+    return EdgeMode::None;
+}
+
+// --- starting and stopping --------------------------------------------------
+
+void TVyreForm::EnableStartButtons(bool enabled)
+{
+    POGeniBtn_->setEnabled(enabled);
+    POLeviBtn_->setEnabled(enabled);
+}
+
+std::string TVyreForm::SaveFolder() const
+{
+    return context_.options.settings.PatternDir;
+}
+
+void TVyreForm::POGeniBtnClick()
+{
+    if (running_) {
+        // The old loop is still unwinding: start once it has ended.
+        pendingStart_ = PendingStart::Genesis;
+        RequestStop();
+        return;
+    }
+    EnableStartButtons(false);
+    platform::FileRequest request;
+    request.title = "Genesis";
+    request.filter = GenesisFilter(choice_);
+    request.folder = context_.options.settings.PatternDir;
+    const auto path = services_.dialogs.openFile(request);
+    if (!path) {
+        EnableStartButtons(true);
+        return;
+    }
+    const auto member = PickGenesisMember(choice_, colouring_, UpperExtension(*path));
+    if (!member) {
+        services_.dialogs.show(platform::MessageKind::Information,
+                               Quoted(*path) + " does not suit the chosen size or rule.");
+        POGeniBtn_->setText("Genesis");
+        EnableStartButtons(true);
+        return;
+    }
+    RunMember(*member, *path);
+}
+
+void TVyreForm::POLeviBtnClick()
+{
+    if (running_) {
+        pendingStart_ = PendingStart::Leviticus;
+        RequestStop();
+        return;
+    }
+    EnableStartButtons(false);
+    const LeviticusPick pick = PickLeviticusMember(choice_, colouring_, fullScreen_);
+    if (pick.selectsLarge)
+        Select(Choice::Large);
+    RunMember(pick.member, "Random");
+}
+
+void TVyreForm::POExBtnClick()
+{
+    StopVyre();
+    EnableStartButtons(true);
+}
+
+void TVyreForm::StopVyre()
+{
+    RequestStop();
+}
+
+void TVyreForm::RequestStop()
+{
+    Form::RequestStop();
+}
+
+int TVyreForm::ReadSlowDelay() const
+{
+    const auto parsed = platform::parseInteger(NumberEdit_->text().toStdString());
+    return parsed.ok() && parsed.value > 0 ? parsed.value : 0;
+}
+
+void TVyreForm::SlowWait(int ms)
+{
+    for (int left = ms; left > 0 && !StopRequested();) {
+        const int slice = std::min(left, platform::RunLoop::SliceMs);
+        services_.clock.sleep(slice);
+        left -= slice;
+        services_.pump.processPendingEvents();
+    }
+}
+
+void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
+{
+    Image1_->Show(picture);
+    if (maximised) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        adjustSize();
+    }
+}
+
+const Picture& TVyreForm::CurrentPicture() const
+{
+    return run_ ? run_->Image() : idle_;
+}
+
+bool TVyreForm::ReplacePicture(const Picture& picture)
+{
+    if (running_)
+        return false;
+    run_.reset();
+    idle_ = picture;
+    ShowPictureOf(&idle_, false);
+    return true;
+}
+
+void TVyreForm::RefreshTexts()
+{
+    if (!run_)
+        return;
+    Panel2_->setText(QString::fromStdString(run_->ScoreboardLine()));
+    NumberEdit_->setText(QString::fromStdString(GenerationText(run_->Generation())));
+}
+
+void TVyreForm::RunMember(Member member, const std::string& source)
+{
+    if (running_)
+        return; // one loop at a time: no grid is replaced under a running loop
+    const MemberSpec& spec = SpecOf(member);
+    const bool pixels = spec.rule == Rule::Pixels;
+    running_ = true;
+    ClearStopRequest();
+
+    const auto& s = context_.options.settings;
+    RunSettings settings;
+    settings.mode = CurrentEdgeMode();
+    settings.colouring = colouring_;
+    settings.colours = {s.DesolateColor, s.GrowingColor, s.FullColor, s.OverpopulatedColor};
+    auto run = MakeRun(member, settings, services_.random);
+    const int delay = slow_ ? ReadSlowDelay() : 0;
+    if (pixels)
+        for (int i = 0; i <= delay && !StopRequested(); ++i)
+            services_.pump.processPendingEvents();
+
+    const bool random = source == "Random";
+    const std::string name = random ? "Random" : FileNameOf(source);
+    std::string problem;
+    if (random)
+        run->SeedRandom();
+    else
+        problem = run->SeedFromFile(source);
+    if (!problem.empty()) {
+        running_ = false;
+        services_.dialogs.show(platform::MessageKind::Information,
+                               Quoted(name) + " cannot start a run: " + problem + ".");
+        POGeniBtn_->setText("Genesis");
+        EnableStartButtons(true);
+        return;
+    }
+    run_ = std::move(run);
+    POGeniBtn_->setText(QString::fromStdString(name));
+    if (pixels)
+        setWindowTitle(QString::fromStdString("Cellular Vyre: " + name));
+    run_->Prepare();
+    ShowPictureOf(&run_->Image(), spec.maximised);
+
+    platform::RunLoop loop(services_.pump, services_.clock);
+    platform::RunHooks hooks;
+    hooks.StopRequested = [this] { return StopRequested(); };
+    hooks.Display = [this] {
+        RefreshTexts();
+        Image1_->update();
+    };
+    AutomatonRun& r = *run_;
+    loop.Run(
+        [&] {
+            r.SetEdgeMode(CurrentEdgeMode());
+            r.Step();
+            services_.pump.processPendingEvents();
+            if (slow_ && delay > 0 && !pixels) {
+                // Slow motion: one cell at a time, each followed by the pause.
+                // Once a stop is asked for, the rest is painted without pauses.
+                while (r.PendingPaints() > 0) {
+                    r.PaintPending(1);
+                    if (StopRequested())
+                        continue;
+                    Image1_->update();
+                    services_.pump.processPendingEvents();
+                    SlowWait(delay);
+                }
+            } else {
+                r.PaintPending();
+            }
+            if (imageSaveRequested_)
+                ServeImageSave();
+            return r.StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
+        },
+        hooks);
+
+    if (reallyClosed_) {
+        // The program is shutting down: no questions, nothing more to show.
+        running_ = false;
+        return;
+    }
+    EndOfRun();
+    running_ = false;
+    if (pendingStart_ != PendingStart::None) {
+        const PendingStart start = pendingStart_;
+        pendingStart_ = PendingStart::None;
+        QTimer::singleShot(0, this, [this, start] {
+            if (start == PendingStart::Genesis)
+                POGeniBtnClick();
+            else
+                POLeviBtnClick();
+        });
+    }
+}
+
+void TVyreForm::EndOfRun()
+{
+    const MemberSpec& spec = run_->Spec();
+    auto saveGrid = [&](const CellGrid& grid, const std::string& defaultName) {
+        platform::FileRequest request;
+        request.title = "Save";
+        request.filter = "Vyre files|*" + spec.Extension();
+        request.folder = SaveFolder();
+        request.name = defaultName;
+        request.defaultExtension = spec.Extension().substr(1);
+        const auto path = services_.dialogs.saveFile(request);
+        if (!path)
+            return;
+        std::string error;
+        if (!WritePatternFile(*path, grid.Bytes(), &error))
+            services_.dialogs.show(platform::MessageKind::Error,
+                                   Quoted(*path) + " was not saved: " + error);
+    };
+    switch (spec.endOffer) {
+    case EndOffer::StartAndEnd:
+        if (services_.dialogs.question(spec.BeginningQuestion()))
+            saveGrid(*run_->StartGrid(), "RandomVyre" + spec.Extension());
+        if (services_.dialogs.question("Save the End of Vyre values into a file ?"))
+            saveGrid(*run_->CurrentGrid(), "NewVyre" + spec.Extension());
+        break;
+    case EndOffer::EndPicture:
+        if (services_.dialogs.question("Save the End of Vyre values into a file ?")) {
+            imageSaveRequested_ = true;
+            ServeImageSave();
+        }
+        setWindowTitle("Cellular Vyre");
+        break;
+    case EndOffer::Nothing:
+        break;
+    }
+    POGeniBtn_->setText("Genesis");
+    EnableStartButtons(true);
+}
+
+// --- pictures ---------------------------------------------------------------
+
+void TVyreForm::ServeImageSave()
+{
+    imageSaveRequested_ = false;
+    platform::FileRequest request;
+    request.title = "Save Image";
+    request.filter = "Vyre files|*.bmp";
+    request.folder = SaveFolder();
+    request.name = "NewVyre.bmp";
+    request.defaultExtension = "bmp";
+    const auto path = services_.dialogs.saveFile(request);
+    if (!path)
+        return;
+    std::string error;
+    if (!SavePicture(*path, CurrentPicture(), &error))
+        services_.dialogs.show(platform::MessageKind::Error, Quoted(*path) + " was not saved: " + error);
+}
+
+// Served after the current generation of a run, or at once when none is going.
+void TVyreForm::SaveImage1Click()
+{
+    imageSaveRequested_ = true;
+    if (!running_)
+        ServeImageSave();
+}
+
+void TVyreForm::Image1DblClick()
+{
+    SaveImage1Click();
+}
+
+// --- hiding and closing -----------------------------------------------------
+
+void TVyreForm::hideEvent(QHideEvent* event)
+{
+    Form::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TVyreForm::FormHide()
+{
+    RequestStop();
+    EnableStartButtons(true);
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (!running_)
+        Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight);
+}
+
+void TVyreForm::FormClose()
+{
+    RequestStop();
+    if (!running_ && run_) {
+        // The grids go; the picture stays on show.
+        idle_ = run_->Image();
+        run_.reset();
+        Image1_->Show(&idle_);
+    }
+}
+
+void TVyreForm::ReallyClose()
+{
+    reallyClosed_ = true;
+    RequestStop();
+    Form::ReallyClose();
+}
+
+void TVyreForm::QUIT1Click()
+{
+    RequestStop();
+    close();
 }
 
 } // namespace ca2d

@@ -1,0 +1,283 @@
+#include "ca2d/pattern_file.h"
+#include "ca2d/picture.h"
+#include "ca2d/windows/vyre_form.h"
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+using namespace ca2d;
+
+namespace {
+
+std::vector<uint8_t> GridBytes(GridShape shape, const std::vector<std::pair<int, int>>& live, uint8_t value = 1)
+{
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(shape.CellCount()), 0);
+    for (auto [x, y] : live)
+        bytes[static_cast<std::size_t>(x) * shape.Height + y] = value;
+    return bytes;
+}
+
+class VyreFormTest : public ca2d_test::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        form = std::make_unique<TVyreForm>(*context, platform::FormSpec{"Cellular Vyre"});
+    }
+    void TearDown() override
+    {
+        form.reset();
+        WindowFixture::TearDown();
+    }
+    QPushButton* button(const char* name) { return form->findChild<QPushButton*>(name); }
+    QAction* action(const char* name) { return form->findChild<QAction*>(name); }
+    std::string panel() { return form->findChild<QLabel*>("Panel2")->text().toStdString(); }
+    QLineEdit* numberEdit() { return form->findChild<QLineEdit*>("NumberEdit"); }
+    std::string blinker(uint8_t value = 1)
+    {
+        return write("blinker.llf", GridBytes(Grid39x24, {{18, 12}, {19, 12}, {20, 12}}, value));
+    }
+    bool idle() { return button("POGeniBtn")->isEnabled() && button("POGeniBtn")->text() == "Genesis"; }
+
+    std::unique_ptr<TVyreForm> form;
+};
+
+} // namespace
+
+TEST_F(VyreFormTest, BlinkerRunsToItsSettledEndAndOffersBothSaves)
+{
+    const std::string in = blinker(7);
+    const std::string start = (dir / "start.llf").string(), end = (dir / "end.llf").string();
+    fakes.dialogs.openAnswers = {in};
+    fakes.dialogs.questionAnswers = {true, true};
+    fakes.dialogs.saveAnswers = {start, end};
+    form->findChild<QAction*>("Walled1")->trigger();
+    button("POGeniBtn")->click();
+
+    ASSERT_EQ(fakes.dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.llf");
+    EXPECT_EQ(fakes.dialogs.openRequests[0].folder, dir.string() + "/");
+    EXPECT_EQ(fakes.dialogs.questions, (std::vector<std::string>{"Save the Beggining of Vyre values?",
+                                                                 "Save the End of Vyre values into a file ?"}));
+    ASSERT_EQ(fakes.dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(fakes.dialogs.saveRequests[0].name, "RandomVyre.llf");
+    EXPECT_EQ(fakes.dialogs.saveRequests[0].defaultExtension, "llf");
+    EXPECT_EQ(fakes.dialogs.saveRequests[1].name, "NewVyre.llf");
+    EXPECT_EQ(fakes.dialogs.saveRequests[1].filter, "Vyre files|*.llf");
+    // The start keeps the file's bytes (7) in Walled mode; the end holds the
+    // vertical phase of the third generation.
+    EXPECT_EQ(ReadPatternFile(start, Grid39x24).Cells, GridBytes(Grid39x24, {{18, 12}, {19, 12}, {20, 12}}, 7));
+    EXPECT_EQ(ReadPatternFile(end, Grid39x24).Cells, GridBytes(Grid39x24, {{19, 11}, {19, 12}, {19, 13}}));
+    EXPECT_EQ(panel(), "Pixel Vyre:  Hamming:4 Cells:3");
+    EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(button("POLeviBtn")->isEnabled());
+    const Picture& picture = form->CurrentPicture();
+    EXPECT_EQ(picture.At(19 * 10 + 5, 11 * 10 + 5), DefaultCellColours.Full);
+    EXPECT_EQ(picture.At(18 * 10 + 5, 12 * 10 + 5), DefaultCellColours.Desolate);
+}
+
+TEST_F(VyreFormTest, MenuChoicesAreExclusiveAndEdgeModesToggle)
+{
+    action("Fredkin")->trigger();
+    EXPECT_EQ(form->Selection(), Choice::Fredkin);
+    EXPECT_FALSE(action("LargeVyre")->isChecked());
+    action("LargeVyre")->trigger();
+    action("LargeVyre")->trigger(); // a second click keeps it ticked
+    EXPECT_EQ(form->Selection(), Choice::Large);
+    int ticked = 0;
+    for (const char* name : {"LargeVyre", "MediumVyre", "FullSmall", "FullPixel", "FullScreenPixels", "Fredkin",
+                             "kin", "Directed", "Invasion", "StepChild", "BriansBrain", "Sporadic", "HodgePodge"})
+        ticked += action(name)->isChecked();
+    EXPECT_EQ(ticked, 1);
+
+    EXPECT_EQ(form->CurrentEdgeMode(), EdgeMode::Torus);
+    action("Torus1")->trigger();
+    EXPECT_EQ(form->CurrentEdgeMode(), EdgeMode::None);
+    EXPECT_FALSE(action("Torus1")->isChecked());
+    action("Open1")->trigger();
+    action("Walled1")->trigger();
+    EXPECT_EQ(form->CurrentEdgeMode(), EdgeMode::Walled);
+    EXPECT_FALSE(action("Open1")->isChecked());
+}
+
+TEST_F(VyreFormTest, LeviticusWithColourAndAnAlienRuleRunsAColouredLargeRun)
+{
+    action("BriansBrain")->trigger();
+    action("ColorMyWorld")->trigger();
+    fakes.dialogs.questionAnswers = {false, false};
+    AtPump(5, [this] { button("POExBtn")->click(); });
+    button("POLeviBtn")->click();
+    EXPECT_TRUE(action("LargeVyre")->isChecked());
+    EXPECT_FALSE(action("BriansBrain")->isChecked());
+    ASSERT_FALSE(fakes.dialogs.questions.empty());
+    EXPECT_EQ(fakes.dialogs.questions[0], "Save the Beggining of Vyre values?");
+    EXPECT_EQ(form->CurrentPicture().Width(), 391);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(VyreFormTest, FilesThatCannotStartARunSayWhyAndFreeTheButtons)
+{
+    struct Case {
+        const char* choice;
+        std::string file;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"LargeVyre", write("short.llf", std::vector<uint8_t>(10, 1)),
+         "\"short.llf\" cannot start a run: too short: a run needs 936 bytes."},
+        {"LargeVyre", write("big.lrf", std::vector<uint8_t>(14976, 0)),
+         "\"big.lrf\" does not suit the chosen size or rule."},
+        {"Sporadic", write("medium.lmf", std::vector<uint8_t>(3744, 0)),
+         "\"medium.lmf\" cannot start a run: too short: a run needs 14976 bytes."},
+        {"FullScreenPixels", write("junk.bmp", {'B', 'M', 0}),
+         "\"junk.bmp\" cannot start a run: not a bitmap picture this program can read."},
+    };
+    for (const Case& c : cases) {
+        fakes.dialogs.messages.clear();
+        action(c.choice)->trigger();
+        fakes.dialogs.openAnswers = {c.file};
+        button("POGeniBtn")->click();
+        EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(idle()) << c.file;
+        EXPECT_FALSE(form->Running());
+    }
+    // A cancelled dialog frees the buttons too.
+    fakes.dialogs.openAnswers = {std::nullopt};
+    button("POGeniBtn")->click();
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(VyreFormTest, AFailedSaveIsReportedAndTheDialogueGoesOn)
+{
+    const std::string old = write("old.llf", std::vector<uint8_t>(936, 5));
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {true, true};
+    fakes.dialogs.saveAnswers = {(dir / "missing" / "a.llf").string(), old};
+    button("POGeniBtn")->click();
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(fakes.dialogs.messages[0].text.rfind("\"a.llf\" was not saved: ", 0), 0u);
+    EXPECT_EQ(fakes.dialogs.questions.size(), 2u);
+    EXPECT_EQ(std::filesystem::file_size(old), 936u);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(VyreFormTest, SlowMotionPausesAfterEachPaintedCell)
+{
+    action("Slow1")->trigger();
+    struct Case {
+        const char* text;
+        int64_t slept;
+    };
+    // Three generations of four changed cells each; a text that is no whole
+    // number, or a negative one, is no pause.
+    for (const Case& c : {Case{"200", 3 * 4 * 200}, Case{"-5", 0}, Case{"# 3 ", 0}}) {
+        fakes.clock.slept = 0;
+        numberEdit()->setText(c.text);
+        fakes.dialogs.openAnswers = {blinker()};
+        fakes.dialogs.questionAnswers = {false, false};
+        button("POGeniBtn")->click();
+        EXPECT_EQ(fakes.clock.slept, c.slept) << c.text;
+    }
+}
+
+TEST_F(VyreFormTest, ExodusCutsTheSlowMotionPausesShort)
+{
+    action("Slow1")->trigger();
+    numberEdit()->setText("200");
+    action("FullPixel")->trigger();
+    fakes.dialogs.questionAnswers = {false, false};
+    // A soup changes about a thousand cells a generation: without the cut, one
+    // generation would pause for minutes.
+    AtPump(4, [this] { button("POExBtn")->click(); });
+    button("POLeviBtn")->click();
+    EXPECT_LE(fakes.clock.slept, 200);
+    EXPECT_EQ(fakes.dialogs.questions.size(), 2u);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(VyreFormTest, ImageSaveIsServedAtOnceWhenIdleAndAfterTheGenerationInARun)
+{
+    const std::string idlePicture = (dir / "idle.bmp").string();
+    fakes.dialogs.saveAnswers = {idlePicture};
+    action("SaveImage1")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(idlePicture));
+    EXPECT_EQ(LoadBmpFile(idlePicture)->Width(), 391);
+
+    // During a run: served after the generation in which it was asked for,
+    // and not again later.
+    const std::string runPicture = (dir / "run.bmp").string();
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    fakes.dialogs.saveAnswers = {runPicture};
+    AtPump(1, [this] { action("SaveImage1")->trigger(); });
+    button("POGeniBtn")->click();
+    EXPECT_EQ(fakes.dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(fakes.dialogs.saveRequests[1].name, "NewVyre.bmp");
+    const auto saved = LoadBmpFile(runPicture);
+    ASSERT_TRUE(saved);
+    // Saved after the first generation: the blinker stands upright.
+    EXPECT_EQ(saved->At(19 * 10 + 5, 11 * 10 + 5), DefaultCellColours.Full);
+}
+
+TEST_F(VyreFormTest, ShutdownDuringARunEndsItWithoutTheDialogue)
+{
+    fakes.dialogs.openAnswers = {blinker()};
+    AtPump(2, [this] { form->ReallyClose(); });
+    button("POGeniBtn")->click(); // no question may be asked
+    EXPECT_TRUE(fakes.dialogs.questions.empty());
+    EXPECT_FALSE(form->Running());
+}
+
+TEST_F(VyreFormTest, PixelRunFromAPictureCountsGrowingCellsAndOffersThePicture)
+{
+    Picture bar(781, 481, DefaultCellColours.Desolate);
+    for (int x = 399; x <= 401; ++x)
+        bar.Set(x, 240, DefaultCellColours.Full);
+    const std::string path = (dir / "bar.bmp").string();
+    ASSERT_TRUE(SavePicture(path, bar));
+    action("FullScreenPixels")->trigger();
+    fakes.dialogs.openAnswers = {path};
+    fakes.dialogs.questionAnswers = {true};
+    const std::string end = (dir / "end.bmp").string();
+    fakes.dialogs.saveAnswers = {end};
+    button("POGeniBtn")->click();
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.bmp");
+    EXPECT_EQ(fakes.dialogs.questions, std::vector<std::string>{"Save the End of Vyre values into a file ?"});
+    EXPECT_EQ(panel(), "Pixel Vyre:  Hamming:0 Cells:7");
+    EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
+    EXPECT_EQ(form->windowTitle().toStdString(), "Cellular Vyre");
+    EXPECT_EQ(LoadBmpFile(end)->At(400, 239), DefaultCellColours.Full);
+}
+
+TEST_F(VyreFormTest, AlienMembersRunUntilExodusWithTheirOwnScoreboard)
+{
+    struct Case {
+        const char* choice;
+        std::vector<uint8_t> file;
+        const char* name;
+        const char* scoreboard;
+    };
+    const std::vector<Case> cases{
+        {"Directed", GridBytes(Grid78x48, {{20, 20}}), "one.lmf", "Direct Vyre:  Hamming:"},
+        {"Fredkin", GridBytes(Grid156x96, {{20, 20}}), "one.lrf", "Pixel Vyre:  Hamming:"},
+        {"Invasion", GridBytes(Grid156x96, {{20, 20}}), "two.lrf", "Direct Vyre:  Hamming:"},
+    };
+    for (const Case& c : cases) {
+        action(c.choice)->trigger();
+        fakes.dialogs.openAnswers = {write(c.name, c.file)};
+        AtPump(6, [this] { button("POExBtn")->click(); });
+        button("POGeniBtn")->click();
+        EXPECT_EQ(panel().rfind(c.scoreboard, 0), 0u) << c.choice << ": " << panel();
+        EXPECT_TRUE(fakes.dialogs.questions.empty()); // alien members offer no saves
+        EXPECT_TRUE(idle());
+    }
+}
