@@ -2,8 +2,10 @@
 # Builds every test program that needs no display (the engine tests and the
 # command-line tests) with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan, with clang, and runs them. Any sanitizer report fails its test.
-# Window tests are not part of it. Builds wait for /tmp/vyre-build.lock, so
-# that several builds on one machine take turns.
+# Window tests are not part of it; to run one by hand, build its program in
+# build-asan and start it under xvfb-run with the LSAN_OPTIONS below (Qt's
+# D-Bus thread needs the suppression file). Builds wait for
+# /tmp/vyre-build.lock, so that several builds on one machine take turns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lock="${VYRE_BUILD_LOCK:-/tmp/vyre-build.lock}"
@@ -14,5 +16,6 @@ flock "$lock" cmake --build build-asan -j2 --target engine_tests vyre-cli
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 # Window test programs are not built here; CTest lists them as <name>_NOT_BUILT.
 ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE window -E '_NOT_BUILT$'
