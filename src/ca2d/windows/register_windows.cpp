@@ -15,6 +15,7 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .create = app::Factory<TVyreForm>(),
                .helpContext = 1000,
                .position = app::FormId::VyreForm,
+               .button = std::nullopt,
                .menu = app::LauncherMenuEntry{"Vyre1", "Vyre", 0},
                .closeOrder = 6,
                .runs = true});
@@ -28,7 +29,9 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .closeOrder = 7});
     table.Add({.name = "TEditorForm",
                .caption = "Vyre File Editor",
-               .create = app::Factory<TEditorForm>(),
+               .create = [&table](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   return new TEditorForm(context, std::move(spec), table);
+               },
                .helpContext = 4000,
                .position = app::FormId::EditorForm,
                .button = app::LauncherButton{"VyreEditorBtn", 34, 32, "3D Vyre Editor"},
@@ -39,6 +42,8 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .create = app::Factory<TEditorPlacer>(),
                .helpContext = 4500,
                .position = app::FormId::EditorPlacer,
+               .button = std::nullopt,
+               .menu = std::nullopt,
                .closeOrder = 8});
 }
 
