@@ -12,6 +12,8 @@ int main(int argc, char** argv)
         return cli::runCa2d(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ca3d") == 0)
         return cli::runCa3d(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: vyre-cli ca2d|ca3d [options]  (see the README)\n");
+    if (argc >= 2 && std::strcmp(argv[1], "flock25d") == 0)
+        return cli::runFlock25d(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: vyre-cli ca2d|ca3d|flock25d [options]  (see the README)\n");
     return 2;
 }

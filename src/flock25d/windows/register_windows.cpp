@@ -7,14 +7,16 @@ namespace flock25d {
 
 void RegisterFlock25dWindows(app::WindowTable& table)
 {
-    table.Add({.name = "TBirdDXForm",
-               .caption = "Birds 2.5 D",
-               .create = app::Factory<TBirdDXForm>(),
-               .helpContext = 8000,
-               .position = app::FormId::BirdDXForm,
-               .menu = app::LauncherMenuEntry{"Bird1", "Bird", 6},
-               .closeOrder = 2,
-               .runs = true});
+    app::WindowRow row;
+    row.name = "TBirdDXForm";
+    row.caption = "Birds 2.5 D";
+    row.create = app::Factory<TBirdDXForm>();
+    row.helpContext = 8000;
+    row.position = app::FormId::BirdDXForm;
+    row.menu = app::LauncherMenuEntry{"Bird1", "Bird", 6};
+    row.closeOrder = 2;
+    row.runs = true;
+    table.Add(std::move(row));
 }
 
 } // namespace flock25d

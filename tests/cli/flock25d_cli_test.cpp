@@ -1,0 +1,164 @@
+// vyre-cli flock25d run as a user would: count lines, exit status, dumps,
+// rendered pictures and saved bird files.
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sample frenzy shipped into the program folder.
+const fs::path Samples = (fs::path(VYRE_FIXTURES) / "../../../assets/frenzy").lexically_normal();
+
+class Flock25dCli : public testing_support::TempFolderTest {
+protected:
+    Outcome Run(const std::string& arguments)
+    {
+        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+        const std::string command =
+            std::string("'") + VYRE_CLI + "' flock25d " + arguments + " >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lines(out), Lines(err)};
+    }
+    // Quoted for the shell (built by appending: GCC 12 misreads "'" + text + "'").
+    static std::string Quoted(const fs::path& path)
+    {
+        std::string quoted(1, '\'');
+        quoted += path.string();
+        quoted += '\'';
+        return quoted;
+    }
+    std::string Path(const std::string& name) const { return Quoted(dir / name); }
+    static std::string Sample(const std::string& name) { return Quoted(Samples / name); }
+    static std::string Frenzy() { return "--list " + Sample("Frenzy.fnz") + " --dir " + Quoted(Samples); }
+};
+
+} // namespace
+
+// The same arguments and seed give the same lines, dump and picture, byte for
+// byte; the lines are numbered from 1 and end with the stop line.
+TEST_F(Flock25dCli, SeededRunsReplayByteForByte)
+{
+    const std::string args = "--scenario predatorenzy " + Frenzy() + " --seed 9 --frames 40 --render-frame 30";
+    const Outcome a = Run(args + " --dump " + Path("a.txt") + " --render " + Path("a.png"));
+    const Outcome b = Run(args + " --dump " + Path("b.txt") + " --render " + Path("b.png"));
+    ASSERT_EQ(a.status, 0) << (a.err.empty() ? "" : a.err[0]);
+    ASSERT_EQ(a.out.size(), 41u);
+    EXPECT_EQ(a.out.front().substr(0, 2), "1 ");
+    EXPECT_EQ(a.out.back(), "stop frames 40");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(Bytes(dir / "a.txt"), Bytes(dir / "b.txt"));
+    EXPECT_EQ(Bytes(dir / "a.png"), Bytes(dir / "b.png"));
+    EXPECT_EQ(Bytes(dir / "a.png").substr(1, 3), "PNG");
+    // 57 birds of three flocks and one hunter line per frame.
+    const std::vector<std::string> dump = Lines(dir / "a.txt");
+    ASSERT_EQ(dump.size(), 40u * 58u);
+    EXPECT_EQ(dump[57].substr(0, 7), "hunter ");
+    std::istringstream bird(dump[0]);
+    std::vector<std::string> fields{std::istream_iterator<std::string>(bird), std::istream_iterator<std::string>()};
+    EXPECT_EQ(fields.size(), 16u);
+    EXPECT_EQ(fields[0], "0");
+    EXPECT_EQ(fields[14], "1"); // still prey
+}
+
+TEST_F(Flock25dCli, CountsOfTheFlatScenarios)
+{
+    const Outcome o = Run("--scenario mazepole --birds 150 --seed 1 --frames 2");
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, (std::vector<std::string>{"1 0 0 99 0", "2 0 0 99 0", "stop frames 2"}));
+}
+
+// A Birds eye start takes four draws a bird and a frame none: a draws file
+// holds the whole flight, and running out of draws is an error.
+TEST_F(Flock25dCli, DrawsFileReplaysTheStart)
+{
+    {
+        std::ofstream draws(dir / "draws.txt");
+        for (int i = 0; i < 8; ++i)
+            draws << (i % 4 < 2 ? "0.5\n" : "0.99\n");
+    }
+    const Outcome o = Run("--scenario birdseye --birds 2 --draws " + Path("draws.txt") + " --frames 1 --dump " +
+                          Path("d.txt"));
+    ASSERT_EQ(o.status, 0);
+    // X = 201, Y = 199, heading (1, 1) / sqrt 2; after a frame alone with the
+    // other: 90 % kept.
+    const std::vector<std::string> dump = Lines(dir / "d.txt");
+    ASSERT_EQ(dump.size(), 2u);
+    EXPECT_EQ(dump[0], dump[1]);
+    EXPECT_EQ(dump[0].substr(0, 4), "205.");
+
+    const Outcome short_ = Run("--scenario birdseye --birds 3 --draws " + Path("draws.txt") + " --frames 1");
+    EXPECT_EQ(short_.status, 2);
+    EXPECT_EQ(short_.err.size(), 1u);
+}
+
+TEST_F(Flock25dCli, LoadAndSaveWithoutFlying)
+{
+    const Outcome o = Run("--scenario birdseye --bird " + Sample("Blue Jay.brd") + " --frames 0 --save-bird " +
+                          Path("copy.brd"));
+    ASSERT_EQ(o.status, 0);
+    EXPECT_TRUE(o.out.empty());
+    EXPECT_EQ(Bytes(dir / "copy.brd"), Bytes(Samples / "Blue Jay.brd"));
+}
+
+TEST_F(Flock25dCli, BadArgumentsSayWhyInOneLine)
+{
+    {
+        std::ofstream(dir / "empty.fnz") << "nothing.brd\r\n";
+    }
+    const char* cases[] = {
+        "",
+        "--scenario sideways",
+        "--scenario birdseye --birds 0",
+        "--scenario birdseye --canvas 99x400",
+        "--scenario centersinn --scale 9",
+        "--scenario birdseye --seed 1 --draws x.txt",
+        "--scenario birdseye --render picture.gif",
+        "--scenario flyrenzy",
+        "--scenario birdseye --bird missing.brd",
+        "--scenario birdseye --frames",
+        "--scenario birdseye --wings 2",
+    };
+    for (const char* args : cases) {
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_EQ(o.err.size(), 1u) << args;
+        EXPECT_TRUE(o.out.empty()) << args;
+    }
+    const Outcome none = Run("--scenario feedrenzy --list " + Path("empty.fnz") + " --dir " + Path(""));
+    EXPECT_EQ(none.status, 2);
+    ASSERT_EQ(none.err.size(), 1u);
+    EXPECT_NE(none.err[0].find("nothing.brd not found"), std::string::npos);
+}
