@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "ca3d/rule_table.h"
+#include "flock3d/flock_list.h"
 #include "platform/services.h"
 
 #include <memory>
@@ -18,10 +19,7 @@ namespace app {
 
 // The bird files a frenzy flies, as the frenzy window lists them. `ready` says
 // the list has been loaded and may be flown.
-struct FlockList {
-    std::vector<std::string> birdFiles;
-    bool ready = false;
-};
+using FlockList = flock3d::FlockList;
 
 class AppContext {
 public:

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace flock3d {
 
@@ -328,15 +333,53 @@ void Flight::BoidCheckCollision(int b)
 
 namespace {
 
-// Steps 7e..7i: what a visible neighbour j adds to b's sums.
+// Step 7h: a neighbour j at distance d (U = pb - pj, |U| = d, never 0 here:
+// a neighbour at distance 0 is not visible).
+inline void AddAvoid(const Bird& b, double jx, double jy, double jz, double d, Sums& s)
+{
+    s.Ax += (b.X - jx) / d;
+    s.Ay += (b.Y - jy) / d;
+    s.Az += (b.Z - jz) / d;
+}
+
+// Step 7i: the sideways step out of a neighbour that blocks the view.
+inline void AddVisual(const Bird& b, double jx, double jy, Sums& s)
+{
+    const double dx = b.X - jx, dy = b.Y - jy;
+    double sx = 0, sy = 0;
+    if (dx != 0 && dy != 0) {
+        const double q = dy / dx;
+        const double q2 = q * q;
+        // a steep line: q squared overflows and the unit side vector is (1, ...)
+        sx = q2 <= std::numeric_limits<double>::max() ? std::sqrt(q2 / (q2 + 1)) : 1.0;
+        sy = -dx * sx / dy;
+    } else if (dy == 0 && dx != 0) {
+        sx = 1;
+    } else if (dx == 0 && dy != 0) {
+        sy = 1;
+    }
+    if (b.Vx * sx + b.Vy * sy < 0) {
+        sx = -sx;
+        sy = -sy;
+    }
+    double wx = dx + sx, wy = dy + sy;
+    const double h = std::sqrt(dx * dx + dy * dy);
+    if (h != 0) {
+        wx /= h;
+        wy /= h;
+    }
+    s.Sx += wx;
+    s.Sy += wy;
+}
+
+// Steps 7e..7i for one visible neighbour j of b at distance d (T = pj - pb).
 inline void AddNeighbour(const BirdParams& p, const ScanLimits& l, const Bird& b, double jx, double jy,
                          double jz, double jvx, double jvy, double jvz, double d, double cosA, Sums& s)
 {
-    const double tx = jx - b.X, ty = jy - b.Y, tz = jz - b.Z;
     if (d <= p.CentroidRadius && d > l.Inner) {
-        s.Cx += tx;
-        s.Cy += ty;
-        s.Cz += tz;
+        s.Cx += jx - b.X;
+        s.Cy += jy - b.Y;
+        s.Cz += jz - b.Z;
         ++s.N;
     }
     if (d <= p.CopyRadius && d > l.Inner) {
@@ -344,39 +387,10 @@ inline void AddNeighbour(const BirdParams& p, const ScanLimits& l, const Bird& b
         s.Py += jvy;
         s.Pz += jvz;
     }
-    if (d <= l.AvoidReach) {
-        // U = pb - pj, |U| = d (never 0 here: a neighbour at distance 0 is not visible)
-        s.Ax += (b.X - jx) / d;
-        s.Ay += (b.Y - jy) / d;
-        s.Az += (b.Z - jz) / d;
-    }
-    if (d <= l.VisualReach && cosA > l.CosAvoid) {
-        const double dx = b.X - jx, dy = b.Y - jy;
-        double sx = 0, sy = 0;
-        if (dx != 0 && dy != 0) {
-            const double q = dy / dx;
-            const double q2 = q * q;
-            // a steep line: q squared overflows and the unit side vector is (1, ...)
-            sx = std::isfinite(q2) ? std::sqrt(q2 / (q2 + 1)) : 1.0;
-            sy = -dx * sx / dy;
-        } else if (dy == 0 && dx != 0) {
-            sx = 1;
-        } else if (dx == 0 && dy != 0) {
-            sy = 1;
-        }
-        if (b.Vx * sx + b.Vy * sy < 0) {
-            sx = -sx;
-            sy = -sy;
-        }
-        double wx = dx + sx, wy = dy + sy;
-        const double h = std::sqrt(dx * dx + dy * dy);
-        if (h != 0) {
-            wx /= h;
-            wy /= h;
-        }
-        s.Sx += wx;
-        s.Sy += wy;
-    }
+    if (d <= l.AvoidReach)
+        AddAvoid(b, jx, jy, jz, d, s);
+    if (d <= l.VisualReach && cosA > l.CosAvoid)
+        AddVisual(b, jx, jy, s);
 }
 
 inline void LimitLength(double& x, double& y, double& z)
@@ -441,13 +455,15 @@ void Flight::ScanFast(int b, Sums& s)
     const BirdParams& p = flock.Params;
     const int n = static_cast<int>(flock.Birds.size());
     if (scratchFlock_ != StepFlock || static_cast<int>(xs_.size()) != n) {
-        for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_, &cos_})
+        for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_, &cx_, &cy_, &cz_, &px_, &py_, &pz_})
             v->resize(static_cast<std::size_t>(n));
-        near_.resize(static_cast<std::size_t>(n));
+        avoided_.resize(static_cast<std::size_t>(n) + 1);
+        blocking_.resize(static_cast<std::size_t>(n) + 1);
         scratchFlock_ = StepFlock;
         for (int j = 0; j < n; ++j)
             SyncScratch(j);
     }
+    SyncScratch(b); // its own distance must come out 0
     const Bird& me = flock.Birds[b];
     const ScanLimits l = LimitsFor(p, me);
     const double bx = me.X, by = me.Y, bz = me.Z;
@@ -456,30 +472,120 @@ void Flight::ScanFast(int b, Sums& s)
     if (vlength == 0)
         return; // no neighbour is visible to a bird without a heading
 
-    // Pass 1, branch-free over the whole flock: distance, view cosine and
-    // whether j is a visible neighbour, by the same operations as the plain scan.
+    // Pass 1, branch-free over the whole flock and by the same operations as
+    // the plain scan: which neighbours are visible, what they add to the
+    // centroid and copy sums, and whether they are avoided or block the view.
+    // A term that does not count is -0.0, which leaves any sum as it is.
     const double* x = xs_.data();
     const double* y = ys_.data();
     const double* z = zs_.data();
+    const double* vx = vxs_.data();
+    const double* vy = vys_.data();
+    const double* vz = vzs_.data();
     double* dist = dist_.data();
-    double* cosv = cos_.data();
-    uint8_t* visible = near_.data();
-    const double reach = l.Reach, cosView = l.CosView;
-    for (int j = 0; j < n; ++j) {
+    double *cx = cx_.data(), *cy = cy_.data(), *cz = cz_.data();
+    double *px = px_.data(), *py = py_.data(), *pz = pz_.data();
+    int* avoided = avoided_.data();
+    int* blocking = blocking_.data();
+    int na = 0, nv = 0, counted = 0;
+    const double centroidRadius = p.CentroidRadius, copyRadius = p.CopyRadius;
+    int j = 0;
+#if defined(__SSE2__)
+    {
+        const __m128d BX = _mm_set1_pd(bx), BY = _mm_set1_pd(by), BZ = _mm_set1_pd(bz);
+        const __m128d BVX = _mm_set1_pd(bvx), BVY = _mm_set1_pd(bvy), BVZ = _mm_set1_pd(bvz);
+        const __m128d VL = _mm_set1_pd(vlength), R = _mm_set1_pd(l.Reach), FAR = _mm_set1_pd(FarAway);
+        const __m128d ZERO = _mm_setzero_pd(), NEGZERO = _mm_set1_pd(-0.0);
+        const __m128d CV = _mm_set1_pd(l.CosView), CAV = _mm_set1_pd(l.CosAvoid), IN = _mm_set1_pd(l.Inner);
+        const __m128d CR = _mm_set1_pd(centroidRadius), PR = _mm_set1_pd(copyRadius);
+        const __m128d AR = _mm_set1_pd(l.AvoidReach), VR = _mm_set1_pd(l.VisualReach);
+        auto pick = [&](__m128d mask, __m128d value) {
+            return _mm_or_pd(_mm_and_pd(mask, value), _mm_andnot_pd(mask, NEGZERO));
+        };
+        for (; j + 2 <= n; j += 2) {
+            const __m128d tx = _mm_sub_pd(_mm_loadu_pd(x + j), BX);
+            const __m128d ty = _mm_sub_pd(_mm_loadu_pd(y + j), BY);
+            const __m128d tz = _mm_sub_pd(_mm_loadu_pd(z + j), BZ);
+            const __m128d d = _mm_sqrt_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz)));
+            const __m128d dot =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, BVX), _mm_mul_pd(ty, BVY)), _mm_mul_pd(tz, BVZ));
+            const __m128d cosA = _mm_div_pd(dot, _mm_mul_pd(d, VL));
+            __m128d visible = _mm_and_pd(_mm_cmple_pd(d, R), _mm_cmplt_pd(d, FAR));
+            visible = _mm_and_pd(visible, _mm_cmpneq_pd(d, ZERO));
+            visible = _mm_and_pd(visible, _mm_cmpnlt_pd(cosA, CV));
+            const __m128d innerOk = _mm_and_pd(visible, _mm_cmpgt_pd(d, IN));
+            const __m128d centroid = _mm_and_pd(innerOk, _mm_cmple_pd(d, CR));
+            const __m128d copy = _mm_and_pd(innerOk, _mm_cmple_pd(d, PR));
+            const __m128d avoid = _mm_and_pd(visible, _mm_cmple_pd(d, AR));
+            const __m128d view = _mm_and_pd(_mm_and_pd(visible, _mm_cmple_pd(d, VR)), _mm_cmpgt_pd(cosA, CAV));
+            _mm_storeu_pd(dist + j, d);
+            _mm_storeu_pd(cx + j, pick(centroid, tx));
+            _mm_storeu_pd(cy + j, pick(centroid, ty));
+            _mm_storeu_pd(cz + j, pick(centroid, tz));
+            _mm_storeu_pd(px + j, pick(copy, _mm_loadu_pd(vx + j)));
+            _mm_storeu_pd(py + j, pick(copy, _mm_loadu_pd(vy + j)));
+            _mm_storeu_pd(pz + j, pick(copy, _mm_loadu_pd(vz + j)));
+            const int a = _mm_movemask_pd(avoid), v = _mm_movemask_pd(view), c = _mm_movemask_pd(centroid);
+            // Branch-free lists of the avoided and view-blocking neighbours, in order.
+            avoided[na] = j;
+            na += a & 1;
+            avoided[na] = j + 1;
+            na += a >> 1;
+            blocking[nv] = j;
+            nv += v & 1;
+            blocking[nv] = j + 1;
+            nv += v >> 1;
+            counted += (c & 1) + (c >> 1);
+        }
+    }
+#endif
+    for (; j < n; ++j) {
         const double tx = x[j] - bx, ty = y[j] - by, tz = z[j] - bz;
         const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
         const double cosA = (tx * bvx + ty * bvy + tz * bvz) / (d * vlength);
+        const bool visible = d <= l.Reach && d < FarAway && d != 0 && !(cosA < l.CosView);
+        const bool centroid = visible && d > l.Inner && d <= centroidRadius;
+        const bool copy = visible && d > l.Inner && d <= copyRadius;
         dist[j] = d;
-        cosv[j] = cosA;
-        visible[j] = static_cast<uint8_t>((d <= reach) & (d < FarAway) & (d != 0) & !(cosA < cosView));
+        cx[j] = centroid ? tx : -0.0;
+        cy[j] = centroid ? ty : -0.0;
+        cz[j] = centroid ? tz : -0.0;
+        px[j] = copy ? vx[j] : -0.0;
+        py[j] = copy ? vy[j] : -0.0;
+        pz[j] = copy ? vz[j] : -0.0;
+        avoided[na] = j;
+        na += visible && d <= l.AvoidReach;
+        blocking[nv] = j;
+        nv += visible && d <= l.VisualReach && cosA > l.CosAvoid;
+        counted += centroid;
     }
-    visible[b] = 0;
+    // The bird itself is never visible to itself: its distance is 0.
 
-    // Pass 2, in bird order so the sums add up exactly as in the plain scan.
-    for (int j = 0; j < n; ++j) {
-        if (!visible[j])
-            continue;
-        AddNeighbour(p, l, me, x[j], y[j], z[j], vxs_[j], vys_[j], vzs_[j], dist[j], cosv[j], s);
+    // Pass 2, in bird order so every sum adds up exactly as in the plain scan.
+    double sCx = s.Cx, sCy = s.Cy, sCz = s.Cz, sPx = s.Px, sPy = s.Py, sPz = s.Pz;
+    for (int k = 0; k < n; ++k) {
+        sCx += cx[k];
+        sCy += cy[k];
+        sCz += cz[k];
+        sPx += px[k];
+        sPy += py[k];
+        sPz += pz[k];
+    }
+    s.Cx = sCx;
+    s.Cy = sCy;
+    s.Cz = sCz;
+    s.Px = sPx;
+    s.Py = sPy;
+    s.Pz = sPz;
+    s.N += counted;
+    for (int i = 0; i < na; ++i) {
+        const int k = avoided[i];
+        AddAvoid(me, x[k], y[k], z[k], dist[k], s);
+    }
+    for (int i = 0; i < nv; ++i) {
+        const int k = blocking[i];
+        AddVisual(me, x[k], y[k], s);
     }
 }
 

@@ -168,8 +168,8 @@ private:
     // Structure-of-arrays copy of StepFlock's positions and velocities for the
     // vectorised scan; kept in step with the birds during a flock's pass.
     int scratchFlock_ = -1;
-    std::vector<double> xs_, ys_, zs_, vxs_, vys_, vzs_, dist_, cos_;
-    std::vector<uint8_t> near_;
+    std::vector<double> xs_, ys_, zs_, vxs_, vys_, vzs_, dist_, cx_, cy_, cz_, px_, py_, pz_;
+    std::vector<int> avoided_, blocking_; // indices, one spare slot for the branch-free append
 };
 
 // The follower camera after a catch of bird `caught` of the followed flock:

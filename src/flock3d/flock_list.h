@@ -2,9 +2,10 @@
 
 // The flock list that the frenzy window edits and both flock windows fly: bird
 // file names (normally without folder) in list order, and whether a list is
-// present (`Ready`). One instance lives in the application context.
+// present (`ready`). One instance lives in the application context
+// (app::AppContext::flocks).
 //
-// Ready is set when the list is added to, loaded or saved; cleared when it is
+// `ready` is set when the list is added to, loaded or saved; cleared when it is
 // cleared or emptied, when the 3-D flock window is created or returns to its
 // default flock, and by a flock window while it loads the list (set again once
 // the load is done).
@@ -15,8 +16,8 @@
 namespace flock3d {
 
 struct FlockList {
-    std::vector<std::string> Items;
-    bool Ready = false;
+    std::vector<std::string> birdFiles;
+    bool ready = false;
 };
 
 } // namespace flock3d
