@@ -15,7 +15,7 @@
 
 namespace {
 
-// The step never reseeds here; RandomFill is not used.
+// The step never reseeds here; FillRandomly is not used.
 class BenchRandom final : public platform::Random {
 public:
     int32_t next(int32_t n) override { return inner.next(n); }
@@ -64,19 +64,19 @@ template <bool conway, bool dense>
 void Step(benchmark::State& state)
 {
     BenchRandom random;
-    ca3d::TUniverse3D universe(random);
+    ca3d::Universe3D universe(random);
     universe.SetMaxIndex(511);
     platform::FastRandom soup(99);
     if (dense)
         Dense(universe.Cells(), 512, soup);
     else
         Sparse(universe.Cells(), 512, soup);
-    ca3d::TRuleTable table(27); // 45/5
+    ca3d::RuleTable table(27); // 45/5
     table.SetRetain(4, true);
     table.SetRetain(5, true);
     table.SetCreate(5, true);
     for (auto _ : state) {
-        const ca3d::TStepResult r = conway ? universe.StepConway() : universe.StepRules(table, true);
+        const ca3d::StepCounts r = conway ? universe.StepConway() : universe.StepRules(table, true);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -89,7 +89,7 @@ void ReferenceStep(benchmark::State& state)
     platform::FastRandom soup(99);
     Dense(u.cells, 200, soup);
     for (auto _ : state) {
-        ca3d_test::ReferenceStep(u, ca3d::emFallOff, nullptr, false);
+        ca3d_test::ReferenceStep(u, ca3d::EdgeRule::FallOff, nullptr, false);
         benchmark::DoNotOptimize(u.changes);
     }
 }

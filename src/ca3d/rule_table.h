@@ -13,9 +13,9 @@
 
 namespace ca3d {
 
-class TRuleTable {
+class RuleTable {
 public:
-    explicit TRuleTable(int entriesPerRow) { SetEntriesPerRow(entriesPerRow); }
+    explicit RuleTable(int entriesPerRow) { SetEntriesPerRow(entriesPerRow); }
 
     int EntriesPerRow() const { return static_cast<int>(retain_.size()); }
     // Widens or narrows both rows; flags of counts that remain keep their state.
@@ -45,7 +45,7 @@ public:
         create_.assign(create_.size(), false);
     }
 
-    bool operator==(const TRuleTable&) const = default;
+    bool operator==(const RuleTable&) const = default;
 
 private:
     bool InRow(int count) const { return count >= 0 && count < EntriesPerRow(); }

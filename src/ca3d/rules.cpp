@@ -2,7 +2,7 @@
 
 namespace ca3d {
 
-std::string RunBooleanRules(const TRuleTable& table)
+std::string FormatRuleText(const RuleTable& table)
 {
     std::string text;
     for (int k = 0; k <= 26; ++k)
@@ -15,7 +15,7 @@ std::string RunBooleanRules(const TRuleTable& table)
     return text;
 }
 
-const std::array<TUniversePreset, PresetCount> UniversePresets = {{
+const std::array<UniversePreset, PresetCount> UniversePresets = {{
     {"/2:  Seeds (2)", "", "2"},
     {"/234:  Serviettes", "", "234"},
     {"01245678/34:  Hensel Artist", "01245678", "34"},
@@ -46,20 +46,20 @@ const std::array<TUniversePreset, PresetCount> UniversePresets = {{
     {"5678/35678:  Diamoeba", "5678", "35678"},
 }};
 
-void ApplyPreset(TRuleBoxes& boxes, int index)
+void ApplyPreset(RuleBoxes& boxes, int index)
 {
     boxes.R.fill(false);
     boxes.C.fill(false);
     if (index < 0 || index >= PresetCount)
         return;
-    const TUniversePreset& preset = UniversePresets[static_cast<std::size_t>(index)];
+    const UniversePreset& preset = UniversePresets[static_cast<std::size_t>(index)];
     for (char d : preset.Retain)
         boxes.R[static_cast<std::size_t>(d - '0')] = true;
     for (char d : preset.Create)
         boxes.C[static_cast<std::size_t>(d - '0')] = true;
 }
 
-void CopyBoxesToTable(const TRuleBoxes& boxes, TRuleTable& table)
+void CopyBoxesToTable(const RuleBoxes& boxes, RuleTable& table)
 {
     for (int k = 0; k <= 26; ++k) {
         table.SetRetain(k, boxes.R[static_cast<std::size_t>(k)]);

@@ -66,37 +66,37 @@ struct Rule {
     {
         if (conway) {
             if (c <= 1) {
-                mark = cmQuiet;
+                mark = MarkByte(CellMark::Quiet);
                 return 0;
             }
             if (c == 2) {
-                mark = v == 1 ? cmSurvivor : cmUnevaluated;
+                mark = v == 1 ? MarkByte(CellMark::Survivor) : MarkByte(CellMark::Unevaluated);
                 return v;
             }
             if (c == 3) {
-                mark = cmBorn;
+                mark = MarkByte(CellMark::Born);
                 return 1;
             }
-            mark = cmCrowded;
+            mark = MarkByte(CellMark::Crowded);
             return 0;
         }
         uint8_t value = 0;
-        mark = cmQuiet;
+        mark = MarkByte(CellMark::Quiet);
         if (v == 1 && Retain(c)) {
             value = 1;
-            mark = cmSurvivor;
+            mark = MarkByte(CellMark::Survivor);
         }
         if (Create(c)) {
             value = 1;
-            mark = cmBorn;
+            mark = MarkByte(CellMark::Born);
         }
-        if (classifyCrowded && mark == cmQuiet && c > lo && c >= hi)
-            mark = cmCrowded;
+        if (classifyCrowded && mark == MarkByte(CellMark::Quiet) && c > lo && c >= hi)
+            mark = MarkByte(CellMark::Crowded);
         return value;
     }
 };
 
-Rule MakeRule(bool conway, const TRuleTable* table, bool classifyCrowded)
+Rule MakeRule(bool conway, const RuleTable* table, bool classifyCrowded)
 {
     Rule rule;
     rule.conway = conway;
@@ -156,8 +156,8 @@ void EvaluateRowGeneric(const Cubes& u, const Rule& rule, int i, int j, std::vec
                 column[k] += row[k];
         }
     const std::size_t base = u.At(i, j, 0);
-    u.marks[base] = cmUnevaluated;
-    u.marks[base + M] = cmUnevaluated;
+    u.marks[base] = MarkByte(CellMark::Unevaluated);
+    u.marks[base + M] = MarkByte(CellMark::Unevaluated);
     for (int k = 1; k < M; ++k) {
         const int64_t count = int64_t{column[k - 1]} + column[k] + column[k + 1] - u.prev[base + k];
         Evaluate(u, rule, base + k, count, tally);
@@ -202,7 +202,7 @@ Tally InteriorGeneric(const Cubes& u, const Rule& rule)
 {
     const int S = u.S;
     std::memcpy(u.prev, u.cells, u.plane * S);
-    std::memset(u.marks, cmUnevaluated, u.plane * S);
+    std::memset(u.marks, MarkByte(CellMark::Unevaluated), u.plane * S);
     Tally tally;
     std::vector<int32_t> column;
     for (int i = 1; i < S - 1; ++i)
@@ -381,10 +381,10 @@ struct Scratch {
     std::vector<uint8_t> r[3];
     bool rWide[3] = {};
     std::vector<uint8_t> markRow;        // a row of marks on its way out
-    std::vector<uint8_t> unevaluatedRow; // a row of cmUnevaluated
+    std::vector<uint8_t> unevaluatedRow; // a row of unevaluated marks
 
-    explicit Scratch(int s) : S(s), markRow(static_cast<std::size_t>(s), cmUnevaluated),
-                              unevaluatedRow(static_cast<std::size_t>(s), cmUnevaluated)
+    explicit Scratch(int s) : S(s), markRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated)),
+                              unevaluatedRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated))
     {
         for (int n = 0; n < 3; ++n) {
             q[n].assign(static_cast<std::size_t>(s) * s, 0);
@@ -499,8 +499,8 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
         copyPlane(bounds[t]);
         copyPlane(bounds[t + 1] - 1);
     }
-    std::memset(u.marks, cmUnevaluated, u.plane);
-    std::memset(u.marks + u.At(M, 0, 0), cmUnevaluated, u.plane);
+    std::memset(u.marks, MarkByte(CellMark::Unevaluated), u.plane);
+    std::memset(u.marks + u.At(M, 0, 0), MarkByte(CellMark::Unevaluated), u.plane);
 
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
     if (threads == 1) {
@@ -531,9 +531,9 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
 
 } // namespace
 
-TStepResult TUniverse3D::Step(bool conway, const TRuleTable* table, bool classifyCrowded)
+StepCounts Universe3D::RunGeneration(bool conway, const RuleTable* table, bool classifyCrowded)
 {
-    const int S = Edge();
+    const int S = EdgeLength();
     if (S <= 0 || cells_.size() != static_cast<std::size_t>(S) * S * S)
         return {};
     const Rule rule = MakeRule(conway, table, classifyCrowded);
@@ -547,18 +547,18 @@ TStepResult TUniverse3D::Step(bool conway, const TRuleTable* table, bool classif
     else
 #endif
         tally = InteriorGeneric(u, rule);
-    if (EdgeMode == emWarpAround)
+    if (Edges == EdgeRule::WrapAround)
         EvaluateWarpCells(u, rule, tally);
     Changes = tally.changes;
     Population = tally.population;
     return {tally.changes, tally.population};
 }
 
-TStepResult TUniverse3D::StepConway() { return Step(true, nullptr, false); }
+StepCounts Universe3D::StepConway() { return RunGeneration(true, nullptr, false); }
 
-TStepResult TUniverse3D::StepRules(const TRuleTable& table, bool classifyCrowded)
+StepCounts Universe3D::StepRules(const RuleTable& table, bool classifyCrowded)
 {
-    return Step(false, &table, classifyCrowded);
+    return RunGeneration(false, &table, classifyCrowded);
 }
 
 } // namespace ca3d

@@ -1,7 +1,7 @@
 #include "ca3d/universe.h"
 
 #include "platform/number_text.h"
-#include "platform/pump.h"
+#include "platform/data_error_sink.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -9,11 +9,11 @@
 
 namespace ca3d {
 
-TUniverse3D::TUniverse3D(platform::Random& random) : random_(random) { SetMaxIndex(9); }
+Universe3D::Universe3D(platform::Random& random) : random_(random) { SetMaxIndex(9); }
 
-void TUniverse3D::SetMaxIndex(int n)
+void Universe3D::SetMaxIndex(int n)
 {
-    const int oldS = cells_.empty() ? 0 : Edge();
+    const int oldS = cells_.empty() ? 0 : EdgeLength();
     const int newS = n < 0 ? 0 : n + 1;
     const std::size_t total = static_cast<std::size_t>(newS) * newS * newS;
     std::vector<uint8_t> cells(total, 0);
@@ -30,28 +30,28 @@ void TUniverse3D::SetMaxIndex(int n)
     previous_ = {};
     marks_ = {};
     previous_.assign(total, 0);
-    marks_.assign(total, cmUnevaluated);
+    marks_.assign(total, MarkByte(CellMark::Unevaluated));
 }
 
-void TUniverse3D::Release()
+void Universe3D::Release()
 {
     cells_ = {};
     previous_ = {};
     marks_ = {};
 }
 
-void TUniverse3D::Allocate()
+void Universe3D::Allocate()
 {
-    const int S = Edge() < 0 ? 0 : Edge();
+    const int S = EdgeLength() < 0 ? 0 : EdgeLength();
     const std::size_t total = static_cast<std::size_t>(S) * S * S;
     cells_.assign(total, 0);
     previous_.assign(total, 0);
-    marks_.assign(total, cmUnevaluated);
+    marks_.assign(total, MarkByte(CellMark::Unevaluated));
 }
 
-void TUniverse3D::Clear() { std::fill(cells_.begin(), cells_.end(), uint8_t{0}); }
+void Universe3D::Clear() { std::fill(cells_.begin(), cells_.end(), uint8_t{0}); }
 
-void TUniverse3D::RandomFill(int64_t limit)
+void Universe3D::FillRandomly(int64_t limit)
 {
     random_.reseedFromClock();
     Clear();
@@ -70,97 +70,53 @@ void TUniverse3D::RandomFill(int64_t limit)
         }
 }
 
-void TUniverse3D::RequestRun()
-{
-    Pause = false;
-    StepPermission = true;
-}
-
-void TUniverse3D::RequestStep()
-{
-    Pause = true;
-    StepPermission = true;
-}
-
-void TUniverse3D::RequestStop(platform::Pump* pump)
-{
-    Pause = false;
-    StepPermission = true;
-    if (pump)
-        pump->processPendingEvents();
-    StopRequest = true;
-}
-
-std::string CycleStatusText(int64_t changes, int64_t population, int64_t cycle)
+std::string FormatCycleStatus(int64_t changes, int64_t population, int64_t cycle)
 {
     return "Pixel Vyre:  Hamming:" + std::to_string(changes) + " Cells:" + std::to_string(population) +
            " Cycle # " + std::to_string(cycle) + " ";
 }
 
-bool TUniverse3D::RunCycle(const std::string& name, TCycleListener& listener)
+std::optional<int32_t> ReadCellLimit(const std::string& text, platform::DataErrorSink& errors)
 {
-    Pause = false;
-    StepPermission = true;
-    listener.PumpEvents();
-    StopRequest = false;
-    listener.SetControlsRunning(true);
+    const platform::Parsed<int32_t> limit = platform::parseInteger(text);
+    if (!limit.ok()) {
+        errors.reportDataError(text, limit.errorPosition);
+        return std::nullopt;
+    }
+    return limit.value;
+}
 
-    PreviousPair = {1, 1};
-    RepeatPair = {1, 1};
+int ReadDelay(const std::string& text)
+{
+    const platform::Parsed<int32_t> delay = platform::parseInteger(text);
+    return delay.ok() && delay.value > 0 ? delay.value : 0;
+}
+
+platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit, CycleListener& listener,
+                                      platform::RunLoop& loop, platform::RunHooks hooks)
+{
+    Control.RequestRun();
+    loop.PumpEvents();
+    Control.ClearStopRequest();
+    Control.Attach(hooks);
+
+    StopRule.Reset();
     Cycle = 0;
     Changes = 0;
     Population = 0;
-
-    const std::string limitText = listener.CellLimitText();
-    const platform::Parsed<int32_t> limit = platform::parseInteger(limitText);
-    if (!limit.ok()) {
-        // The run never starts, so the controls go back to idle at once rather
-        // than waiting for a stop press that has nothing to stop.
-        listener.ReportDataError(limitText, limit.errorPosition);
-        listener.SetControlsRunning(false);
-        return false;
-    }
     if (name == "Random")
-        RandomFill(limit.value);
-    listener.ShowTitle("Vyre: " + name);
+        FillRandomly(cellLimit);
+    listener.CycleStarted(name);
 
-    do {
-        listener.PumpEvents();
-        if (Pause)
-            while (!StepPermission && !StopRequest)
-                listener.PumpEvents();
-
-        ++Cycle;
-        const TStepResult pair =
-            UseRuleTable ? StepRules(listener.Rules(), listener.ClassifyCrowded()) : StepConway();
-
-        listener.ShowStatus(CycleStatusText(pair.Changes, pair.Population, Cycle));
-        listener.PumpEvents();
-        listener.DisplayPass();
-
-        if (listener.SlowDown()) {
-            const platform::Parsed<int32_t> delay = platform::parseInteger(listener.DelayText());
-            // A delay that is not a whole number, or a negative one, is no delay.
-            if (delay.ok() && delay.value > 0)
-                listener.Wait(delay.value);
-        }
-
-        if (pair == PreviousPair) {
-            if (pair == RepeatPair)
-                RequestStop(nullptr);
-            RepeatPair = pair;
-        }
-        PreviousPair = pair;
-        Changes = 0;
-        Population = 0;
-
-        if (Pause)
-            StepPermission = false;
-    } while (!StopRequest);
-
-    listener.SetControlsRunning(false);
-    listener.CycleEnded();
-    return true;
+    return loop.Run(
+        [&] {
+            ++Cycle;
+            const StepCounts counts = Step(listener.Rules(), listener.ClassifyCrowded());
+            listener.GenerationDone(Cycle, counts);
+            return StopRule.Record(counts.Changes, counts.Population) ? platform::StepVerdict::Settled
+                                                                     : platform::StepVerdict::Continue;
+        },
+        hooks);
 }
 
 } // namespace ca3d

@@ -2,90 +2,84 @@
 
 // The 3-D cellular automaton: a cube of byte cells, its previous copy and a
 // cube of marks, the two generation steps and the generation cycle that drives
-// a run. No window type lives here: the viewer (and the command-line tool)
-// talk to a run through TCycleListener.
+// a run on the shared run loop. No window type lives here: the viewer (and
+// the command-line tool) talk to a run through CycleListener and the loop's hooks.
 
 #include "ca3d/rule_table.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/run_loop.h"
+
 namespace platform {
+class DataErrorSink;
 class Random;
-class Pump;
 } // namespace platform
 
 namespace ca3d {
 
 // What a generation did to a cell; read only by the viewer's "Color All" scheme.
-enum TCellMark : uint8_t {
-    cmQuiet = 0,         // evaluated, neither kept nor created nor crowded
-    cmSurvivor = 2,      // was alive and its count is a retain count
-    cmBorn = 3,          // its count is a create count
-    cmCrowded = 4,       // not kept, not created, count at or above the largest create count
-    cmUnevaluated = 123, // not evaluated this generation (and Conway's empty cell with two)
+enum class CellMark : uint8_t {
+    Quiet = 0,         // evaluated, neither kept nor created nor crowded
+    Survivor = 2,      // was alive and its count is a retain count
+    Born = 3,          // its count is a create count
+    Crowded = 4,       // not kept, not created, count at or above the largest create count
+    Unevaluated = 123, // not evaluated this generation (and Conway's empty cell with two)
 };
+// A mark as the byte the marks cube holds.
+constexpr uint8_t MarkByte(CellMark mark) { return static_cast<uint8_t>(mark); }
 
-enum TEdgeMode : uint8_t { emFallOff, emWarpAround };
+// FallOff: the boundary cells are never evaluated. WrapAround: the first two
+// axes wrap (the third never does).
+enum class EdgeRule : uint8_t { FallOff, WrapAround };
 
 // The menu sizes: "10" .. "512" and the highest index each sets ("256" is 254).
-struct TSizeItem {
+struct SizeItem {
     const char* Caption;
     int MaxIndex;
 };
-inline constexpr TSizeItem SizeItems[] = {{"10", 9},    {"25", 24},   {"50", 49},  {"100", 99},
-                                          {"150", 149}, {"200", 199}, {"256", 254}, {"300", 299},
-                                          {"400", 399}, {"512", 511}};
+inline constexpr SizeItem SizeItems[] = {{"10", 9},    {"25", 24},   {"50", 49},  {"100", 99},
+                                         {"150", 149}, {"200", 199}, {"256", 254}, {"300", 299},
+                                         {"400", 399}, {"512", 511}};
 
-struct TStepResult {
+struct StepCounts {
     int64_t Changes = 0;    // evaluated cells whose value differs from the previous copy
     int64_t Population = 0; // evaluated cells whose value is 1
-    bool operator==(const TStepResult&) const = default;
+    bool operator==(const StepCounts&) const = default;
 };
 
-// The side of a run that belongs to the window: its boxes, its event pump, its
-// status bar and its display pass. The viewer implements it over its controls,
-// the command-line tool over its options.
-class TCycleListener {
+// What a run needs from its owner that the run loop cannot know. The loop
+// itself gets the owner's display and slow motion through platform::RunHooks.
+class CycleListener {
 public:
-    virtual ~TCycleListener() = default;
-
-    // The cell-limit box, read once at the start of the run (a whole number).
-    virtual std::string CellLimitText() = 0;
-    // A box whose text did not convert: the text and the 1-based position of
-    // the first bad character.
-    virtual void ReportDataError(const std::string& text, int position) = 0;
-    // Running: size, rule and file commands off, run and step buttons on.
-    // Idle: the reverse.
-    virtual void SetControlsRunning(bool running) = 0;
-    // Lets the user's buttons act between generations.
-    virtual void PumpEvents() = 0;
-    virtual void ShowTitle(const std::string& title) = 0;
-    // Second panel of the status bar.
-    virtual void ShowStatus(const std::string& text) = 0;
-    // Redraws the universe after a generation.
-    virtual void DisplayPass() = 0;
-    // The slow-down option and its delay box, read after every generation.
-    virtual bool SlowDown() = 0;
-    virtual std::string DelayText() = 0;
-    virtual void Wait(int milliseconds) = 0;
+    virtual ~CycleListener() = default;
+    // The run's cells are in place (a "Random" run has been filled): the
+    // viewer shows the title "Vyre: " + name.
+    virtual void CycleStarted(const std::string& name) { (void)name; }
+    // After every generation: its number and counts (the viewer's status
+    // panel shows FormatCycleStatus of them).
+    virtual void GenerationDone(int64_t cycle, StepCounts counts)
+    {
+        (void)cycle;
+        (void)counts;
+    }
     // The rule table and whether crowded marks are wanted ("Color All"), read
     // before every generation so that a change during a run takes effect.
-    virtual const TRuleTable& Rules() = 0;
-    virtual bool ClassifyCrowded() = 0;
-    // After the last generation: the place for the end-of-run saves.
-    virtual void CycleEnded() = 0;
+    virtual const RuleTable& Rules() = 0;
+    virtual bool ClassifyCrowded() { return false; }
 };
 
-class TUniverse3D {
+class Universe3D {
 public:
-    // The random source RandomFill draws from (it reseeds it from the clock).
-    explicit TUniverse3D(platform::Random& random);
+    // The random source FillRandomly draws from (it reseeds it from the clock).
+    explicit Universe3D(platform::Random& random);
 
     int MaxIndex() const { return maxIndex_; }
-    int Edge() const { return maxIndex_ + 1; }
+    int EdgeLength() const { return maxIndex_ + 1; }
     // Resizes the three cubes to (n+1)^3. Cells whose indices exist in both
     // sizes keep their values; all others are 0. A negative n empties them.
     void SetMaxIndex(int n);
@@ -93,62 +87,63 @@ public:
     // Allocate can size them again (all cells 0) when it is shown.
     void Release();
     void Allocate();
-    bool Allocated() const { return !cells_.empty() || Edge() <= 0; }
+    bool Allocated() const { return !cells_.empty() || EdgeLength() <= 0; }
 
     // Every cell 0.
     void Clear();
     // Reseeds the random source from the clock, clears, then visits the inner
     // cells first index outermost; each becomes 0 or 1 with equal chance while
     // fewer than `limit` live cells exist. The boundary cells stay 0.
-    void RandomFill(int64_t limit);
+    void FillRandomly(int64_t limit);
 
-    // One generation under the fixed rule 23/3 or the rule table.
-    TStepResult StepConway();
-    TStepResult StepRules(const TRuleTable& table, bool classifyCrowded);
+    // One generation under the fixed rule 23/3 or the rule table; Step picks
+    // the one UseRuleTable selects.
+    StepCounts StepConway();
+    StepCounts StepRules(const RuleTable& table, bool classifyCrowded);
+    StepCounts Step(const RuleTable& table, bool classifyCrowded)
+    {
+        return UseRuleTable ? StepRules(table, classifyCrowded) : StepConway();
+    }
 
-    // The generation cycle of a run named `name` ("Random" fills the universe
-    // with RandomFill first). Returns false when the cell limit does not convert
-    // and the run never started.
-    bool RunCycle(const std::string& name, TCycleListener& listener);
-
-    // The viewer's buttons while a cycle runs.
-    void RequestRun();
-    void RequestStep();
-    void RequestStop(platform::Pump* pump);
+    // The generation cycle of a run named `name` on the shared run loop: a
+    // "Random" run is first filled by FillRandomly(cellLimit); then generation
+    // after generation until the repeated-pair stop, or Control's stop. The
+    // owner's display and slow motion come in `hooks`; its stop and hold are
+    // Control's.
+    platform::RunEnd RunCycle(const std::string& name, int64_t cellLimit, CycleListener& listener,
+                              platform::RunLoop& loop, platform::RunHooks hooks = {});
 
     // Cell access; index = (i*S + j)*S + k, the order of the raw cube files.
     std::size_t Index(int i, int j, int k) const
     {
-        const auto s = static_cast<std::size_t>(Edge());
+        const auto s = static_cast<std::size_t>(EdgeLength());
         return (static_cast<std::size_t>(i) * s + static_cast<std::size_t>(j)) * s +
                static_cast<std::size_t>(k);
     }
     uint8_t& Cell(int i, int j, int k) { return cells_[Index(i, j, k)]; }
     uint8_t Cell(int i, int j, int k) const { return cells_[Index(i, j, k)]; }
     uint8_t Previous(int i, int j, int k) const { return previous_[Index(i, j, k)]; }
-    TCellMark Mark(int i, int j, int k) const { return static_cast<TCellMark>(marks_[Index(i, j, k)]); }
+    CellMark Mark(int i, int j, int k) const { return static_cast<CellMark>(marks_[Index(i, j, k)]); }
     std::vector<uint8_t>& Cells() { return cells_; }
     const std::vector<uint8_t>& Cells() const { return cells_; }
     const std::vector<uint8_t>& PreviousCopy() const { return previous_; }
     const std::vector<uint8_t>& Marks() const { return marks_; }
 
-    TEdgeMode EdgeMode = emFallOff;
+    EdgeRule Edges = EdgeRule::FallOff;
     bool UseRuleTable = false;
 
-    // Counters of the current run.
+    // Counters of the current run: the generation number and the last
+    // generation's counts.
     int64_t Cycle = 0;
     int64_t Changes = 0;
     int64_t Population = 0;
-    TStepResult PreviousPair{1, 1}; // the previous generation's pair
-    TStepResult RepeatPair{1, 1};   // the pair recorded at the last repeat
+    platform::RepeatedPairStop StopRule;
 
-    // Run control, set by the viewer's buttons between generations.
-    bool StopRequest = false;
-    bool Pause = false;
-    bool StepPermission = true;
+    // The viewer's run, step and stop buttons, read between generations.
+    platform::RunControl Control;
 
 private:
-    TStepResult Step(bool conway, const TRuleTable* table, bool classifyCrowded);
+    StepCounts RunGeneration(bool conway, const RuleTable* table, bool classifyCrowded);
 
     platform::Random& random_;
     int maxIndex_ = 9;
@@ -158,6 +153,12 @@ private:
 };
 
 // The status text of a generation: "Pixel Vyre:  Hamming:5 Cells:3 Cycle # 1 ".
-std::string CycleStatusText(int64_t changes, int64_t population, int64_t cycle);
+std::string FormatCycleStatus(int64_t changes, int64_t population, int64_t cycle);
+
+// The viewer's boxes as a run reads them. A cell limit that is not a whole
+// number is reported (text and 1-based position of the first bad character)
+// and starts no run; a delay that is not a positive whole number is no delay.
+std::optional<int32_t> ReadCellLimit(const std::string& text, platform::DataErrorSink& errors);
+int ReadDelay(const std::string& text);
 
 } // namespace ca3d

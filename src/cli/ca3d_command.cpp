@@ -9,12 +9,15 @@
 
 #include "cli/commands.h"
 
-#include "ca3d/files.h"
+#include "ca3d/universe_file.h"
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
+#include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
+#include "platform/pump.h"
 #include "platform/random.h"
+#include "platform/run_loop.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +33,7 @@ struct Failure {
     std::string message;
 };
 
-// The generator RandomFill draws from: reseeded from the clock, unless --seed
+// The generator FillRandomly draws from: reseeded from the clock, unless --seed
 // asked for a replayable run.
 class CliRandom final : public platform::Random {
 public:
@@ -61,46 +64,38 @@ public:
     std::string first;
 };
 
-class CliListener final : public ca3d::TCycleListener {
+// Prints one line a generation and ends the run at the generation limit.
+class CliListener final : public ca3d::CycleListener {
 public:
-    CliListener(ca3d::TUniverse3D& u, const ca3d::TRuleTable& table, std::string limit, bool colorAll,
-                int64_t generations)
-        : u_(u), table_(table), limit_(std::move(limit)), colorAll_(colorAll), generations_(generations)
+    CliListener(ca3d::Universe3D& u, const ca3d::RuleTable& table, bool colorAll, int64_t generations,
+                bool keepStart)
+        : u_(u), table_(table), colorAll_(colorAll), generations_(generations), keepStart_(keepStart)
     {
     }
-    std::string CellLimitText() override { return limit_; }
-    void ReportDataError(const std::string& text, int position) override
+    // The run's cells are in place: the start of the run.
+    void CycleStarted(const std::string&) override
     {
-        error = "--random: '" + text + "' is not a whole number (position " + std::to_string(position) + ")";
+        if (keepStart_)
+            start = u_.Cells();
     }
-    void SetControlsRunning(bool) override {}
-    void PumpEvents() override {}
-    // The title goes up once the run's cells are in place: the start of the run.
-    void ShowTitle(const std::string&) override { start = u_.Cells(); }
-    void ShowStatus(const std::string&) override
+    void GenerationDone(int64_t cycle, ca3d::StepCounts counts) override
     {
-        std::printf("%lld %lld %lld\n", static_cast<long long>(u_.Cycle), static_cast<long long>(u_.Changes),
-                    static_cast<long long>(u_.Population));
-        if (generations_ > 0 && u_.Cycle >= generations_)
-            u_.StopRequest = true;
+        std::printf("%lld %lld %lld\n", static_cast<long long>(cycle), static_cast<long long>(counts.Changes),
+                    static_cast<long long>(counts.Population));
+        if (generations_ > 0 && cycle >= generations_)
+            u_.Control.RequestStop();
     }
-    void DisplayPass() override {}
-    bool SlowDown() override { return false; }
-    std::string DelayText() override { return "0"; }
-    void Wait(int) override {}
-    const ca3d::TRuleTable& Rules() override { return table_; }
+    const ca3d::RuleTable& Rules() override { return table_; }
     bool ClassifyCrowded() override { return colorAll_; }
-    void CycleEnded() override {}
 
-    std::string error;
     std::vector<uint8_t> start;
 
 private:
-    ca3d::TUniverse3D& u_;
-    const ca3d::TRuleTable& table_;
-    std::string limit_;
+    ca3d::Universe3D& u_;
+    const ca3d::RuleTable& table_;
     bool colorAll_;
     int64_t generations_;
+    bool keepStart_;
 };
 
 int64_t WholeNumber(const std::string& option, const std::string& text, int64_t lowest)
@@ -141,7 +136,7 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
 int Run(int argc, char** argv)
 {
     std::optional<int> maxIndex;
-    ca3d::TEdgeMode edge = ca3d::emFallOff;
+    ca3d::EdgeRule edge = ca3d::EdgeRule::FallOff;
     std::optional<std::string> retain, create, randomLimit, load, saveStart, saveEnd, saveMarks;
     std::optional<uint64_t> seed;
     int64_t generations = 0;
@@ -156,7 +151,7 @@ int Run(int argc, char** argv)
         };
         if (option == "--size") {
             const std::string size = value();
-            for (const ca3d::TSizeItem& item : ca3d::SizeItems)
+            for (const ca3d::SizeItem& item : ca3d::SizeItems)
                 if (size == item.Caption)
                     maxIndex = item.MaxIndex;
             if (!maxIndex)
@@ -164,9 +159,9 @@ int Run(int argc, char** argv)
         } else if (option == "--edge") {
             const std::string mode = value();
             if (mode == "falloff")
-                edge = ca3d::emFallOff;
+                edge = ca3d::EdgeRule::FallOff;
             else if (mode == "warp")
-                edge = ca3d::emWarpAround;
+                edge = ca3d::EdgeRule::WrapAround;
             else
                 throw Failure{"--edge: '" + mode + "' is not falloff or warp"};
         } else if (option == "--retain") {
@@ -201,10 +196,10 @@ int Run(int argc, char** argv)
         throw Failure{"--load and --random exclude each other"};
 
     CliRandom random(seed);
-    ca3d::TUniverse3D universe(random);
+    ca3d::Universe3D universe(random);
     universe.SetMaxIndex(*maxIndex);
-    universe.EdgeMode = edge;
-    ca3d::TRuleTable table(27);
+    universe.Edges = edge;
+    ca3d::RuleTable table(27);
     if (retain) {
         for (int c : CountList("--retain", *retain))
             table.SetRetain(c, true);
@@ -215,23 +210,34 @@ int Run(int argc, char** argv)
 
     std::string name = "Random";
     if (load) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(*load, ec))
-            throw Failure{"--load: cannot open " + *load};
-        ca3d::TLifReading reading;
+        ca3d::LifPattern reading;
         CollectedErrors errors;
-        const ca3d::TLoadResult loaded = ca3d::ShowDown(universe, *load, reading, errors);
+        const ca3d::LoadResult loaded = ca3d::LoadUniverseFile(universe, *load, reading, errors);
+        if (loaded.Problem != platform::ReadProblem::None)
+            throw Failure{"--load: cannot open " + *load + ": " + platform::describeReadProblem(loaded.Problem)};
         if (!loaded.Error.empty() || !loaded.StartRun) {
             std::string why = errors.first.empty() ? loaded.Error : errors.first;
             throw Failure{"--load: " + *load + ": " + why};
         }
-        ca3d::ApplyRuleEffects(reading, table, universe.UseRuleTable);
+        if (!loaded.NothingPlaced.empty())
+            throw Failure{"--load: " + *load + ": nothing placed: " + loaded.NothingPlaced};
+        ca3d::ApplyLifRules(reading, table, universe.UseRuleTable);
         name = loaded.RunName;
     }
 
-    CliListener listener(universe, table, randomLimit.value_or("1000"), colorAll, generations);
-    if (!universe.RunCycle(name, listener))
-        throw Failure{listener.error};
+    int64_t cellLimit = 1000;
+    if (randomLimit) {
+        const auto parsed = platform::parseInteger(*randomLimit);
+        if (!parsed.ok())
+            throw Failure{"--random: '" + *randomLimit + "' is not a whole number (position " +
+                          std::to_string(parsed.errorPosition) + ")"};
+        cellLimit = parsed.value;
+    }
+    CliListener listener(universe, table, colorAll, generations, saveStart.has_value());
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop loop(pump, clock);
+    universe.RunCycle(name, cellLimit, listener, loop);
     std::fflush(stdout);
 
     if (saveStart)

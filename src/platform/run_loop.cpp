@@ -7,6 +7,17 @@
 
 namespace platform {
 
+void RunControl::RequestStop(Pump* pumpFirst)
+{
+    paused_ = false;
+    stepPermission_ = true;
+    if (pumpFirst)
+        pumpFirst->processPendingEvents();
+    stopRequest_ = true;
+}
+
+void RunLoop::PumpEvents() { pump_.processPendingEvents(); }
+
 bool RunLoop::Wait(int ms, const RunHooks& hooks)
 {
     const int64_t deadline = clock_.milliseconds() + ms;
@@ -22,8 +33,9 @@ bool RunLoop::Wait(int ms, const RunHooks& hooks)
 RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& hooks)
 {
     int64_t lastDisplay = clock_.milliseconds();
+    bool shown = false; // the display shows the last generation
     auto finish = [&](RunEnd end) {
-        if (hooks.Display)
+        if (hooks.Display && !shown)
             hooks.Display();
         return end;
     };
@@ -40,23 +52,30 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
         }
 
         const StepVerdict verdict = step();
+        shown = false;
         pump_.processPendingEvents();
+        bool stopped = StopRequested(hooks);
+        if (!stopped) {
+            if (hooks.Display) {
+                const int64_t now = clock_.milliseconds();
+                if (now - lastDisplay >= hooks.DisplayIntervalMs) {
+                    hooks.Display();
+                    lastDisplay = now;
+                    shown = true;
+                }
+            }
+            // The last generation too is held for its slow-motion time.
+            const int slow = hooks.SlowMotionMs ? hooks.SlowMotionMs() : 0;
+            if (slow > 0 && !Wait(slow, hooks))
+                stopped = true;
+        }
+        if (hooks.AfterGeneration)
+            hooks.AfterGeneration();
         if (verdict == StepVerdict::Settled)
             return finish(RunEnd::Settled);
         if (verdict == StepVerdict::Finished)
             return finish(RunEnd::Finished);
-        if (StopRequested(hooks))
-            return finish(RunEnd::Stopped);
-
-        if (hooks.Display) {
-            const int64_t now = clock_.milliseconds();
-            if (now - lastDisplay >= hooks.DisplayIntervalMs) {
-                hooks.Display();
-                lastDisplay = now;
-            }
-        }
-        const int slow = hooks.SlowMotionMs ? hooks.SlowMotionMs() : 0;
-        if (slow > 0 && !Wait(slow, hooks))
+        if (stopped)
             return finish(RunEnd::Stopped);
     }
 }

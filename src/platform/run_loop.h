@@ -39,6 +39,63 @@ struct RunHooks {
     // passed since the last call (by the clock), and once when the run ends.
     std::function<void()> Display;
     int DisplayIntervalMs = 16;
+    // Called at the very end of every generation, after its events, display
+    // and slow motion (a paused run uses up its step here).
+    std::function<void()> AfterGeneration;
+};
+
+// The run, step and stop buttons of a run. A paused run is held before each
+// generation until a step request allows one more; a stop ends the run after
+// the current generation, and a held run at once.
+class RunControl {
+public:
+    // A new run: not paused, not stopped.
+    void Start()
+    {
+        paused_ = false;
+        stepPermission_ = true;
+        stopRequest_ = false;
+    }
+    // Run on, generation after generation.
+    void RequestRun()
+    {
+        paused_ = false;
+        stepPermission_ = true;
+    }
+    // One more generation, then hold.
+    void RequestStep()
+    {
+        paused_ = true;
+        stepPermission_ = true;
+    }
+    // Releases a hold and ends the run. `pumpFirst` lets events waiting in
+    // the queue act before the stop request is set.
+    void RequestStop(Pump* pumpFirst = nullptr);
+    void ClearStopRequest() { stopRequest_ = false; }
+    // At the end of each generation: a paused run has used up its step, and
+    // a step request made while the generation ran pauses before the next.
+    void GenerationDone()
+    {
+        if (paused_)
+            stepPermission_ = false;
+    }
+
+    bool StopRequested() const { return stopRequest_; }
+    bool Paused() const { return paused_; }
+    bool Held() const { return paused_ && !stepPermission_; }
+
+    // Points the hooks' stop request, hold and end of generation at this control.
+    void Attach(RunHooks& hooks)
+    {
+        hooks.StopRequested = [this] { return stopRequest_; };
+        hooks.Held = [this] { return Held(); };
+        hooks.AfterGeneration = [this] { GenerationDone(); };
+    }
+
+private:
+    bool paused_ = false;
+    bool stepPermission_ = true;
+    bool stopRequest_ = false;
 };
 
 class RunLoop {
@@ -52,6 +109,9 @@ public:
     // read. Every generation is followed by one event pump and a look at the
     // stop request, so a stop is answered before the next step.
     RunEnd Run(const std::function<StepVerdict()>& step, const RunHooks& hooks = {});
+
+    // Lets waiting events act once (a run's set-up does this before its first step).
+    void PumpEvents();
 
 private:
     bool StopRequested(const RunHooks& hooks) const { return hooks.StopRequested && hooks.StopRequested(); }

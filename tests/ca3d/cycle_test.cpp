@@ -1,4 +1,5 @@
 #include "ca3d/universe.h"
+#include "support/fakes.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +7,29 @@
 using namespace ca3d;
 using ca3d_test::RecordingListener;
 using ca3d_test::SeededRandom;
+using platform::RunEnd;
 
 namespace {
 
+// A universe, its rule table and the run loop over a counting pump and an
+// instant clock; `onPump` presses the viewer's buttons between generations.
 struct RunFixture {
     SeededRandom random;
-    TUniverse3D u{random};
-    TRuleTable table{27};
+    Universe3D u{random};
+    RuleTable table{27};
     RecordingListener listener{table};
+    testing_support::CountingPump pump;
+    testing_support::InstantClock clock;
+    platform::RunLoop loop{pump, clock};
+    int displays = 0;
+
+    platform::RunHooks Hooks()
+    {
+        platform::RunHooks hooks;
+        hooks.Display = [this] { ++displays; };
+        return hooks;
+    }
+    RunEnd Run(const std::string& name, int64_t cellLimit = 1000) { return u.RunCycle(name, cellLimit, listener, loop, Hooks()); }
 };
 
 } // namespace
@@ -41,34 +57,36 @@ TEST(Cycle, AutomaticStop)
             run.u.Cell(at[0], at[1], at[2]) = 1;
         run.u.UseRuleTable = c.retainLoners;
         run.table.SetRetain(0, true);
-        ASSERT_TRUE(run.u.RunCycle("pattern.l01", run.listener)) << c.what;
+        EXPECT_EQ(run.Run("pattern.l01"), RunEnd::Settled) << c.what;
         EXPECT_EQ(run.u.Cycle, c.generations) << c.what;
         EXPECT_EQ(run.listener.statuses.size(), static_cast<std::size_t>(c.generations)) << c.what;
         EXPECT_EQ(run.listener.titles, std::vector<std::string>{"Vyre: pattern.l01"}) << c.what;
-        EXPECT_EQ(run.listener.controls, (std::vector<bool>{true, false})) << c.what;
-        EXPECT_EQ(run.listener.ended, 1) << c.what;
         EXPECT_EQ(run.random.reseeds, 0) << c.what; // not a "Random" run
     }
 }
 
-TEST(Cycle, StatusTextAndDisplayPassEveryGeneration)
+TEST(Cycle, StatusTextEveryGenerationAndDisplayAtDisplayRate)
 {
     RunFixture run;
     run.u.Cell(4, 4, 4) = 1;
-    run.u.RunCycle("x", run.listener);
+    // Each generation takes a display interval: every one is shown.
+    run.pump.onPump = [&](int) { run.clock.now += 16; };
+    run.Run("x");
     EXPECT_EQ(run.listener.statuses.front(), "Pixel Vyre:  Hamming:1 Cells:0 Cycle # 1 ");
     EXPECT_EQ(run.listener.statuses.back(), "Pixel Vyre:  Hamming:0 Cells:0 Cycle # 4 ");
-    EXPECT_EQ(run.listener.displays, 4);
+    EXPECT_EQ(run.displays, 4);
 }
 
 TEST(Cycle, RandomRunFillsWithTheCellLimitAndUsesTheRuleTable)
 {
     RunFixture run;
-    run.listener.cellLimit = " 40";
+    testing_support::RecordingDataErrors errors;
+    const auto limit = ReadCellLimit(" 40", errors);
+    ASSERT_TRUE(limit);
     run.u.UseRuleTable = true;
     for (int c = 0; c < 27; ++c)
         run.table.SetRetain(c, true);
-    run.u.RunCycle("Random", run.listener);
+    run.Run("Random", *limit);
     EXPECT_EQ(run.random.reseeds, 1);
     EXPECT_EQ(run.listener.titles, std::vector<std::string>{"Vyre: Random"});
     // Nothing is created and every live cell is retained: 40 cells, still.
@@ -76,16 +94,13 @@ TEST(Cycle, RandomRunFillsWithTheCellLimitAndUsesTheRuleTable)
     EXPECT_EQ(run.u.Cycle, 3); // a still universe stops after its third generation
 }
 
-TEST(Cycle, CellLimitThatIsNotAWholeNumberStartsNoRunAndLeavesControlsIdle)
+TEST(Cycle, CellLimitThatIsNotAWholeNumberIsReportedAndGivesNoLimit)
 {
-    RunFixture run;
-    run.listener.cellLimit = "12a";
-    EXPECT_FALSE(run.u.RunCycle("Random", run.listener));
-    EXPECT_EQ(run.listener.dataErrors, std::vector<std::string>{"12a@3"});
-    EXPECT_EQ(run.listener.controls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(run.u.Cycle, 0);
-    EXPECT_TRUE(run.listener.statuses.empty());
-    EXPECT_EQ(run.listener.ended, 0);
+    testing_support::RecordingDataErrors errors;
+    EXPECT_FALSE(ReadCellLimit("12a", errors));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(errors.reports[0].text, "12a");
+    EXPECT_EQ(errors.reports[0].position, 3);
 }
 
 TEST(Cycle, SlowDownWaitsTheDelayOnlyWhenItIsAPositiveWholeNumber)
@@ -93,69 +108,96 @@ TEST(Cycle, SlowDownWaitsTheDelayOnlyWhenItIsAPositiveWholeNumber)
     for (const auto& [text, expected] : std::vector<std::pair<std::string, std::vector<int>>>{
              {"427", {427, 427, 427}}, {"abc", {}}, {"-5", {}}, {"0", {}}}) {
         RunFixture run;
-        run.listener.slowDown = true;
-        run.listener.delay = text;
-        run.u.RunCycle("x", run.listener);
-        EXPECT_EQ(run.listener.waits, expected) << text;
+        std::vector<int> waits;
+        platform::RunHooks hooks = run.Hooks();
+        hooks.SlowMotionMs = [&, text = text] {
+            const int delay = ReadDelay(text);
+            if (delay > 0)
+                waits.push_back(delay);
+            return delay;
+        };
+        run.u.RunCycle("x", 1000, run.listener, run.loop, hooks);
+        EXPECT_EQ(waits, expected) << text;
+        int64_t total = 0;
+        for (int ms : expected)
+            total += ms;
+        EXPECT_EQ(run.clock.slept, total) << text;
     }
 }
 
 // Pause, then single steps: each step request yields one generation; stop ends
-// the run after the current generation.
+// the run at once while it waits for a step.
 TEST(Cycle, PauseStepAndStop)
 {
     RunFixture run;
-    // A blinker-like mover keeps the run alive: a 2x2x2 block is still, so
-    // use a random soup under a rule that never settles quickly.
+    // A random soup under a rule that grows and shrinks without settling early.
     platform::FastRandom soup(5);
     for (int i = 1; i < 9; ++i)
         for (int j = 1; j < 9; ++j)
             for (int k = 1; k < 9; ++k)
                 run.u.Cell(i, j, k) = soup.next(2);
     run.u.UseRuleTable = true;
-    run.table.SetCreate(1, true); // grows and shrinks without settling early
+    run.table.SetCreate(1, true);
     run.table.SetCreate(2, true);
     run.table.SetRetain(9, true);
     int64_t cycleAtPause = -1;
     int stepsGiven = 0;
-    run.listener.onPump = [&](int) {
-        TUniverse3D& u = run.u;
-        if (u.Cycle == 1 && cycleAtPause < 0) {
-            u.RequestStep(); // pause: this generation went ahead, the next waits
-            cycleAtPause = u.Cycle;
-        } else if (u.Pause && !u.StepPermission) {
+    run.pump.onPump = [&](int) {
+        platform::RunControl& control = run.u.Control;
+        if (run.u.Cycle == 1 && cycleAtPause < 0) {
+            control.RequestStep(); // pause: this generation went ahead, the next waits
+            cycleAtPause = run.u.Cycle;
+        } else if (control.Held()) {
             if (stepsGiven < 2) {
                 ++stepsGiven;
-                u.RequestStep();
+                control.RequestStep();
             } else {
-                u.RequestStop(nullptr);
+                control.RequestStop();
             }
         }
     };
-    run.u.RunCycle("x", run.listener);
+    EXPECT_EQ(run.Run("x"), RunEnd::Stopped);
     // Generation 1 ran and then paused (its step permission is used up at the
     // end of the generation), two step requests gave 2 and 3, and the stop
-    // request released the wait for one last generation.
-    EXPECT_EQ(run.u.Cycle, 4);
-    EXPECT_TRUE(run.u.StopRequest);
-    EXPECT_FALSE(run.u.Pause);
+    // request ended the wait without another generation.
+    EXPECT_EQ(run.u.Cycle, 3);
+    EXPECT_TRUE(run.u.Control.StopRequested());
+    EXPECT_FALSE(run.u.Control.Paused());
 }
 
-// Closing the window sets the stop request without a step permission; a
-// paused cycle must not wait forever for one.
+// Closing the window sets the stop request; a paused cycle must not wait
+// forever for a step permission.
 TEST(Cycle, StopRequestWhilePausedEndsTheRun)
 {
     RunFixture run;
     run.u.Cell(4, 4, 4) = 1;
-    run.listener.onPump = [&](int) {
-        if (run.u.Cycle == 1 && !run.u.Pause) {
-            run.u.Pause = true;
-            run.u.StepPermission = false;
-        } else if (run.u.Pause && !run.u.StepPermission && run.listener.pumps > 20) {
-            run.u.StopRequest = true;
-        }
+    run.pump.onPump = [&](int calls) {
+        if (run.u.Cycle == 1 && !run.u.Control.Paused())
+            run.u.Control.RequestStep();
+        else if (run.u.Control.Held() && calls > 20)
+            run.u.Control.RequestStop();
     };
-    run.u.RunCycle("x", run.listener);
-    EXPECT_TRUE(run.u.StopRequest);
-    EXPECT_LE(run.u.Cycle, 3);
+    EXPECT_EQ(run.Run("x"), RunEnd::Stopped);
+    EXPECT_EQ(run.u.Cycle, 1);
+    // The hold slept between its pumps instead of spinning.
+    EXPECT_GE(run.clock.slept, 10 * platform::RunLoop::SliceMs);
+}
+
+// A stop pressed while a generation runs is answered before the next one.
+TEST(Cycle, StopDuringAGenerationEndsTheRunAfterIt)
+{
+    RunFixture run;
+    run.u.SetMaxIndex(24);
+    platform::FastRandom soup(8);
+    for (int i = 1; i < 24; ++i)
+        for (int j = 1; j < 24; ++j)
+            for (int k = 1; k < 24; ++k)
+                run.u.Cell(i, j, k) = soup.next(2);
+    run.pump.onPump = [&](int) {
+        if (run.u.Cycle == 2)
+            run.u.Control.RequestStop();
+    };
+    EXPECT_EQ(run.Run("x"), RunEnd::Stopped);
+    EXPECT_EQ(run.u.Cycle, 2);
+    EXPECT_EQ(run.displays, 1) << "the end of the run is shown";
 }

@@ -20,13 +20,13 @@ struct ReferenceUniverse {
     std::size_t At(int i, int j, int k) const { return (static_cast<std::size_t>(i) * S + j) * S + k; }
 };
 
-inline void ReferenceStep(ReferenceUniverse& u, ca3d::TEdgeMode edge, const ca3d::TRuleTable* table,
+inline void ReferenceStep(ReferenceUniverse& u, ca3d::EdgeRule edge, const ca3d::RuleTable* table,
                           bool classifyCrowded)
 {
     using namespace ca3d;
     const int S = u.S, M = S - 1;
     u.prev = u.cells;
-    u.marks.assign(u.cells.size(), cmUnevaluated);
+    u.marks.assign(u.cells.size(), MarkByte(CellMark::Unevaluated));
     u.changes = u.population = 0;
     int lo = 27, hi = -1;
     if (table)
@@ -45,34 +45,34 @@ inline void ReferenceStep(ReferenceUniverse& u, ca3d::TEdgeMode edge, const ca3d
         if (!table) {
             if (c <= 1) {
                 cell = 0;
-                mark = cmQuiet;
+                mark = MarkByte(CellMark::Quiet);
             } else if (c == 2 && alive) {
-                mark = cmSurvivor;
+                mark = MarkByte(CellMark::Survivor);
             } else if (c == 2) {
                 // keeps its value, mark stays unevaluated
             } else if (c == 3) {
                 cell = 1;
-                mark = cmBorn;
+                mark = MarkByte(CellMark::Born);
             } else {
                 cell = 0;
-                mark = cmCrowded;
+                mark = MarkByte(CellMark::Crowded);
             }
         } else {
             const bool inRow = c >= 0 && c < table->EntriesPerRow();
             cell = 0;
-            mark = cmQuiet;
+            mark = MarkByte(CellMark::Quiet);
             if (alive && inRow && table->Retain(static_cast<int>(c))) {
                 cell = 1;
-                mark = cmSurvivor;
+                mark = MarkByte(CellMark::Survivor);
             }
             if (inRow && table->Create(static_cast<int>(c))) {
                 cell = 1;
-                mark = cmBorn;
+                mark = MarkByte(CellMark::Born);
             }
-            if (classifyCrowded && mark == cmQuiet) {
+            if (classifyCrowded && mark == MarkByte(CellMark::Quiet)) {
                 if (c <= lo) {
                 } else if (c >= hi) {
-                    mark = cmCrowded;
+                    mark = MarkByte(CellMark::Crowded);
                 }
             }
         }
@@ -93,7 +93,7 @@ inline void ReferenceStep(ReferenceUniverse& u, ca3d::TEdgeMode edge, const ca3d
         for (int j = 1; j <= M - 1; ++j)
             for (int k = 1; k <= M - 1; ++k)
                 evaluate(i, j, k, count26(i, j, k));
-    if (edge != emWarpAround)
+    if (edge != EdgeRule::WrapAround)
         return;
     for (int i : {0, M})
         for (int j = 1; j <= M - 1; ++j)

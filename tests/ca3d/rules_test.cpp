@@ -8,24 +8,24 @@ using namespace ca3d;
 
 TEST(Rules, RuleText)
 {
-    TRuleTable table(27);
-    EXPECT_EQ(RunBooleanRules(table), "/");
+    RuleTable table(27);
+    EXPECT_EQ(FormatRuleText(table), "/");
     table.SetRetain(2, true);
     table.SetRetain(3, true);
     table.SetCreate(3, true);
-    EXPECT_EQ(RunBooleanRules(table), "23/3");
+    EXPECT_EQ(FormatRuleText(table), "23/3");
     table.SetRetain(26, true);
     table.SetCreate(26, true);
     table.SetCreate(10, true);
-    EXPECT_EQ(RunBooleanRules(table), "2326/31026");
+    EXPECT_EQ(FormatRuleText(table), "2326/31026");
     // The launcher's table has no entry for 26: setting it is ignored.
-    TRuleTable launcher(26);
+    RuleTable launcher(26);
     launcher.SetRetain(26, true);
     EXPECT_FALSE(launcher.Retain(26));
-    EXPECT_EQ(RunBooleanRules(launcher), "/");
+    EXPECT_EQ(FormatRuleText(launcher), "/");
     launcher.SetEntriesPerRow(27);
     launcher.SetCreate(26, true);
-    EXPECT_EQ(RunBooleanRules(launcher), "/26");
+    EXPECT_EQ(FormatRuleText(launcher), "/26");
 }
 
 // Each preset ticks exactly the counts written before the colon of its line.
@@ -41,38 +41,38 @@ TEST(Rules, PresetsTickTheCountsOfTheirLine)
     for (int n = 0; n < PresetCount; ++n) {
         const std::string_view line = UniversePresets[n].Line;
         lines.insert(line);
-        TRuleBoxes boxes;
+        RuleBoxes boxes;
         ApplyPreset(boxes, n);
-        TRuleTable table(27);
+        RuleTable table(27);
         CopyBoxesToTable(boxes, table);
         std::string prefix(line.substr(0, line.find(':')));
         prefix.erase(prefix.find_last_not_of(' ') + 1);
-        EXPECT_EQ(RunBooleanRules(table), prefix) << line;
+        EXPECT_EQ(FormatRuleText(table), prefix) << line;
     }
     EXPECT_EQ(lines.size(), 28u);
 }
 
 TEST(Rules, DialogModel)
 {
-    TRuleBoxes boxes; // a fresh dialog: 23/3
-    TRuleTable table(27);
+    RuleBoxes boxes; // a fresh dialog: 23/3
+    RuleTable table(27);
     CopyBoxesToTable(boxes, table);
-    EXPECT_EQ(RunBooleanRules(table), "23/3");
+    EXPECT_EQ(FormatRuleText(table), "23/3");
 
     ApplyPreset(boxes, 21);
     CopyBoxesToTable(boxes, table);
-    EXPECT_EQ(RunBooleanRules(table), "345/5");
+    EXPECT_EQ(FormatRuleText(table), "345/5");
 
     // No line selected: every box unticked; OK then clears the table.
     ApplyPreset(boxes, -1);
     for (int k = 0; k < 27; ++k)
         EXPECT_FALSE(boxes.R[k] || boxes.C[k]);
     CopyBoxesToTable(boxes, table);
-    EXPECT_EQ(RunBooleanRules(table), "/");
+    EXPECT_EQ(FormatRuleText(table), "/");
 
     // OK into the launcher's 26-entry table skips box 26.
     boxes.R[26] = boxes.C[25] = true;
-    TRuleTable launcher(26);
+    RuleTable launcher(26);
     CopyBoxesToTable(boxes, launcher);
-    EXPECT_EQ(RunBooleanRules(launcher), "/25");
+    EXPECT_EQ(FormatRuleText(launcher), "/25");
 }

@@ -27,12 +27,12 @@ protected:
 
 // Every cell, boundary included, alive with the given chance; a few cells get
 // byte values above 1 (loaded files may hold them) when `wide` is set.
-void Scatter(TUniverse3D& u, platform::FastRandom& random, double density, bool wide)
+void Scatter(Universe3D& u, platform::FastRandom& random, double density, bool wide)
 {
     for (uint8_t& cell : u.Cells())
         cell = random.fraction() < density ? 1 : 0;
     if (wide) {
-        const int S = u.Edge();
+        const int S = u.EdgeLength();
         for (int n = 0; n < 6; ++n) {
             const int i = random.next(S), j = random.next(S), k = random.next(S);
             u.Cell(i, j, k) = static_cast<uint8_t>(n == 0 ? 255 : 2 + random.next(40));
@@ -40,9 +40,9 @@ void Scatter(TUniverse3D& u, platform::FastRandom& random, double density, bool 
     }
 }
 
-TRuleTable RandomTable(platform::FastRandom& random, int entries)
+RuleTable RandomTable(platform::FastRandom& random, int entries)
 {
-    TRuleTable table(entries);
+    RuleTable table(entries);
     for (int c = 0; c < entries; ++c) {
         table.SetRetain(c, random.next(3) == 0);
         table.SetCreate(c, random.next(4) == 0);
@@ -50,15 +50,15 @@ TRuleTable RandomTable(platform::FastRandom& random, int entries)
     return table;
 }
 
-ReferenceUniverse Mirror(const TUniverse3D& u)
+ReferenceUniverse Mirror(const Universe3D& u)
 {
     ReferenceUniverse r;
-    r.S = u.Edge();
+    r.S = u.EdgeLength();
     r.cells = u.Cells();
     return r;
 }
 
-void ExpectSame(const TUniverse3D& u, const ReferenceUniverse& r, TStepResult got, const std::string& where)
+void ExpectSame(const Universe3D& u, const ReferenceUniverse& r, StepCounts got, const std::string& where)
 {
     EXPECT_EQ(got.Changes, r.changes) << where;
     EXPECT_EQ(got.Population, r.population) << where;
@@ -88,25 +88,25 @@ TEST_F(StepKnobs, StepMatchesTheReferenceCellForCell)
     const Kernel kernels[] = {{true, 0}, {true, 3}, {false, 0}};
     platform::FastRandom random(7);
     for (int S : {10, 25, 37, 50, 67})
-        for (TEdgeMode edge : {emFallOff, emWarpAround})
+        for (EdgeRule edge : {EdgeRule::FallOff, EdgeRule::WrapAround})
             for (int rule = 0; rule < 4; ++rule) // Conway, rules, rules + crowded, 26-entry table + crowded
                 for (bool wide : {false, true})
                     for (const Kernel& kernel : kernels) {
                         detail::SetFastKernel(kernel.fast);
                         detail::SetStepThreads(kernel.threads);
                         SeededRandom seeded;
-                        TUniverse3D u(seeded);
+                        Universe3D u(seeded);
                         u.SetMaxIndex(S - 1);
-                        u.EdgeMode = edge;
+                        u.Edges = edge;
                         Scatter(u, random, rule == 1 ? 0.5 : 0.2, wide);
-                        const TRuleTable table = RandomTable(random, rule == 3 ? 26 : 27);
+                        const RuleTable table = RandomTable(random, rule == 3 ? 26 : 27);
                         ReferenceUniverse r = Mirror(u);
                         for (int generation = 1; generation <= 3; ++generation) {
                             const bool crowded = rule >= 2;
-                            const TStepResult got = rule == 0 ? u.StepConway() : u.StepRules(table, crowded);
+                            const StepCounts got = rule == 0 ? u.StepConway() : u.StepRules(table, crowded);
                             ReferenceStep(r, edge, rule == 0 ? nullptr : &table, crowded);
                             ExpectSame(u, r, got,
-                                       "S=" + std::to_string(S) + " edge=" + std::to_string(edge) +
+                                       "S=" + std::to_string(S) + " edge=" + std::to_string(static_cast<int>(edge)) +
                                            " rule=" + std::to_string(rule) + " wide=" + std::to_string(wide) +
                                            " fast=" + std::to_string(kernel.fast) +
                                            " threads=" + std::to_string(kernel.threads) +
@@ -123,20 +123,20 @@ TEST_F(StepKnobs, CountsAboveTheTableMatchNoFlag)
 {
     for (int entries : {26, 27}) {
         SeededRandom seeded;
-        TUniverse3D u(seeded);
+        Universe3D u(seeded);
         u.SetMaxIndex(39);
         for (int i = 10; i < 13; ++i)
             for (int j = 10; j < 13; ++j)
                 for (int k = 10; k < 13; ++k)
                     u.Cell(i, j, k) = 255;
-        TRuleTable table(entries);
+        RuleTable table(entries);
         for (int c = 0; c < entries; ++c) {
             table.SetRetain(c, true);
             table.SetCreate(c, true);
         }
         u.StepRules(table, true);
         EXPECT_EQ(u.Cell(11, 11, 11), 0) << entries;       // count 26*255
-        EXPECT_EQ(u.Mark(11, 11, 11), cmCrowded) << entries;
+        EXPECT_EQ(u.Mark(11, 11, 11), CellMark::Crowded) << entries;
         EXPECT_EQ(u.Cell(9, 9, 9), 0) << entries;           // count 255, no flag
         EXPECT_EQ(u.Cell(20, 20, 20), 1) << entries;        // count 0 is a create count
     }
@@ -146,7 +146,7 @@ namespace {
 
 struct Universe10 {
     SeededRandom random;
-    TUniverse3D u{random};
+    Universe3D u{random};
 };
 
 } // namespace
@@ -155,9 +155,9 @@ TEST(Step, SingleInteriorCellDiesQuietly)
 {
     Universe10 w;
     w.u.Cell(4, 5, 6) = 1;
-    EXPECT_EQ(w.u.StepConway(), (TStepResult{1, 0}));
+    EXPECT_EQ(w.u.StepConway(), (StepCounts{1, 0}));
     EXPECT_EQ(w.u.Cell(4, 5, 6), 0);
-    EXPECT_EQ(w.u.Mark(4, 5, 6), cmQuiet);
+    EXPECT_EQ(w.u.Mark(4, 5, 6), CellMark::Quiet);
     EXPECT_EQ(w.u.Previous(4, 5, 6), 1);
 }
 
@@ -169,11 +169,11 @@ TEST(Step, FallOffBoundaryCellIsFixedUncountedButFeedsNeighbours)
     w.u.Cell(0, 4, 4) = 1;
     w.u.Cell(1, 4, 5) = 1;
     w.u.Cell(1, 5, 4) = 1;
-    const TStepResult r = w.u.StepConway();
+    const StepCounts r = w.u.StepConway();
     EXPECT_EQ(w.u.Cell(0, 4, 4), 1);
-    EXPECT_EQ(w.u.Mark(0, 4, 4), cmUnevaluated);
+    EXPECT_EQ(w.u.Mark(0, 4, 4), CellMark::Unevaluated);
     EXPECT_EQ(w.u.Cell(1, 4, 4), 1); // three neighbours, one of them on the boundary
-    EXPECT_EQ(w.u.Mark(1, 4, 4), cmBorn);
+    EXPECT_EQ(w.u.Mark(1, 4, 4), CellMark::Born);
     // Only evaluated cells count: the boundary cell is alive but not in Cells.
     int64_t interiorLive = 0;
     for (int i = 1; i < 9; ++i)
@@ -186,7 +186,7 @@ TEST(Step, FallOffBoundaryCellIsFixedUncountedButFeedsNeighbours)
 TEST(Step, WarpAroundFacesSeeEachOtherButThirdIndexFacesAreNeverEvaluated)
 {
     Universe10 w;
-    w.u.EdgeMode = emWarpAround;
+    w.u.Edges = EdgeRule::WrapAround;
     // Three live cells on face first index 0 around (9, 4, 4) across the wrap.
     w.u.Cell(0, 4, 3) = 1;
     w.u.Cell(0, 4, 5) = 1;
@@ -195,27 +195,27 @@ TEST(Step, WarpAroundFacesSeeEachOtherButThirdIndexFacesAreNeverEvaluated)
     w.u.Cell(5, 5, 0) = 1;
     w.u.StepConway();
     EXPECT_EQ(w.u.Cell(9, 4, 4), 1);
-    EXPECT_EQ(w.u.Mark(9, 4, 4), cmBorn);
+    EXPECT_EQ(w.u.Mark(9, 4, 4), CellMark::Born);
     EXPECT_EQ(w.u.Cell(5, 5, 0), 1);
-    EXPECT_EQ(w.u.Mark(5, 5, 0), cmUnevaluated);
-    EXPECT_EQ(w.u.Mark(0, 0, 5), cmUnevaluated); // an edge line
-    EXPECT_NE(w.u.Mark(0, 0, 0), cmUnevaluated); // one of the four single cells
+    EXPECT_EQ(w.u.Mark(5, 5, 0), CellMark::Unevaluated);
+    EXPECT_EQ(w.u.Mark(0, 0, 5), CellMark::Unevaluated); // an edge line
+    EXPECT_NE(w.u.Mark(0, 0, 0), CellMark::Unevaluated); // one of the four single cells
 }
 
 TEST(Step, TableWithoutCreateFlagsNeverMarksCrowded)
 {
     SeededRandom seeded;
-    TUniverse3D u(seeded);
+    Universe3D u(seeded);
     u.SetMaxIndex(24);
     platform::FastRandom random(3);
     for (uint8_t& cell : u.Cells())
         cell = random.next(2);
-    TRuleTable table(27);
+    RuleTable table(27);
     for (int c = 0; c < 27; ++c)
         table.SetRetain(c, c % 2 == 0);
     u.StepRules(table, true);
     for (uint8_t mark : u.Marks())
-        ASSERT_NE(mark, cmCrowded);
+        ASSERT_NE(mark, MarkByte(CellMark::Crowded));
 }
 
 // The 23/3 table with crowded marks gives Conway's cells and marks, except
@@ -223,14 +223,14 @@ TEST(Step, TableWithoutCreateFlagsNeverMarksCrowded)
 TEST(Step, ConwayTableMatchesTheFixedRuleButForEmptyCellsWithTwo)
 {
     SeededRandom seeded;
-    TUniverse3D fixed(seeded), table(seeded);
+    Universe3D fixed(seeded), table(seeded);
     fixed.SetMaxIndex(40);
     table.SetMaxIndex(40);
     platform::FastRandom random(9);
     for (std::size_t n = 0; n < fixed.Cells().size(); ++n)
         fixed.Cells()[n] = table.Cells()[n] = random.next(5) == 0;
-    TRuleTable rules(27);
-    TRuleBoxes boxes;
+    RuleTable rules(27);
+    RuleBoxes boxes;
     ApplyPreset(boxes, 13);
     CopyBoxesToTable(boxes, rules);
     EXPECT_EQ(fixed.StepConway(), table.StepRules(rules, true));
@@ -239,8 +239,8 @@ TEST(Step, ConwayTableMatchesTheFixedRuleButForEmptyCellsWithTwo)
     for (std::size_t n = 0; n < fixed.Marks().size(); ++n) {
         if (fixed.Marks()[n] == table.Marks()[n])
             continue;
-        ASSERT_EQ(fixed.Marks()[n], cmUnevaluated);
-        ASSERT_EQ(table.Marks()[n], cmQuiet);
+        ASSERT_EQ(fixed.Marks()[n], MarkByte(CellMark::Unevaluated));
+        ASSERT_EQ(table.Marks()[n], MarkByte(CellMark::Quiet));
         ASSERT_EQ(fixed.PreviousCopy()[n], 0);
         ++twoCases;
     }
@@ -250,7 +250,7 @@ TEST(Step, ConwayTableMatchesTheFixedRuleButForEmptyCellsWithTwo)
 TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
 {
     SeededRandom seeded;
-    TUniverse3D u(seeded);
+    Universe3D u(seeded);
     u.SetMaxIndex(49);
     for (int i = 0; i < 50; ++i)
         for (int j = 0; j < 50; ++j)
@@ -272,23 +272,23 @@ TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
 TEST(Universe, ReleaseAndAllocateGiveAnEmptyUniverseOfTheSameSize)
 {
     SeededRandom seeded;
-    TUniverse3D u(seeded);
+    Universe3D u(seeded);
     u.SetMaxIndex(24);
     u.Cell(3, 3, 3) = 1;
     u.Release();
     EXPECT_TRUE(u.Cells().empty());
-    EXPECT_EQ(u.StepConway(), (TStepResult{0, 0})); // a step on released cubes does nothing
+    EXPECT_EQ(u.StepConway(), (StepCounts{0, 0})); // a step on released cubes does nothing
     u.Allocate();
     EXPECT_EQ(u.MaxIndex(), 24);
     EXPECT_EQ(u.Cells(), std::vector<uint8_t>(25 * 25 * 25, 0));
 }
 
-TEST(Universe, RandomFill)
+TEST(Universe, FillRandomly)
 {
     SeededRandom seeded(11);
-    TUniverse3D u(seeded);
+    Universe3D u(seeded);
     u.Cells()[0] = 1;
-    u.RandomFill(0);
+    u.FillRandomly(0);
     EXPECT_EQ(u.Cells(), std::vector<uint8_t>(1000, 0));
     EXPECT_EQ(seeded.reseeds, 1);
 
@@ -296,7 +296,7 @@ TEST(Universe, RandomFill)
     // cells is a coin toss and the boundary stays empty.
     int live = 0;
     for (int trial = 0; trial < 20; ++trial) {
-        u.RandomFill(1000);
+        u.FillRandomly(1000);
         for (int i = 0; i < 10; ++i)
             for (int j = 0; j < 10; ++j)
                 for (int k = 0; k < 10; ++k) {
@@ -311,7 +311,7 @@ TEST(Universe, RandomFill)
 
     // A small limit fills a slab at low first indices.
     u.SetMaxIndex(49);
-    u.RandomFill(100);
+    u.FillRandomly(100);
     int64_t total = 0;
     for (uint8_t cell : u.Cells())
         total += cell;

@@ -5,14 +5,13 @@
 #include "ca3d/universe.h"
 #include "platform/random.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace ca3d_test {
 
 // A seeded generator that ignores "reseed from the clock", so a run that
-// reseeds (RandomFill does) can still be replayed.
+// reseeds (FillRandomly does) can still be replayed.
 class SeededRandom final : public platform::Random {
 public:
     explicit SeededRandom(uint64_t s = 42) : inner(s) {}
@@ -24,43 +23,21 @@ public:
     int reseeds = 0;
 };
 
-// Records what a run shows; `onPump` lets a test press buttons between generations.
-class RecordingListener : public ca3d::TCycleListener {
+// Records what a run shows: its title and the status text of every generation.
+class RecordingListener : public ca3d::CycleListener {
 public:
-    explicit RecordingListener(ca3d::TRuleTable& table) : table(table) {}
-    std::string CellLimitText() override { return cellLimit; }
-    void ReportDataError(const std::string& text, int position) override
+    explicit RecordingListener(ca3d::RuleTable& table) : table(table) {}
+    void CycleStarted(const std::string& name) override { titles.push_back("Vyre: " + name); }
+    void GenerationDone(int64_t cycle, ca3d::StepCounts counts) override
     {
-        dataErrors.push_back(text + "@" + std::to_string(position));
+        statuses.push_back(ca3d::FormatCycleStatus(counts.Changes, counts.Population, cycle));
     }
-    void SetControlsRunning(bool on) override { controls.push_back(on); }
-    void PumpEvents() override
-    {
-        ++pumps;
-        if (onPump)
-            onPump(pumps);
-    }
-    void ShowTitle(const std::string& t) override { titles.push_back(t); }
-    void ShowStatus(const std::string& t) override { statuses.push_back(t); }
-    void DisplayPass() override { ++displays; }
-    bool SlowDown() override { return slowDown; }
-    std::string DelayText() override { return delay; }
-    void Wait(int ms) override { waits.push_back(ms); }
-    const ca3d::TRuleTable& Rules() override { return table; }
+    const ca3d::RuleTable& Rules() override { return table; }
     bool ClassifyCrowded() override { return colorAll; }
-    void CycleEnded() override { ++ended; }
 
-    ca3d::TRuleTable& table;
-    std::string cellLimit = "1000";
-    std::string delay = "427";
-    bool slowDown = false;
+    ca3d::RuleTable& table;
     bool colorAll = false;
-    std::function<void(int)> onPump;
-
-    std::vector<std::string> dataErrors, titles, statuses;
-    std::vector<bool> controls;
-    std::vector<int> waits;
-    int pumps = 0, displays = 0, ended = 0;
+    std::vector<std::string> titles, statuses;
 };
 
 } // namespace ca3d_test

@@ -81,7 +81,7 @@ TEST_F(RunLoopTest, SlowMotionWaitsInShortSlicesThatAStopCutsShort)
                   },
                   h),
               RunEnd::Finished);
-    EXPECT_EQ(clock.slept, 2 * 25);
+    EXPECT_EQ(clock.slept, 3 * 25) << "the last generation is held too";
 }
 
 TEST_F(RunLoopTest, DisplayIsCalledAtMostAtDisplayRateAndOnceAtTheEnd)
@@ -93,7 +93,7 @@ TEST_F(RunLoopTest, DisplayIsCalledAtMostAtDisplayRateAndOnceAtTheEnd)
     } cases[] = {
         {1, 200, 200 / 16 + 1}, // fast steps: one display every 16 generations
         {0, 50, 1},             // steps in no time: only the final display
-        {40, 10, 9 + 1},        // slow steps: every generation but the last, then the end
+        {40, 10, 10},            // slow steps: every generation, the last one only once
     };
     for (const Case& c : cases) {
         displays = 0;
