@@ -1,17 +1,26 @@
 #include "ca3d/windows/register_windows.h"
 
 #include "app/windows/window_table.h"
-#include "ca3d/windows/vyre3d_form.h"
 #include "ca3d/windows/universes_form.h"
+#include "ca3d/windows/vyre3d_form.h"
 #include "ca3d/windows/vyre_files_form.h"
 
 namespace ca3d {
 
 void RegisterCa3dWindows(app::WindowTable& table)
 {
+    // The viewer and its two companions find each other through the table
+    // when first needed (they are created one after the other).
+    const app::WindowTable* windows = &table;
     table.Add({.name = "Tavyre3dForm",
                .caption = "Vyre 3D Cells",
-               .create = app::Factory<Tavyre3dForm>(),
+               .create =
+                   [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                       auto* form = new Tavyre3dForm(context, std::move(spec));
+                       form->universesDialog = [windows] { return windows->Get<TaUniversesForm>("TaUniversesForm"); };
+                       form->filesBrowser = [windows] { return windows->Get<TVyreFilesForm>("TVyreFilesForm"); };
+                       return form;
+                   },
                .helpContext = 1800,
                .position = app::FormId::Vyre3dForm,
                .button = app::LauncherButton{"VyreBtn", 0, 34, "3D Cellular Vyre aka Conway's Vyre"},
@@ -25,7 +34,12 @@ void RegisterCa3dWindows(app::WindowTable& table)
                .closeOrder = 24});
     table.Add({.name = "TVyreFilesForm",
                .caption = "Vyre Files:  *.lif",
-               .create = app::Factory<TVyreFilesForm>(),
+               .create =
+                   [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                       auto* form = new TVyreFilesForm(context, std::move(spec));
+                       form->viewer = [windows] { return windows->Get<Tavyre3dForm>("Tavyre3dForm"); };
+                       return form;
+                   },
                .helpContext = 2001,
                .position = app::FormId::VyreFilesForm,
                .closeOrder = 10});

@@ -1,11 +1,1096 @@
 #include "ca3d/windows/vyre3d_form.h"
 
+#include "app/settings.h"
+#include "ca3d/cube_file.h"
+#include "ca3d/rules.h"
+#include "ca3d/universe_file.h"
+#include "ca3d/windows/universes_form.h"
+#include "ca3d/windows/vyre_files_form.h"
+#include "platform/atomic_file.h"
+#include "platform/data_error_sink.h"
+#include "platform/dialogs.h"
+#include "platform/number_text.h"
+#include "platform/pump.h"
+#include "platform/run_loop.h"
+#include "scene/gl/viewer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
 namespace ca3d {
 
-Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace {
+
+constexpr double PanScale = 0.12;
+constexpr double MinDistance = 1, MaxDistance = 5000;
+
+// Our own cursors: a white glyph with a black outline on 32 x 32 pixels.
+QCursor DrawCursor(const std::function<void(QPainterPath&)>& glyph)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "The 3-D cellular automaton of up to 512 cubed cells.\n\nThis window is still being built.", this));
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    glyph(path);
+    p.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.end();
+    return QCursor(pixmap, 16, 16);
+}
+
+void Arrow(QPainterPath& path, QPointF from, QPointF to)
+{
+    path.moveTo(from);
+    path.lineTo(to);
+    const QPointF d = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+    const QPointF n(-d.y(), d.x());
+    path.moveTo(to - d * 5 + n * 4);
+    path.lineTo(to);
+    path.lineTo(to - d * 5 - n * 4);
+}
+
+std::map<Tavyre3dForm::MouseMode, QCursor> MakeCursors()
+{
+    using M = Tavyre3dForm::MouseMode;
+    std::map<M, QCursor> c;
+    c[M::Rotate] = DrawCursor([](QPainterPath& p) {
+        p.arcMoveTo(6, 6, 20, 20, 30);
+        p.arcTo(6, 6, 20, 20, 30, 280);
+        Arrow(p, QPointF(24, 18), QPointF(25, 11));
+    });
+    c[M::Zoom] = DrawCursor([](QPainterPath& p) {
+        p.addEllipse(QPointF(13, 13), 8, 8);
+        p.moveTo(19, 19);
+        p.lineTo(28, 28);
+        p.moveTo(9, 13);
+        p.lineTo(17, 13);
+        p.moveTo(13, 9);
+        p.lineTo(13, 17);
+    });
+    c[M::PanXY] = DrawCursor([](QPainterPath& p) {
+        Arrow(p, QPointF(16, 16), QPointF(16, 3));
+        Arrow(p, QPointF(16, 16), QPointF(16, 29));
+        Arrow(p, QPointF(16, 16), QPointF(3, 16));
+        Arrow(p, QPointF(16, 16), QPointF(29, 16));
+    });
+    c[M::PanZ] = DrawCursor([](QPainterPath& p) {
+        Arrow(p, QPointF(12, 16), QPointF(12, 3));
+        Arrow(p, QPointF(12, 16), QPointF(12, 29));
+        p.moveTo(18, 10);
+        p.lineTo(28, 10);
+        p.lineTo(18, 22);
+        p.lineTo(28, 22);
+    });
+    c[M::Focus] = DrawCursor([](QPainterPath& p) {
+        p.addEllipse(QPointF(16, 16), 11, 11);
+        p.addEllipse(QPointF(16, 16), 4, 4);
+        p.moveTo(16, 1);
+        p.lineTo(16, 8);
+        p.moveTo(16, 24);
+        p.lineTo(16, 31);
+    });
+    c[M::Light] = DrawCursor([](QPainterPath& p) {
+        p.addEllipse(QPointF(16, 13), 7, 7);
+        p.moveTo(13, 21);
+        p.lineTo(13, 27);
+        p.lineTo(19, 27);
+        p.lineTo(19, 21);
+        for (int i = 0; i < 5; ++i) {
+            const double a = scene::Pi * (0.9 + 0.3 * i);
+            p.moveTo(16 + std::cos(a) * 10, 13 + std::sin(a) * 10);
+            p.lineTo(16 + std::cos(a) * 14, 13 + std::sin(a) * 14);
+        }
+    });
+    c[M::PickOne] = QCursor(Qt::WhatsThisCursor);
+    c[M::PickRectangle] = QCursor(Qt::WhatsThisCursor);
+    return c;
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+} // namespace
+
+Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
+    : Form(std::move(spec), context.services), context_(context), universe_(context.services.random)
+{
+    // The rule table lives for the rest of the process with 27 flags a row,
+    // so that a count of 26 can be ticked.
+    if (!context_.ruleTable)
+        context_.ruleTable = std::make_unique<RuleTable>(27);
+    rules_ = context_.ruleTable.get();
+    if (rules_->EntriesPerRow() < 27)
+        rules_->SetEntriesPerRow(27);
+
+    cursors_ = MakeCursors();
+    BuildScene();
+    BuildControls();
+    BuildMenu();
+
+    // Creation: boxes from the settings; cell size 1.0; "10"; "Fall off";
+    // "Two Tone"; the fixed Conway rule; slow-down off; the slice bounds; view reset.
+    auto& settings = context_.options.settings;
+    lastGoodDelay_ = settings.SlowDown3D();
+    lastGoodLimit_ = settings.MaxRandomCells3D();
+    numberEdit_->setText(QString::number(settings.SlowDown3D()));
+    maxRandomCellsEdit_->setText(QString::number(settings.MaxRandomCells3D()));
+    universe_.SetMaxIndex(9);
+    universe_.Release(); // sized when the window is shown
+    SmashTheSliders();
+    ResetView();
+    SetMode(MouseMode::Rotate);
+    resize(720, 600);
+}
+
+Tavyre3dForm::~Tavyre3dForm() = default;
+
+void Tavyre3dForm::BuildScene()
+{
+    scene_.background = scene::FromBytes(192, 192, 192); // silver
+    scene_.twoSidedLighting = true;
+    dummyCube_ = &scene_.root.Add<scene::Dummy>();
+    dummyCube_->name = "DummyCube";
+    dummyCube_->cubeSize = 1;
+    dummyCube_->showAxes = true;
+    cube1_ = &dummyCube_->Add<scene::Cube>();
+    cube1_->name = "Cube1";
+    cube1_->visible = false;
+    mainCam_ = &dummyCube_->Add<scene::Camera>();
+    mainCam_->name = "MainCam";
+    mainCam_->target = cube1_;
+    mainCam_->depthOfView = 500;
+    mainCam_->focalLength = 50;
+    mainCam_->position = {10, 10, 10};
+    mainCam_->SetOrientation({0, 1, 0}, {0, 0, 1});
+    light1_ = &scene_.root.Add<scene::Light>();
+    light1_->name = "Light1";
+    light1_->ambient = {1, 1, 1, 1};
+    light1_->ambient = {0.25f, 0.25f, 0.25f, 1};
+    scene_.light = light1_;
+    batch_ = &scene_.root.Add<scene::CubeBatch>();
+    batch_->name = "Cubes";
+    // A cube shows its colour lit from the light's side and darker away from it.
+    batch_->material.front.emission = {0.35f, 0.35f, 0.35f, 1};
+    batch_->material.front.ambient = {0.3f, 0.3f, 0.3f, 1};
+    batch_->material.front.diffuse = {0.75f, 0.75f, 0.75f, 1};
+    batch_->material.back = batch_->material.front;
+}
+
+QToolButton* Tavyre3dForm::AddButton(QWidget* bar, const char* name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setMinimumWidth(28);
+    SetHint(button, hint);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+void Tavyre3dForm::BuildControls()
+{
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    aVyrePanel_ = new QWidget(body);
+    aVyrePanel_->setObjectName("aVyrePanel");
+    auto* bar = new QHBoxLayout(aVyrePanel_);
+    bar->setContentsMargins(4, 2, 4, 2);
+    AddButton(aVyrePanel_, "HelpBtn", "?", "Help or F1 something");
+    connect(findChild<QToolButton*>("HelpBtn"), &QToolButton::clicked, this, [this] { OpenHelp(1800); });
+    connect(AddButton(aVyrePanel_, "ExitBtn", "Exit", "Exit"), &QToolButton::clicked, this, [this] { close(); });
+    connect(AddButton(aVyrePanel_, "VyreFileBtn", "Open", "Open Vyre file"), &QToolButton::clicked, this,
+            [this] { VyreFileBtnClick(); });
+    runVyreBtn_ = AddButton(aVyrePanel_, "RunVyreBtn", "*", "RUN");
+    connect(runVyreBtn_, &QToolButton::clicked, this, [this] { RunVyreBtnClick(); });
+    runBtn_ = AddButton(aVyrePanel_, "RunBtn", ">", "Run");
+    connect(runBtn_, &QToolButton::clicked, this, [this] { RunBtnClick(); });
+    pauseStepBtn_ = AddButton(aVyrePanel_, "PauseStepBtn", "||", "Pause Step");
+    connect(pauseStepBtn_, &QToolButton::clicked, this, [this] { PauseStepBtnClick(); });
+    connect(AddButton(aVyrePanel_, "StopVyreBtn", "Stop", "Freeze Frame"), &QToolButton::clicked, this,
+            [this] { StopVyreBtnClick(); });
+    runBtn_->setEnabled(false);
+    pauseStepBtn_->setEnabled(false);
+
+    saveStartCB_ = new QCheckBox("Start", aVyrePanel_);
+    saveStartCB_->setObjectName("SaveStartCB");
+    SetHint(saveStartCB_, "Save the Beginning of Vyre values?");
+    bar->addWidget(saveStartCB_);
+    saveEndCB_ = new QCheckBox("End", aVyrePanel_);
+    saveEndCB_->setObjectName("SaveEndCB");
+    SetHint(saveEndCB_, "Save the End of Vyre values into a file ?");
+    bar->addWidget(saveEndCB_);
+    numberEdit_ = new QLineEdit(aVyrePanel_);
+    numberEdit_->setObjectName("NumberEdit");
+    numberEdit_->setMaximumWidth(60);
+    SetHint(numberEdit_, "Slow down speed to see Vyre reincarnations");
+    bar->addWidget(numberEdit_);
+    maxRandomCellsEdit_ = new QLineEdit(aVyrePanel_);
+    maxRandomCellsEdit_->setObjectName("MaxRandomCellsEdit");
+    maxRandomCellsEdit_->setMaximumWidth(80);
+    SetHint(maxRandomCellsEdit_, "Max Random Cells");
+    bar->addWidget(maxRandomCellsEdit_);
+    auto* menuButton = AddButton(aVyrePanel_, "MenuBtn", "Menu", "The viewer's menu (also on the right button)");
+    bar->addStretch(1);
+    column->addWidget(aVyrePanel_);
+
+    // The slice bars: first index (red), second (green), third (blue).
+    aMinMaxPanel_ = new QWidget(body);
+    aMinMaxPanel_->setObjectName("aMinMaxPanel");
+    auto* grid = new QGridLayout(aMinMaxPanel_);
+    grid->setContentsMargins(4, 2, 4, 2);
+    const char* names[6] = {"RedMinTrackBar",   "RedMaxTrackBar",  "GreenMinTrackBar",
+                            "GreenMaxTrackBar", "BlueMinTrackBar", "BlueMaxTrackBar"};
+    const char* hints[6] = {"Red Min", "Red X Max", "Green Min", "Green Y Max", "Blue Min", "Blue Z Max"};
+    const char* colours[3] = {"#c00000", "#008000", "#0000c0"};
+    for (int b = 0; b < 6; ++b) {
+        auto* slider = new QSlider(Qt::Horizontal, aMinMaxPanel_);
+        slider->setObjectName(names[b]);
+        SetHint(slider, hints[b]);
+        auto* label = new QLabel("0", aMinMaxPanel_);
+        label->setObjectName(QString(names[b]).replace("TrackBar", "Label"));
+        label->setMinimumWidth(28);
+        label->setStyleSheet(QString("color: %1").arg(colours[b / 2]));
+        grid->addWidget(label, b / 2, (b % 2) * 2);
+        grid->addWidget(slider, b / 2, (b % 2) * 2 + 1);
+        sliceBars_[b] = slider;
+        sliceLabels_[b] = label;
+        connect(slider, &QSlider::valueChanged, this, [this, b](int value) {
+            sliceLabels_[b]->setText(QString::number(value));
+            if (b % 2 == 0)
+                bounds_.Min[b / 2] = value;
+            else
+                bounds_.Max[b / 2] = value;
+            if (!running_)
+                DisplayPass();
+        });
+    }
+    aMinMaxPanel_->hide();
+    column->addWidget(aMinMaxPanel_);
+
+    auto* middle = new QHBoxLayout();
+    middle->setSpacing(0);
+    viewer_ = new scene::Viewer(scene_, *mainCam_, body);
+    viewer_->setObjectName("Viewer");
+    viewer_->setMouseTracking(true);
+    viewer_->setFocusPolicy(Qt::StrongFocus);
+    viewer_->installEventFilter(this);
+    viewer_->postRender = [this](QPainter& painter) {
+        // ViewerPostRender: the pick rectangle's outline while it is dragged.
+        if (draggingRect_) {
+            painter.setPen(QPen(Qt::white, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(pickRect_.normalized());
+        }
+    };
+    middle->addWidget(viewer_, 1);
+    auto* sizeColumn = new QVBoxLayout();
+    sizeLabel_ = new QLabel("10", body);
+    sizeLabel_->setObjectName("SizeLabel");
+    sizeLabel_->setAlignment(Qt::AlignCenter);
+    cellSizeTB_ = new QSlider(Qt::Vertical, body);
+    cellSizeTB_->setObjectName("CellSizeTB");
+    cellSizeTB_->setRange(1, 10);
+    cellSizeTB_->setInvertedAppearance(true); // position 1 (the largest cubes) at the top
+    cellSizeTB_->setValue(1);
+    SetHint(cellSizeTB_, "Cell Size");
+    connect(cellSizeTB_, &QSlider::valueChanged, this, [this](int position) {
+        cellSize_ = (11 - position) / 10.0;
+        sizeLabel_->setText(QString::number(11 - position));
+        batch_->edge = cellSize_;
+        viewer_->update();
+    });
+    sizeColumn->addWidget(sizeLabel_);
+    sizeColumn->addWidget(cellSizeTB_, 1);
+    middle->addLayout(sizeColumn);
+    column->addLayout(middle, 1);
+    setCentralWidget(body);
+
+    statusBarred_ = new QStatusBar(this);
+    statusBarred_->setObjectName("StatusBarred");
+    statusBarred_->setSizeGripEnabled(false);
+    SetHint(statusBarred_, "Displays Rule and Game Scores");
+    for (int i = 0; i < 2; ++i) {
+        panels_[i] = new QLabel(statusBarred_);
+        panels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        panels_[i]->setMinimumWidth(i == 0 ? 100 : 50);
+        statusBarred_->addWidget(panels_[i], i == 1 ? 1 : 0);
+    }
+    panels_[0]->setText(ConwayRuleText);
+    setStatusBar(statusBarred_);
+
+    connect(menuButton, &QToolButton::clicked, this,
+            [this, menuButton] { popupMenu1_->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+    aVyrePanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(aVyrePanel_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popupMenu1_->popup(aVyrePanel_->mapToGlobal(at)); });
+}
+
+void Tavyre3dForm::BuildMenu()
+{
+    popupMenu1_ = new QMenu(this);
+    popupMenu1_->setObjectName("PopupMenu1");
+
+    sizeMenu_ = popupMenu1_->addMenu("Number of Cells ^3");
+    sizeMenu_->setObjectName("NumberOfCells");
+    auto* sizes = new QActionGroup(this);
+    for (const SizeItem& item : SizeItems) {
+        QAction* a = sizeMenu_->addAction(item.Caption);
+        a->setObjectName(QString("Size%1").arg(item.Caption));
+        a->setCheckable(true);
+        sizes->addAction(a);
+        sizeActions_[item.MaxIndex] = a;
+        const int maxIndex = item.MaxIndex;
+        connect(a, &QAction::triggered, this, [this, maxIndex] { SetSize(maxIndex); });
+    }
+    sizeActions_[9]->setChecked(true);
+
+    QMenu* edges = popupMenu1_->addMenu("Edge of the World");
+    auto* edgeGroup = new QActionGroup(this);
+    fallOff_ = edges->addAction("Fall off");
+    fallOff_->setObjectName("FallOff");
+    warpAround_ = edges->addAction("Warp Around");
+    warpAround_->setObjectName("WarpAround");
+    for (QAction* a : {fallOff_, warpAround_}) {
+        a->setCheckable(true);
+        edgeGroup->addAction(a);
+    }
+    fallOff_->setChecked(true);
+    connect(fallOff_, &QAction::triggered, this, [this] { universe_.Edges = EdgeRule::FallOff; });
+    connect(warpAround_, &QAction::triggered, this, [this] { universe_.Edges = EdgeRule::WrapAround; });
+    QAction* infinity = edges->addAction("Infinity");
+    infinity->setObjectName("Infinity");
+    connect(infinity, &QAction::triggered, this, [this] { OpenHelp(1801); });
+
+    QMenu* colours = popupMenu1_->addMenu("Cell Color Scheme");
+    auto* colourGroup = new QActionGroup(this);
+    twoTone_ = colours->addAction("Two Tone");
+    twoTone_->setObjectName("TwoTone");
+    colorRgb_ = colours->addAction("Color RGB");
+    colorRgb_->setObjectName("ColorRGB");
+    colours->addSeparator();
+    colorAll_ = colours->addAction("Color All");
+    colorAll_->setObjectName("ColorAll");
+    const std::pair<QAction*, ColourScheme> schemes[] = {
+        {twoTone_, ColourScheme::TwoTone}, {colorRgb_, ColourScheme::ColorRgb}, {colorAll_, ColourScheme::ColorAll}};
+    for (auto [action, scheme] : schemes) {
+        action->setCheckable(true);
+        colourGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, scheme = scheme] {
+            scheme_ = scheme;
+            if (!running_)
+                DisplayPass();
+        });
+    }
+    twoTone_->setChecked(true);
+
+    rulesMenu_ = popupMenu1_->addMenu("Cellular Rules");
+    rulesMenu_->setObjectName("CellularRules");
+    conway1_ = rulesMenu_->addAction("Conway 23/3");
+    conway1_->setObjectName("Conway1");
+    universes_ = rulesMenu_->addAction("Universes...");
+    universes_->setObjectName("Universes");
+    conway1_->setCheckable(true);
+    universes_->setCheckable(true);
+    conway1_->setChecked(true);
+    connect(conway1_, &QAction::triggered, this, [this] { Conway1Click(); });
+    connect(universes_, &QAction::triggered, this, [this] { UniversesClick(); });
+
+    useSlowDown_ = popupMenu1_->addAction("Use Slow down");
+    useSlowDown_->setObjectName("UseSlowDown");
+    useSlowDown_->setCheckable(true);
+    minMaxBar_ = popupMenu1_->addAction("Display Min..Max Bar");
+    minMaxBar_->setObjectName("DisplayMinMaxBar");
+    minMaxBar_->setCheckable(true);
+    connect(minMaxBar_, &QAction::triggered, this, [this](bool on) { ShowSliderPanel(on); });
+    viewLif_ = popupMenu1_->addAction("View .lif files...");
+    viewLif_->setObjectName("ViewLifFiles");
+    connect(viewLif_, &QAction::triggered, this, [this] {
+        if (TVyreFilesForm* browser = filesBrowser ? filesBrowser() : nullptr)
+            browser->ShowForm();
+    });
+    startRunning_ = popupMenu1_->addAction("Start - Running");
+    startRunning_->setObjectName("StartRunning");
+    connect(startRunning_, &QAction::triggered, this, [this] { RunVyreBtnClick(); });
+    QAction* stop = popupMenu1_->addAction("Stop Vyre");
+    stop->setObjectName("StopVyre");
+    connect(stop, &QAction::triggered, this, [this] { StopVyreBtnClick(); });
+    popupMenu1_->addSeparator();
+    QAction* picture = popupMenu1_->addAction("Save Picture...");
+    picture->setObjectName("SavePicture");
+    connect(picture, &QAction::triggered, this, [this] { SavePicture(); });
+    QAction* reset = popupMenu1_->addAction("Reset View");
+    reset->setObjectName("ResetView");
+    connect(reset, &QAction::triggered, this, [this] { ResetView(); });
+    popupMenu1_->addSeparator();
+    QAction* exit = popupMenu1_->addAction("Exit");
+    exit->setObjectName("Exit");
+    connect(exit, &QAction::triggered, this, [this] { close(); });
+
+    // The same menu from the menu bar, for a user who does not right-click.
+    QMenu* bar = menuBar()->addMenu("&Vyre");
+    bar->setObjectName("VyreMenu");
+    for (QAction* a : popupMenu1_->actions())
+        bar->addAction(a);
+}
+
+// ---- rules ----
+
+const RuleTable& Tavyre3dForm::Rules() { return *rules_; }
+
+void Tavyre3dForm::Conway1Click()
+{
+    conway1_->setChecked(true);
+    universes_->setChecked(false);
+    universe_.UseRuleTable = false;
+    SetStatus(0, ConwayRuleText);
+}
+
+void Tavyre3dForm::UniversesClick()
+{
+    TaUniversesForm* dialog = universesDialog ? universesDialog() : nullptr;
+    if (dialog && dialog->Execute()) {
+        universes_->setChecked(true);
+        conway1_->setChecked(false);
+        universe_.UseRuleTable = true;
+        SetStatus(0, QString::fromStdString(FormatRuleText(*rules_)));
+    } else {
+        Conway1Click();
+    }
+}
+
+// ---- sizes and slices ----
+
+void Tavyre3dForm::SetSize(int maxIndex)
+{
+    if (running_)
+        return;
+    universe_.SetMaxIndex(maxIndex);
+    if (released_)
+        universe_.Release();
+    TickSizeItem();
+    SmashTheSliders();
+    CameraChanged();
+    DisplayPass();
+}
+
+void Tavyre3dForm::TickSizeItem()
+{
+    auto it = sizeActions_.find(universe_.MaxIndex());
+    if (it != sizeActions_.end())
+        it->second->setChecked(true);
+}
+
+void Tavyre3dForm::SmashTheSliders()
+{
+    const int m = universe_.MaxIndex();
+    for (int b = 0; b < 6; ++b) {
+        QSignalBlocker block(sliceBars_[b]);
+        sliceBars_[b]->setRange(0, m);
+        sliceBars_[b]->setValue(b % 2 ? m : 0);
+        sliceLabels_[b]->setText(QString::number(sliceBars_[b]->value()));
+    }
+    for (int a = 0; a < 3; ++a) {
+        bounds_.Min[a] = sliceBars_[2 * a]->value();
+        bounds_.Max[a] = sliceBars_[2 * a + 1]->value();
+    }
+}
+
+void Tavyre3dForm::ShowSliderPanel(bool show)
+{
+    aMinMaxPanel_->setVisible(show);
+    minMaxBar_->setChecked(show);
+    if (show)
+        SmashTheSliders();
+    if (!running_)
+        DisplayPass();
+}
+
+// ---- runs ----
+
+void Tavyre3dForm::SetStatus(int panel, const QString& text) { panels_[panel]->setText(text); }
+
+void Tavyre3dForm::SetControlsRunning(bool running)
+{
+    sizeMenu_->setEnabled(!running);
+    rulesMenu_->setEnabled(!running);
+    viewLif_->setEnabled(!running);
+    startRunning_->setEnabled(!running);
+    runVyreBtn_->setEnabled(!running);
+    runBtn_->setEnabled(running);
+    pauseStepBtn_->setEnabled(running);
+}
+
+void Tavyre3dForm::RunVyreBtnClick() { StartRun("Random"); }
+
+void Tavyre3dForm::RunBtnClick() { universe_.Control.RequestRun(); }
+
+void Tavyre3dForm::PauseStepBtnClick() { universe_.Control.RequestStep(); }
+
+void Tavyre3dForm::StopVyreBtnClick()
+{
+    universe_.Control.RequestStop(&services_.pump);
+    runBtn_->setEnabled(false);
+    pauseStepBtn_->setEnabled(false);
+    if (!running_)
+        SetControlsRunning(false);
+}
+
+void Tavyre3dForm::RequestStop()
+{
+    Form::RequestStop();
+    universe_.Control.RequestStop(nullptr);
+}
+
+void Tavyre3dForm::StartRun(const std::string& name)
+{
+    if (running_) {
+        // Runs never nest: this one starts when the running one has returned.
+        pendingRun_ = name;
+        universe_.Control.RequestStop(nullptr);
+        return;
+    }
+    const std::string limitText = maxRandomCellsEdit_->text().toStdString();
+    const std::optional<int32_t> limit = ReadCellLimit(limitText, services_.dataErrors);
+    if (!limit)
+        return; // reported; no run starts
+    if (released_) {
+        universe_.Allocate();
+        released_ = false;
+    }
+    runLimit_ = *limit;
+    running_ = true;
+    ClearStopRequest();
+    SetControlsRunning(true);
+
+    platform::RunLoop loop(services_.pump, services_.clock);
+    platform::RunHooks hooks;
+    hooks.Display = [this] { DisplayPass(); };
+    hooks.SlowMotionMs = [this] {
+        return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
+    };
+    universe_.RunCycle(name, runLimit_, *this, loop, hooks);
+    running_ = false;
+    AfterRun();
+}
+
+void Tavyre3dForm::AfterRun()
+{
+    // The end-of-run saves write this run's cells: the universe is released,
+    // and another file loaded, only after them.
+    if (universe_.Allocated() && (saveStartCB_->isChecked() || saveEndCB_->isChecked()))
+        OfferEndOfRunSaves(universe_, services_.dialogs, context_.options.settings.PatternDir,
+                           saveStartCB_->isChecked(), saveEndCB_->isChecked());
+    SetControlsRunning(false);
+    if (releaseAfterRun_) {
+        releaseAfterRun_ = false;
+        pendingLoad_.reset();
+        pendingOpenDialog_ = false;
+        pendingRun_.reset();
+        if (!isVisible()) {
+            universe_.Release();
+            released_ = true;
+            batch_->instances.clear();
+            batch_->Changed();
+            return;
+        }
+    }
+    if (pendingOpenDialog_) {
+        pendingOpenDialog_ = false;
+        VyreFileBtnClick();
+    } else if (pendingLoad_) {
+        const std::string path = *pendingLoad_;
+        pendingLoad_.reset();
+        ShowDown(path);
+    } else if (pendingRun_) {
+        const std::string name = *pendingRun_;
+        pendingRun_.reset();
+        StartRun(name);
+    }
+}
+
+void Tavyre3dForm::CycleStarted(const std::string& name)
+{
+    setWindowTitle(QString::fromStdString("Vyre: " + name));
+    DisplayPass();
+}
+
+void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
+{
+    SetStatus(1, QString::fromStdString(FormatCycleStatus(counts.Changes, counts.Population, cycle)));
+}
+
+void Tavyre3dForm::DisplayPass()
+{
+    if (!universe_.Allocated() || universe_.Cells().empty()) {
+        batch_->instances.clear();
+        batch_->Changed();
+        viewer_->update();
+        return;
+    }
+    const auto& s = context_.options.settings;
+    const GatherColours colours{s.FullColor, s.GrowingColor, s.OverpopulatedColor};
+    int64_t limit = runLimit_;
+    if (!running_) {
+        const auto parsed = platform::parseInteger(maxRandomCellsEdit_->text().toStdString());
+        if (parsed.ok())
+            limit = parsed.value;
+    }
+    GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_,
+                  colours, limit, visible_);
+    auto& cubes = batch_->instances;
+    cubes.resize(visible_.size());
+    for (std::size_t n = 0; n < visible_.size(); ++n)
+        cubes[n] = {visible_[n].X, visible_[n].Y, visible_[n].Z, visible_[n].Colour};
+    batch_->edge = cellSize_;
+    batch_->Changed();
+    viewer_->update();
+}
+
+// ---- files ----
+
+void Tavyre3dForm::VyreFileBtnClick()
+{
+    if (running_) {
+        pendingOpenDialog_ = true;
+        StopVyreBtnClick();
+        return;
+    }
+    auto& settings = context_.options.settings;
+    platform::FileRequest request;
+    request.title = "Vyre Files";
+    request.filter = "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l50;*.llf;*.lmf;*.lrf;*.lif";
+    request.folder = settings.PatternDir;
+    request.name = "*.l??";
+    const auto chosen = services_.dialogs.openFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*chosen, ec)) {
+        services_.dialogs.show(platform::MessageKind::Plain, "file not a .l3d");
+        return;
+    }
+    std::string folder = std::filesystem::path(*chosen).parent_path().string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    settings.PatternDir = folder;
+    ShowDown(*chosen);
+}
+
+void Tavyre3dForm::LoadFromBrowser(const std::string& path)
+{
+    if (!isVisible())
+        ShowForm(); // sized now, so that showing it later cannot reset the run
+    ShowDown(path);
+}
+
+void Tavyre3dForm::ShowDown(const std::string& path)
+{
+    if (running_) {
+        // Stop the running cycle; the load starts when it has returned.
+        pendingLoad_ = path;
+        StopVyreBtnClick();
+        return;
+    }
+    setWindowTitle(QString::fromStdString("Vyre 3D Cells: " + FileNameOf(path)));
+    services_.pump.processPendingEvents();
+    if (running_ || pendingLoad_) // a button pressed while the events ran
+        return;
+    if (released_) {
+        universe_.Allocate();
+        released_ = false;
+    }
+    LifPattern pattern;
+    const int before = universe_.MaxIndex();
+    const LoadResult result = LoadUniverseFile(universe_, path, pattern, services_.dataErrors);
+    if (result.SizeChanged || universe_.MaxIndex() != before) {
+        TickSizeItem();
+        SmashTheSliders();
+        CameraChanged();
+    }
+    if (auto text = ApplyLifRules(pattern, *rules_, universe_.UseRuleTable)) {
+        SetStatus(0, QString::fromStdString(*text));
+        conway1_->setChecked(!universe_.UseRuleTable);
+        universes_->setChecked(universe_.UseRuleTable);
+    }
+    if (!result.Error.empty())
+        services_.dialogs.show(platform::MessageKind::Error, result.Error);
+    DisplayPass();
+    if (result.StartRun)
+        StartRun(result.RunName);
+}
+
+// ---- show and close ----
+
+void Tavyre3dForm::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    // Only a real show after a close sizes the universe: restoring the window
+    // from the task bar keeps whatever it holds.
+    if (!released_ || running_)
+        return;
+    universe_.Allocate();
+    released_ = false;
+    const double scale = PanScale * mainCam_->DistanceToTarget() / mainCam_->focalLength;
+    cube1_->position += mainCam_->ScreenPlaneVector(0, -60) * scale;
+    mainCam_->Orbit(0, 20);
+    CameraChanged();
+    DisplayPass();
+}
+
+void Tavyre3dForm::StoreBoxes()
+{
+    auto& settings = context_.options.settings;
+    struct Box {
+        QLineEdit* edit;
+        int32_t& lastGood;
+        int32_t& setting;
+    };
+    Box boxes[] = {{numberEdit_, lastGoodDelay_, settings.SlowDown3D()},
+                   {maxRandomCellsEdit_, lastGoodLimit_, settings.MaxRandomCells3D()}};
+    for (Box& box : boxes) {
+        const std::string text = box.edit->text().toStdString();
+        const auto parsed = platform::parseInteger(text);
+        if (parsed.ok()) {
+            box.lastGood = parsed.value;
+        } else {
+            // Reported; the last good value is kept and the close goes on.
+            services_.dataErrors.reportDataError(text, parsed.errorPosition);
+            box.edit->setText(QString::number(box.lastGood));
+        }
+        box.setting = box.lastGood;
+    }
+}
+
+void Tavyre3dForm::FormClose()
+{
+    RequestStop();
+    services_.pump.processPendingEvents();
+    StoreBoxes();
+    if (running_) {
+        // The run is still on the stack: release after it has returned.
+        releaseAfterRun_ = true;
+        return;
+    }
+    universe_.Release();
+    released_ = true;
+    batch_->instances.clear();
+    batch_->Changed();
+}
+
+// ---- camera, mouse and keys ----
+
+void Tavyre3dForm::CameraChanged()
+{
+    // The light follows the camera.
+    light1_->position = mainCam_->AbsolutePosition() * 20;
+    // The far plane always reaches past the universe at the current distance.
+    const double diagonal = std::sqrt(3.0) * std::max(universe_.EdgeLength(), 1);
+    mainCam_->depthOfView = std::max(500.0, mainCam_->DistanceToTarget() + 2 * diagonal +
+                                                scene::Length(cube1_->position));
+    viewer_->update();
+}
+
+void Tavyre3dForm::ResetView()
+{
+    cube1_->position = {0, 0, 0};
+    mainCam_->position = scene::Normalized(scene::Vec3{1, 1, 1}) * 100;
+    mainCam_->focalLength = 50;
+    mainCam_->SetOrientation({0, 1, 0}, {0, 0, 1});
+    mainCam_->AimAtTarget();
+    ratio_ = mainCam_->DistanceToTarget() / mainCam_->focalLength;
+    CameraChanged();
+}
+
+void Tavyre3dForm::SetMode(MouseMode mode)
+{
+    mode_ = mode;
+    ApplyCursor();
+}
+
+void Tavyre3dForm::ApplyCursor() { viewer_->setCursor(cursors_[mode_]); }
+
+bool Tavyre3dForm::MouseOverViewer() const
+{
+    if (!viewer_->isVisible())
+        return false;
+    return viewer_->rect().contains(viewer_->mapFromGlobal(QCursor::pos()));
+}
+
+void Tavyre3dForm::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Shift:
+        SetMode(MouseMode::Zoom);
+        break;
+    case Qt::Key_Control:
+        SetMode(MouseMode::PanXY);
+        break;
+    case Qt::Key_Alt:
+        SetMode(MouseMode::PanZ);
+        break;
+    case Qt::Key_F:
+        SetMode(MouseMode::Focus);
+        break;
+    case Qt::Key_L:
+        SetMode(MouseMode::Light);
+        break;
+    case Qt::Key_W:
+    case Qt::Key_F8:
+        SetMode(MouseMode::PickOne);
+        break;
+    case Qt::Key_G:
+        SetMode(MouseMode::PickRectangle);
+        break;
+    case Qt::Key_R:
+    case Qt::Key_F3:
+        if (MouseOverViewer())
+            ResetView();
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_Q:
+    case Qt::Key_F2:
+        close();
+        break;
+    case Qt::Key_6:
+        if (keypad)
+            SetMode(MouseMode::Focus);
+        break;
+    case Qt::Key_7:
+        if (keypad)
+            SetMode(MouseMode::PickRectangle);
+        break;
+    case Qt::Key_Comma:
+    case Qt::Key_Period:
+        if (keypad)
+            SetMode(MouseMode::Light);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Tavyre3dForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewer_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) {
+                popupMenu1_->popup(e->globalPosition().toPoint());
+                return true;
+            }
+            ViewerMousePress(e->position().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            ViewerMouseMove(e->position().toPoint(), e->buttons());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            ViewerMouseRelease(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        case QEvent::Wheel: {
+            auto* e = static_cast<QWheelEvent*>(event);
+            const double steps = e->angleDelta().y() / 120.0;
+            const double d = std::clamp(mainCam_->DistanceToTarget() * std::pow(0.9, steps), MinDistance, MaxDistance);
+            mainCam_->SetDistanceToTarget(d);
+            ratio_ = d / mainCam_->focalLength;
+            CameraChanged();
+            SetStatus(1, QString::number(std::lround(mainCam_->focalLength)));
+            return true;
+        }
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (!e->isAutoRepeat())
+                KeyDown(e->key(), e->modifiers());
+            // Alt over the viewer is consumed, so it does not open the menu.
+            return e->key() == Qt::Key_Alt;
+        }
+        case QEvent::KeyRelease: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (!e->isAutoRepeat())
+                SetMode(MouseMode::Rotate);
+            return e->key() == Qt::Key_Alt;
+        }
+        default:
+            break;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Tavyre3dForm::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused control does not take choose the mouse mode too.
+    if (!event->isAutoRepeat())
+        KeyDown(event->key(), event->modifiers());
+    Form::keyPressEvent(event);
+}
+
+void Tavyre3dForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat())
+        SetMode(MouseMode::Rotate);
+    Form::keyReleaseEvent(event);
+}
+
+void Tavyre3dForm::ViewerMousePress(const QPoint& at)
+{
+    mouseDown_ = true;
+    lastMouse_ = at;
+    viewer_->setFocus();
+    if (mode_ == MouseMode::PickOne) {
+        const scene::PickResult hit = viewer_->PickAt(at.x(), at.y());
+        if (hit && hit.node == batch_ && hit.instance >= 0 && std::size_t(hit.instance) < visible_.size()) {
+            const VisibleCell& c = visible_[std::size_t(hit.instance)];
+            const double tag = double(c.I) * c.J * c.K;
+            SetStatus(1, QString("Red:%1, Green:%2, Blue:%3, Vyre:%4")
+                             .arg(c.Colour & 0xFF)
+                             .arg((c.Colour >> 8) & 0xFF)
+                             .arg((c.Colour >> 16) & 0xFF)
+                             .arg(std::llround(tag)));
+            SetMode(MouseMode::Rotate);
+            viewer_->update();
+        }
+    } else if (mode_ == MouseMode::PickRectangle) {
+        pickRect_ = QRect(at, at);
+        draggingRect_ = true;
+    }
+}
+
+void Tavyre3dForm::ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons)
+{
+    if (!buttons || !mouseDown_) {
+        lastMouse_ = at;
+        return;
+    }
+    const double dx = lastMouse_.x() - at.x();
+    const double dy = lastMouse_.y() - at.y();
+    lastMouse_ = at;
+    const double f = mainCam_->focalLength;
+    const double d = mainCam_->DistanceToTarget();
+    switch (mode_) {
+    case MouseMode::Rotate:
+        mainCam_->Orbit(dy, dx);
+        break;
+    case MouseMode::Zoom: {
+        const double nd = std::clamp(d * (1 - dy * 0.01), MinDistance, MaxDistance);
+        mainCam_->SetDistanceToTarget(nd);
+        ratio_ = nd / f;
+        break;
+    }
+    case MouseMode::PanXY: {
+        // The whole view slides: target and camera move together.
+        const scene::Vec3 v = mainCam_->ScreenPlaneVector(dx, -dy) * (PanScale * d / f);
+        cube1_->position += v;
+        mainCam_->position += v;
+        break;
+    }
+    case MouseMode::PanZ: {
+        const scene::Vec3 v{0, 0, -dy * PanScale * d / f};
+        cube1_->position += v;
+        mainCam_->position += v;
+        break;
+    }
+    case MouseMode::Focus: {
+        double nf = f * (1 - dy * 0.01);
+        if (nf > 2000)
+            nf = 2000;
+        if (nf > 5000 / ratio_)
+            nf = 5000 / ratio_;
+        if (nf < 5)
+            nf = 5;
+        if (nf < 1 / ratio_)
+            nf = 1 / ratio_;
+        mainCam_->focalLength = nf;
+        mainCam_->SetDistanceToTarget(ratio_ * nf);
+        break;
+    }
+    case MouseMode::Light: {
+        const float level = std::clamp(light1_->diffuse.r + float(dy * 0.001), 0.0f, 1.0f);
+        light1_->diffuse = {level, level, level, 1};
+        break;
+    }
+    case MouseMode::PickOne:
+        break;
+    case MouseMode::PickRectangle:
+        if (draggingRect_)
+            pickRect_.setBottomRight(at);
+        viewer_->repaint();
+        break;
+    }
+    CameraChanged();
+    SetStatus(1, QString::number(std::lround(mainCam_->focalLength)));
+}
+
+void Tavyre3dForm::ViewerMouseRelease(const QPoint& at)
+{
+    mouseDown_ = false;
+    if (mode_ == MouseMode::PickRectangle && draggingRect_) {
+        pickRect_.setBottomRight(at);
+        draggingRect_ = false;
+        SetMode(MouseMode::Rotate);
+        viewer_->update();
+        // MyGetPickedObject
+        const QRect r = pickRect_.normalized();
+        const int count = viewer_->CountIn(r.left(), r.top(), r.right(), r.bottom());
+        if (count >= 1)
+            SetStatus(1, QString("%1 Objects found").arg(count));
+    }
+}
+
+// ---- picture ----
+
+void Tavyre3dForm::SavePicture()
+{
+    platform::FileRequest request;
+    request.title = "Save Picture";
+    request.filter = "PNG pictures|*.png";
+    request.folder = context_.options.settings.PatternDir;
+    request.name = "Vyre3D.png";
+    request.defaultExtension = "png";
+    const auto chosen = services_.dialogs.saveFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    const QImage image = viewer_->Screenshot();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (image.isNull() || !image.save(&buffer, "PNG") ||
+        !platform::writeFileAtomic(*chosen,
+                                   {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
+                                   &error))
+        services_.dialogs.show(platform::MessageKind::Error,
+                               "The picture could not be saved: " + (error.empty() ? *chosen : error));
 }
 
 } // namespace ca3d

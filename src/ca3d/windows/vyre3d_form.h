@@ -1,16 +1,190 @@
 #pragma once
 
+// "Vyre 3D Cells": the 3-D universe shown as cubes in an OpenGL scene. The
+// window is the listener of the universe's generation cycle: it reads the
+// cell limit and the delay, shows the counters, and gathers the shown cells
+// of the slice box into one cube batch after a generation (at most once per
+// frame: when drawing is slower than the engine, only the latest generation
+// is drawn).
+
 #include "app/context.h"
+#include "ca3d/gather.h"
+#include "ca3d/lif_reader.h"
+#include "ca3d/universe.h"
 #include "platform/qt/form.h"
+#include "scene/scene.h"
+
+#include <QCursor>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace scene {
+class Viewer;
+}
 
 namespace ca3d {
 
-// "Vyre 3D Cells": The 3-D cellular automaton of up to 512 cubed cells.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
-class Tavyre3dForm : public platform::Form {
+class TaUniversesForm;
+class TVyreFilesForm;
+
+class Tavyre3dForm : public platform::Form, private CycleListener {
     Q_OBJECT
 public:
     Tavyre3dForm(app::AppContext& context, platform::FormSpec spec);
+    ~Tavyre3dForm() override;
+
+    // The rules dialog and the Life browser, found when first needed.
+    std::function<TaUniversesForm*()> universesDialog;
+    std::function<TVyreFilesForm*()> filesBrowser;
+
+    // The loader dispatch: stops a running cycle first (the load waits for it
+    // to return), loads the file and starts a cycle named after it.
+    void ShowDown(const std::string& path);
+    // The browser's "3D": shows the viewer first when it is hidden.
+    void LoadFromBrowser(const std::string& path);
+
+    void RequestStop() override;
+    bool Running() const { return running_; }
+    Universe3D& Universe() { return universe_; }
+    scene::Viewer* SceneViewer() const { return viewer_; }
+
+    // The mouse modes of the viewer, chosen by the key held.
+    enum class MouseMode { Rotate, Zoom, PanXY, PanZ, Focus, Light, PickOne, PickRectangle };
+    MouseMode Mode() const { return mode_; }
+
+    // Handlers, by the names of their controls.
+    void VyreFileBtnClick();
+    void RunVyreBtnClick();
+    void RunBtnClick();
+    void PauseStepBtnClick();
+    void StopVyreBtnClick();
+    void Conway1Click();
+    void UniversesClick();
+    void SmashTheSliders();
+    void ResetView();
+    // Saves what the viewer shows as a PNG picture.
+    void SavePicture();
+
+protected:
+    void FormClose() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // CycleListener
+    void CycleStarted(const std::string& name) override;
+    void GenerationDone(int64_t cycle, StepCounts counts) override;
+    const RuleTable& Rules() override;
+    bool ClassifyCrowded() override { return scheme_ == ColourScheme::ColorAll; }
+
+    void BuildScene();
+    void BuildControls();
+    void BuildMenu();
+    QToolButton* AddButton(QWidget* bar, const char* name, const QString& caption, const QString& hint);
+    void StartRun(const std::string& name);
+    void AfterRun();
+    void SetControlsRunning(bool running);
+    void DisplayPass();
+    void SetSize(int maxIndex);
+    void TickSizeItem();
+    void SetStatus(int panel, const QString& text);
+    void SetMode(MouseMode mode);
+    void ApplyCursor();
+    void CameraChanged();
+    void ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons);
+    void ViewerMousePress(const QPoint& at);
+    void ViewerMouseRelease(const QPoint& at);
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool MouseOverViewer() const;
+    void ShowSliderPanel(bool show);
+    void StoreBoxes();
+
+    app::AppContext& context_;
+    Universe3D universe_;
+    RuleTable* rules_ = nullptr;
+    std::unique_ptr<RuleTable> ownRules_;
+
+    scene::Scene scene_;
+    scene::Dummy* dummyCube_ = nullptr;
+    scene::Cube* cube1_ = nullptr;
+    scene::Camera* mainCam_ = nullptr;
+    scene::Light* light1_ = nullptr;
+    scene::CubeBatch* batch_ = nullptr;
+    scene::Viewer* viewer_ = nullptr;
+
+    QWidget* aVyrePanel_ = nullptr;
+    QWidget* aMinMaxPanel_ = nullptr;
+    QStatusBar* statusBarred_ = nullptr;
+    QLabel* panels_[2] = {nullptr, nullptr};
+    QToolButton* runVyreBtn_ = nullptr;
+    QToolButton* runBtn_ = nullptr;
+    QToolButton* pauseStepBtn_ = nullptr;
+    QCheckBox* saveStartCB_ = nullptr;
+    QCheckBox* saveEndCB_ = nullptr;
+    QLineEdit* numberEdit_ = nullptr;
+    QLineEdit* maxRandomCellsEdit_ = nullptr;
+    QSlider* cellSizeTB_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;
+    QSlider* sliceBars_[6] = {};
+    QLabel* sliceLabels_[6] = {};
+
+    QMenu* popupMenu1_ = nullptr;
+    QMenu* sizeMenu_ = nullptr;
+    QMenu* rulesMenu_ = nullptr;
+    std::map<int, QAction*> sizeActions_;
+    QAction* fallOff_ = nullptr;
+    QAction* warpAround_ = nullptr;
+    QAction* twoTone_ = nullptr;
+    QAction* colorRgb_ = nullptr;
+    QAction* colorAll_ = nullptr;
+    QAction* conway1_ = nullptr;
+    QAction* universes_ = nullptr;
+    QAction* useSlowDown_ = nullptr;
+    QAction* minMaxBar_ = nullptr;
+    QAction* viewLif_ = nullptr;
+    QAction* startRunning_ = nullptr;
+
+    double cellSize_ = 1.0;
+    ColourScheme scheme_ = ColourScheme::TwoTone;
+    SliceBounds bounds_;
+    int64_t runLimit_ = 1000;
+    std::vector<VisibleCell> visible_;
+
+    bool running_ = false;
+    bool released_ = true; // the universe's cubes are empty until the first show
+    bool releaseAfterRun_ = false;
+    std::optional<std::string> pendingLoad_;
+    bool pendingOpenDialog_ = false;
+    std::optional<std::string> pendingRun_;
+
+    MouseMode mode_ = MouseMode::Rotate;
+    bool mouseDown_ = false;
+    QPoint lastMouse_;
+    QRect pickRect_;
+    bool draggingRect_ = false;
+    double ratio_ = 2.0; // camera distance over focal length
+    std::map<MouseMode, QCursor> cursors_;
+    int32_t lastGoodDelay_ = 427;
+    int32_t lastGoodLimit_ = 1000;
 };
 
 } // namespace ca3d

@@ -1,0 +1,323 @@
+#include "ca3d/rules.h"
+#include "ca3d/windows/universes_form.h"
+#include "ca3d/windows/vyre3d_form.h"
+#include "ca3d/windows/vyre_files_form.h"
+#include "platform/atomic_file.h"
+#include "scene/gl/viewer.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace ca3d;
+
+namespace {
+
+// A flat 2 x 2 block: under 23/3 each of its cells has three neighbours and
+// nothing around it is born, so it stands still and the run settles after
+// its third generation.
+const char* BlockLif = "#Life 1.05\n#D still block\n#P 0 0\n**\n**\n";
+
+class Viewer3D : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        context->options.settings.PatternDir = dir.string() + "/";
+        context->options.settings.FullColor = 0x00FF00;
+        context->options.settings.SlowDown3D() = 427;
+        context->options.settings.MaxRandomCells3D() = 1000;
+        context->ruleTable = std::make_unique<RuleTable>(26);
+        viewer = std::make_unique<Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
+        rules = std::make_unique<TaUniversesForm>(*context, platform::FormSpec{"3D Universe Rules", nullptr, nullptr, 1856});
+        browser = std::make_unique<TVyreFilesForm>(*context, platform::FormSpec{"Vyre Files:  *.lif", nullptr, nullptr, 2001});
+        viewer->universesDialog = [this] { return rules.get(); };
+        viewer->filesBrowser = [this] { return browser.get(); };
+        browser->viewer = [this] { return viewer.get(); };
+        viewer->resize(500, 400);
+    }
+    void TearDown() override
+    {
+        browser.reset();
+        rules.reset();
+        viewer.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    void Show()
+    {
+        viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+    }
+    std::string Lif(const std::string& name, const char* text) const
+    {
+        const std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    template <class T>
+    T* find(QObject* in, const char* name) const
+    {
+        T* widget = in->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString Panel(int i) const { return find<QLabel>(viewer.get(), i ? "StatusPanel1" : "StatusPanel0")->text(); }
+    std::vector<uint8_t> Read(const std::string& path) const
+    {
+        std::vector<uint8_t> bytes;
+        platform::readWholeFile(path, bytes);
+        return bytes;
+    }
+    static std::size_t At(int i, int j, int k, int s = 10) { return (std::size_t(i) * s + std::size_t(j)) * s + std::size_t(k); }
+    int ShownCubes() const { return viewer->SceneViewer()->CountIn(-1e6, -1e6, 1e6, 1e6); }
+
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<Tavyre3dForm> viewer;
+    std::unique_ptr<TaUniversesForm> rules;
+    std::unique_ptr<TVyreFilesForm> browser;
+};
+
+TEST_F(Viewer3D, LoadsASmallLifRunsToItsEndAndSavesBothCubes)
+{
+    Show();
+    find<QCheckBox>(viewer.get(), "SaveStartCB")->setChecked(true);
+    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    const std::string start = (dir / "start.l01").string(), end = (dir / "end.l01").string();
+    fakes.dialogs.saveAnswers = {start, end};
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+
+    EXPECT_FALSE(viewer->Running());
+    EXPECT_EQ(viewer->windowTitle(), "Vyre: Block.lif");
+    EXPECT_EQ(Panel(1), "Pixel Vyre:  Hamming:0 Cells:4 Cycle # 3 ");
+    EXPECT_EQ(Panel(0), "23/3");
+    ASSERT_EQ(fakes.dialogs.saveRequests.size(), 2u);
+    EXPECT_EQ(fakes.dialogs.saveRequests[0].name, "RandomVyre.l01");
+    EXPECT_EQ(fakes.dialogs.saveRequests[1].name, "NewVyre.l01");
+    // Centred in the middle plane: first and second index 4..5, third 4.
+    for (const std::string& path : {start, end}) {
+        const auto cube = Read(path);
+        ASSERT_EQ(cube.size(), 1000u) << path;
+        std::vector<uint8_t> expected(1000, 0);
+        for (int i : {4, 5})
+            for (int j : {4, 5})
+                expected[At(i, j, 4)] = 1;
+        EXPECT_EQ(cube, expected) << path;
+    }
+    // The display pass put one cube per live cell into the batch.
+    EXPECT_EQ(ShownCubes(), 4);
+    EXPECT_TRUE(find<QToolButton>(viewer.get(), "RunVyreBtn")->isEnabled());
+    EXPECT_FALSE(find<QToolButton>(viewer.get(), "RunBtn")->isEnabled());
+}
+
+TEST_F(Viewer3D, ALifRuleLineSwitchesToTheRuleTable)
+{
+    Show();
+    viewer->ShowDown(Lif("Rule.lif", "#Life 1.05\n#R 45/5\n#P 0 0\n*\n"));
+    EXPECT_EQ(Panel(0), "45/5");
+    EXPECT_TRUE(viewer->Universe().UseRuleTable);
+    EXPECT_TRUE(find<QAction>(viewer.get(), "Universes")->isChecked());
+    EXPECT_FALSE(find<QAction>(viewer.get(), "Conway1")->isChecked());
+}
+
+TEST_F(Viewer3D, ClosingDuringARunStopsItSavesTheRealCellsThenReleases)
+{
+    Show();
+    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    const std::string end = (dir / "end.l01").string();
+    fakes.dialogs.saveAnswers = {end};
+    // Closed while the run starts: the run is still on the stack.
+    fakes.pump.onPump = [this](int calls) {
+        if (calls == 2)
+            viewer->close();
+    };
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_FALSE(viewer->Running());
+    const auto cube = Read(end);
+    ASSERT_EQ(cube.size(), 1000u);
+    EXPECT_EQ(cube[At(4, 4, 4)], 1); // not an emptied cube
+    EXPECT_FALSE(viewer->Universe().Allocated());
+}
+
+TEST_F(Viewer3D, LoadingDuringARunWaitsForTheOldRunAndItsSaves)
+{
+    Show();
+    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    const std::string first = (dir / "first.l01").string(), second = (dir / "second.l01").string();
+    fakes.dialogs.saveAnswers = {first, second};
+    const std::string empty = write("Empty.l01", std::vector<uint8_t>(1000, 0));
+    std::vector<std::string> titles;
+    fakes.pump.onPump = [&](int calls) {
+        titles.push_back(viewer->windowTitle().toStdString());
+        if (calls == 2)
+            viewer->ShowDown(empty); // the browser's "3D" or the open button
+    };
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    // The second run started only after the first had returned: no pump of
+    // the first run ever saw the second one's title.
+    const auto firstLonely = std::find(titles.begin(), titles.end(), "Vyre 3D Cells: Empty.l01");
+    ASSERT_NE(firstLonely, titles.end());
+    EXPECT_EQ(std::count(firstLonely, titles.end(), "Vyre: Block.lif"), 0);
+    EXPECT_EQ(viewer->windowTitle(), "Vyre: Empty.l01");
+    const auto old = Read(first);
+    ASSERT_EQ(old.size(), 1000u);
+    EXPECT_EQ(old[At(4, 4, 4)], 1); // the block's run saved the block
+    const auto next = Read(second);
+    ASSERT_EQ(next.size(), 1000u);
+    EXPECT_EQ(std::count(next.begin(), next.end(), 1), 0); // the empty cube's run saved its own cells
+    EXPECT_EQ(Panel(1), "Pixel Vyre:  Hamming:0 Cells:0 Cycle # 3 ");
+}
+
+TEST_F(Viewer3D, ThreeDWhileHiddenShowsTheViewerFirstAndShowingAgainKeepsTheCells)
+{
+    ASSERT_FALSE(viewer->isVisible());
+    viewer->LoadFromBrowser(Lif("Block.lif", BlockLif));
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(Panel(1), "Pixel Vyre:  Hamming:0 Cells:4 Cycle # 3 ");
+    // Minimising and restoring is no new show: the cells stay.
+    viewer->showMinimized();
+    viewer->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(viewer->Universe().Cell(4, 4, 4), 1);
+}
+
+TEST_F(Viewer3D, BrowserOffersThreeDOnlyForAHeldPatternAndNeverEndsTheProgram)
+{
+    browser->show();
+    auto* do3D = find<QPushButton>(browser.get(), "Do3DBtn");
+    browser->DoFileLoader(Lif("Block.lif", BlockLif));
+    EXPECT_TRUE(do3D->isEnabled());
+    EXPECT_EQ(find<QLabel>(browser.get(), "SpokesLabel")->text(), "1");
+    EXPECT_EQ(find<QLabel>(browser.get(), "VyreCyclesLabel")->text(), "1");
+    browser->DoFileLoader(Lif("Plain.lif", "just text\n*\n"));
+    EXPECT_FALSE(do3D->isEnabled());
+    EXPECT_EQ(find<QLabel>(browser.get(), "FileLabel")->text(), "FileName");
+    QTest::mouseClick(do3D, Qt::LeftButton);
+    EXPECT_FALSE(viewer->isVisible());
+    for (const std::string& text : fakes.dialogs.messageTexts())
+        EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
+}
+
+TEST_F(Viewer3D, ABoxThatDoesNotConvertAtCloseIsReportedAndTheLastGoodValueKept)
+{
+    Show();
+    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("12x");
+    find<QLineEdit>(viewer.get(), "NumberEdit")->setText("50");
+    viewer->close();
+    EXPECT_FALSE(viewer->isVisible());
+    ASSERT_EQ(fakes.dataErrors.reports.size(), 1u);
+    EXPECT_EQ(fakes.dataErrors.reports[0].text, "12x");
+    EXPECT_EQ(fakes.dataErrors.reports[0].position, 3);
+    EXPECT_EQ(context->options.settings.MaxRandomCells3D(), 1000);
+    EXPECT_EQ(context->options.settings.SlowDown3D(), 50);
+}
+
+TEST_F(Viewer3D, PauseHoldsTheRunStepGivesOneGenerationAndStopEndsIt)
+{
+    Show();
+    int64_t cycleAtStep = -1;
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 2)
+            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+        if (calls == 10)
+            cycleAtStep = viewer->Universe().Cycle;
+        if (calls == 11)
+            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+        if (calls == 30) {
+            EXPECT_EQ(viewer->Universe().Cycle, cycleAtStep + 1);
+            QTest::mouseClick(find<QToolButton>(viewer.get(), "StopVyreBtn"), Qt::LeftButton);
+        }
+    };
+    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("0");
+    find<QAction>(viewer.get(), "Size50")->trigger();
+    viewer->ShowDown(Lif("Block.lif", "#Life 1.05\n#R 1/1\n#P 0 0\n*\n"));
+    EXPECT_FALSE(viewer->Running());
+    EXPECT_GE(fakes.pump.calls, 30);
+}
+
+TEST_F(Viewer3D, FarPlaneCoversTheLargestUniverseAndZoomedOut)
+{
+    Show();
+    find<QAction>(viewer.get(), "Size512")->trigger();
+    const scene::Camera& camera = viewer->SceneViewer()->GetCamera();
+    const double diagonal = std::sqrt(3.0) * 512;
+    EXPECT_GE(camera.depthOfView, camera.DistanceToTarget() + diagonal);
+    // 512 and 256 set the sizes their items name.
+    EXPECT_EQ(viewer->Universe().MaxIndex(), 511);
+    find<QAction>(viewer.get(), "Size256")->trigger();
+    EXPECT_EQ(find<QSlider>(viewer.get(), "RedMaxTrackBar")->maximum(), 254);
+}
+
+TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
+{
+    Show();
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    ASSERT_EQ(ShownCubes(), 4);
+    // Aim at the cube of cell [5][5][4]: scene position (4, 5, 5).
+    const scene::Camera& camera = viewer->SceneViewer()->GetCamera();
+    const auto at = camera.Project({4, 5, 5}, viewer->SceneViewer()->width(), viewer->SceneViewer()->height());
+    ASSERT_TRUE(at);
+    QTest::keyPress(viewer->SceneViewer(), Qt::Key_W);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::PickOne);
+    QTest::mousePress(viewer->SceneViewer(), Qt::LeftButton, {}, QPoint(int(at->x), int(at->y)));
+    QTest::mouseRelease(viewer->SceneViewer(), Qt::LeftButton, {}, QPoint(int(at->x), int(at->y)));
+    EXPECT_EQ(Panel(1), "Red:0, Green:255, Blue:0, Vyre:100");
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+}
+
+// ---- the rules dialog ----
+
+TEST_F(Viewer3D, RulesDialogPresetsTickExactlyTheirCountsAndOkFillsTheTable)
+{
+    auto* combo = find<QComboBox>(rules.get(), "ComboBox1");
+    ASSERT_EQ(combo->count(), 28);
+    EXPECT_EQ(combo->itemText(22), "34678/0123478: InverseVyre");
+    EXPECT_TRUE(find<QCheckBox>(rules.get(), "R2")->isChecked());
+    combo->setCurrentIndex(21); // "345/5:  3D Vyre"
+    for (int k = 0; k <= 26; ++k) {
+        char retain[4], create[4];
+        std::snprintf(retain, sizeof retain, "R%d", k);
+        std::snprintf(create, sizeof create, "C%d", k);
+        EXPECT_EQ(find<QCheckBox>(rules.get(), retain)->isChecked(), k >= 3 && k <= 5) << k;
+        EXPECT_EQ(find<QCheckBox>(rules.get(), create)->isChecked(), k == 5) << k;
+    }
+    find<QCheckBox>(rules.get(), "R26")->setChecked(true);
+    find<QCheckBox>(rules.get(), "C26")->setChecked(true);
+    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules.get(), "BitBtn1"), Qt::LeftButton); });
+    viewer->UniversesClick();
+    EXPECT_EQ(Panel(0), "34526/526");
+    EXPECT_TRUE(viewer->Universe().UseRuleTable);
+    EXPECT_TRUE(context->ruleTable->Retain(26));
+}
+
+TEST_F(Viewer3D, RulesDialogCancelKeepsTheTableButTheBoxesAndFallsBackToConway)
+{
+    const RuleTable before = *context->ruleTable;
+    find<QComboBox>(rules.get(), "ComboBox1")->setCurrentIndex(0); // "/2:  Seeds (2)"
+    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules.get(), "BitBtn2"), Qt::LeftButton); });
+    viewer->UniversesClick();
+    EXPECT_EQ(*context->ruleTable, before);
+    EXPECT_FALSE(viewer->Universe().UseRuleTable);
+    EXPECT_EQ(Panel(0), "23/3");
+    EXPECT_TRUE(find<QCheckBox>(rules.get(), "C2")->isChecked()); // the boxes keep the change
+    EXPECT_TRUE(find<QAction>(viewer.get(), "Conway1")->isChecked());
+}
+
+} // namespace
