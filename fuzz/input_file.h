@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -47,6 +48,15 @@ inline std::string WriteInput(const uint8_t* data, std::size_t size, const std::
         std::fclose(file);
     }
     return path;
+}
+
+// A property the reader's header promises; a broken one is a finding like a crash.
+inline void Check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "broken promise: %s\n", what);
+        std::abort();
+    }
 }
 
 class IgnoredDataErrors final : public platform::DataErrorSink {

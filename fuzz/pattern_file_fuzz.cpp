@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const ca2d::PatternRead read = ca2d::ReadPatternFile(path, *shape);
     if (!read.Ok())
         return 0;
+    fuzzing::Check(read.Cells.size() == static_cast<std::size_t>(shape->CellCount()), "a read holds the shape's bytes");
 
     std::vector<uint8_t> placed;
     for (const ca2d::Placement& placement :
@@ -38,7 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     run.SeedFromBytes(read.Cells);
     run.BuildFirstGeneration();
     for (int generation = 0; generation < 4; ++generation) {
-        run.Step();
+        const ca2d::GridStep step = run.Step();
+        const auto& now = run.Cells.Bytes();
+        const auto& before = run.PrevCells.Bytes();
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            fuzzing::Check(now[i] <= 1, "a generation's cells are 0 and 1");
+            differing += now[i] != before[i];
+        }
+        fuzzing::Check(step.Changed.size() == differing, "the changed cells are exactly where the generations differ");
         if (run.CheckSettled())
             break;
     }
