@@ -1,11 +1,80 @@
 #include "creatures/windows/ants_form.h"
 
+#include <QCheckBox>
+
+#include <algorithm>
+
 namespace creatures {
 
-TAntsForm::TAntsForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace {
+
+const FarmControls AntControls{
+    {{{"AntsEdit", "Ants", "20", "how many"},
+      {"AntsPerEdit", "Limit %", "20", "limitation"},
+      {"AntChipEdit", "Food %", "20", "food"},
+      {"AntChipPerEdit", "Limit %", "20", "limitation"}}},
+    "AntsOkBtn",
+    "Ants rule",
+    "picnics over",
+    "AntsizeRG",
+    "Ant Farm Size",
+    "AntsCB",
+    "Ants",
+    "Where was i",
+    true,
+    4,
+};
+
+int64_t sweepsPerStep(std::size_t walkers)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "Langton-style virtual ants on food.\n\nThis window is still being built.", this));
+    return std::max<int64_t>(1, 65536 / std::max<int64_t>(1, static_cast<int64_t>(walkers)));
 }
+
+} // namespace
+
+TAntsForm::TAntsForm(app::AppContext& context, platform::FormSpec spec)
+    : FarmForm(context, std::move(spec), AntControls)
+{
+    SetHint(picture_, "Left quit, Right Save");
+}
+
+void TAntsForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random)
+{
+    farm_ = std::make_unique<AntFarm>(size.width, size.height);
+    farm_->Scatter(random, numbers.count, numbers.density);
+    first_ = farm_->firstKind();
+    second_ = farm_->secondKind();
+}
+
+int64_t TAntsForm::StepWorld()
+{
+    const int64_t sweeps = sweepsPerStep(farm_->ants().size());
+    for (int64_t i = 0; i < sweeps; ++i)
+        farm_->Sweep();
+    first_ = farm_->firstKind();
+    second_ = farm_->secondKind();
+    return sweeps;
+}
+
+void TAntsForm::PaintWorld(std::vector<uint32_t>& cells)
+{
+    if (!farm_)
+        return;
+    const app::Settings& s = context_.options.settings;
+    AntPalette palette;
+    palette.bare = PixelOf(0xFFFFFF);
+    palette.food = PixelOf(s.FullColor);
+    palette.leftFirst = PixelOf(platform::makeColour(0, 0, 255));
+    palette.leftSecond = PixelOf(s.GrowingColor);
+    palette.ant = PixelOf(s.OverpopulatedColor);
+    farm_->Paint(cells.data(), palette, check_->isChecked());
+}
+
+QString TAntsForm::StatusText(int64_t sweep)
+{
+    return QString("Sweep %1   Food 1: %2   Food 2: %3").arg(sweep).arg(first_).arg(second_);
+}
+
+void TAntsForm::ReleaseWorld() { farm_.reset(); }
 
 } // namespace creatures

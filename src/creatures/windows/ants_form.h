@@ -1,16 +1,37 @@
 #pragma once
 
 #include "app/context.h"
-#include "platform/qt/form.h"
+#include "creatures/ants.h"
+#include "creatures/windows/farm_form.h"
+
+#include <memory>
 
 namespace creatures {
 
-// "Ants": Langton-style virtual ants on food.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
-class TAntsForm : public platform::Form {
+// "Ants": virtual ants turning on two kinds of food on a wrapping grid. Go
+// runs until Stop or a left click on the picture; a right click saves it.
+class TAntsForm : public FarmForm {
     Q_OBJECT
 public:
     TAntsForm(app::AppContext& context, platform::FormSpec spec);
+
+public slots:
+    void AntsOKBtnClick() { RunFarm(); }
+    void CancelBtnClick() { StopFarm(); }
+
+protected:
+    void BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random) override;
+    int64_t StepWorld() override;
+    void PaintWorld(std::vector<uint32_t>& cells) override;
+    QString StatusText(int64_t sweep) override;
+    void ReleaseWorld() override;
+
+private:
+    void GoClicked() override { AntsOKBtnClick(); }
+
+    std::unique_ptr<AntFarm> farm_;
+    int64_t first_ = 0;
+    int64_t second_ = 0;
 };
 
 } // namespace creatures

@@ -1,11 +1,333 @@
 #include "creatures/windows/grf_form.h"
 
+#include "creatures/windows/gsr_show_form.h"
+#include "platform/clock.h"
+#include "platform/data_error_sink.h"
+#include "platform/number_text.h"
+#include "platform/pump.h"
+#include "platform/random.h"
+#include "platform/run_loop.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
 namespace creatures {
 
-TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace {
+
+enum Box {
+    GrassN, GrassE, GrassMP, GrassGE, GrassGMin, GrassGMax, RabbitN, RabbitE, RabbitMP, RabbitEM, FoxN, FoxE, FoxMP, FoxEM
+};
+
+struct BoxInfo {
+    const char* name;
+    const char* label;
+    const char* text;
+    bool real;
+};
+
+constexpr std::array<BoxInfo, 14> GrfBoxes{{
+    {"GrassNEdit", "Number", "5000", false},
+    {"GrassEEdit", "Energy", "15", false},
+    {"GrassMPEdit", "Max %", "50", true},
+    {"GrassGEEdit", "Energy", "3", false},
+    {"GrassGMinEdit", "Min", "3", false},
+    {"GrassGMaxEdit", "Max", "8", false},
+    {"RabbitNEdit", "Number", "500", false},
+    {"RabbitEEdit", "Energy", "15", false},
+    {"RabbitMPEdit", "Max %", "5", true},
+    {"RabbitEMEdit", "Move", "2", false},
+    {"FoxNEdit", "Number", "50", false},
+    {"FoxEEdit", "Energy", "20", false},
+    {"FoxMPEdit", "Max %", "1", true},
+    {"FoxEMEdit", "Move", "10", false},
+}};
+
+struct Group {
+    const char* caption;
+    std::array<int, 4> boxes; // -1 ends
+};
+
+constexpr std::array<Group, 4> Groups{{
+    {"Grass", {GrassN, GrassE, GrassMP, -1}},
+    {"Growth", {GrassGE, GrassGMin, GrassGMax, -1}},
+    {"Rabbits", {RabbitN, RabbitE, RabbitMP, RabbitEM}},
+    {"Foxes", {FoxN, FoxE, FoxMP, FoxEM}},
+}};
+
+const char* RefusalText(GrfRefusal refusal)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "The grass-rabbit-fox world.\n\nThis window is still being built.", this));
+    switch (refusal) {
+    case GrfRefusal::GrassCount:
+        return "Grass Number must not be negative";
+    case GrfRefusal::GrassMaxPercent:
+        return "Grass Max % must be a number above 0";
+    case GrfRefusal::RabbitCount:
+        return "Rabbits Number must not be negative";
+    case GrfRefusal::RabbitMaxPercent:
+        return "Rabbits Max % must be a number above 0";
+    case GrfRefusal::FoxCount:
+        return "Foxes Number must not be negative";
+    case GrfRefusal::FoxMaxPercent:
+        return "Foxes Max % must be a number above 0";
+    }
+    return "";
+}
+
+int RefusedBox(GrfRefusal refusal)
+{
+    switch (refusal) {
+    case GrfRefusal::GrassCount:
+        return GrassN;
+    case GrfRefusal::GrassMaxPercent:
+        return GrassMP;
+    case GrfRefusal::RabbitCount:
+        return RabbitN;
+    case GrfRefusal::RabbitMaxPercent:
+        return RabbitMP;
+    case GrfRefusal::FoxCount:
+        return FoxN;
+    case GrfRefusal::FoxMaxPercent:
+        return FoxMP;
+    }
+    return GrassN;
+}
+
+} // namespace
+
+TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
+    : Form(std::move(spec), context.services), context_(context)
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
+
+    auto* groups = new QHBoxLayout;
+    groups->setSpacing(4);
+    for (const Group& g : Groups) {
+        auto* box = new QGroupBox(g.caption, central);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setHorizontalSpacing(3);
+        grid->setVerticalSpacing(2);
+        int row = 0;
+        for (int index : g.boxes) {
+            if (index < 0)
+                break;
+            const BoxInfo& info = GrfBoxes[static_cast<std::size_t>(index)];
+            auto* edit = new QLineEdit(info.text, box);
+            edit->setObjectName(info.name);
+            edit->setFixedWidth(44);
+            grid->addWidget(new QLabel(info.label, box), row, 0);
+            grid->addWidget(edit, row, 1);
+            boxes_[static_cast<std::size_t>(index)] = edit;
+            ++row;
+        }
+        grid->setRowStretch(row, 1);
+        groups->addWidget(box);
+    }
+    outer->addLayout(groups);
+
+    auto* bottom = new QHBoxLayout;
+    auto* sizeGroup = new QGroupBox("Image Size", central);
+    sizeGroup->setObjectName("GRFImageSizeRG");
+    auto* sizeLayout = new QVBoxLayout(sizeGroup);
+    sizeLayout->setContentsMargins(4, 2, 4, 2);
+    sizeLayout->setSpacing(0);
+    sizes_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < GrfSizes.size(); ++i) {
+        auto* item = new QRadioButton(
+            QString::fromUtf8(GrfSizes[i].caption.data(), static_cast<int>(GrfSizes[i].caption.size())), sizeGroup);
+        item->setObjectName(QString("GRFImageSizeRG") + QString::number(i));
+        sizes_->addButton(item, static_cast<int>(i));
+        sizeLayout->addWidget(item);
+    }
+    sizes_->button(0)->setChecked(true);
+    bottom->addWidget(sizeGroup);
+
+    auto* right = new QVBoxLayout;
+    reincarnation_ = new QCheckBox("Reincarnation", central);
+    reincarnation_->setObjectName("GRFCheckBox");
+    SetHint(reincarnation_, "Run forever...");
+    right->addWidget(reincarnation_);
+    auto* buttons = new QHBoxLayout;
+    ok_ = new QPushButton("OK", central);
+    ok_->setObjectName("GRFOKBtn");
+    SetHint(ok_, "Grow to eat");
+    auto* close = new QPushButton("Close", central);
+    close->setObjectName("CancelBitBtn");
+    SetHint(close, "land");
+    auto* help = new QPushButton("Help", central);
+    help->setObjectName("GRFHelpBtn");
+    buttons->addWidget(ok_);
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+    right->addLayout(buttons);
+    right->addStretch(1);
+    bottom->addLayout(right, 1);
+    outer->addLayout(bottom);
+
+    connect(ok_, &QPushButton::clicked, this, &TGRFForm::GRFOKBtnClick);
+    connect(close, &QPushButton::clicked, this, &TGRFForm::CancelBitBtnClick);
+    connect(help, &QPushButton::clicked, this, [this] { OpenHelp(5000); });
+
+    // A fixed size: resizing always comes back to 401 x 268.
+    setFixedSize(std::max(401, sizeHint().width()), std::max(268, sizeHint().height()));
+}
+
+void TGRFForm::EnableOK() { ok_->setEnabled(true); }
+
+std::optional<TGRFForm::Read> TGRFForm::ReadParameters()
+{
+    std::array<int32_t, 14> whole{};
+    std::array<double, 14> real{};
+    bool ok = true;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const std::string text = boxes_[i]->text().toStdString();
+        if (GrfBoxes[i].real) {
+            const auto parsed = platform::parseReal(text);
+            real[i] = parsed.value;
+            if (!parsed.ok()) {
+                context_.services.dataErrors.reportDataError(text, parsed.errorPosition);
+                ok = false;
+            }
+        } else {
+            const auto parsed = platform::parseInteger(text);
+            whole[i] = parsed.value;
+            if (!parsed.ok()) {
+                context_.services.dataErrors.reportDataError(text, parsed.errorPosition);
+                ok = false;
+            }
+        }
+    }
+    if (!ok)
+        return std::nullopt;
+
+    Read read;
+    read.population = {whole[GrassN], real[GrassMP], whole[RabbitN], real[RabbitMP], whole[FoxN], real[FoxMP]};
+    read.rules.grassEnergy = whole[GrassE];
+    read.rules.growthEnergy = whole[GrassGE];
+    read.rules.growthMin = whole[GrassGMin];
+    read.rules.growthMax = whole[GrassGMax];
+    read.rules.rabbitEnergy = whole[RabbitE];
+    read.rules.rabbitMoveCost = whole[RabbitEM];
+    read.rules.foxEnergy = whole[FoxE];
+    read.rules.foxMoveCost = whole[FoxEM];
+    if (const auto refusal = FindRefusal(read.population)) {
+        context_.services.dialogs.show(platform::MessageKind::Warning, RefusalText(*refusal));
+        boxes_[static_cast<std::size_t>(RefusedBox(*refusal))]->setFocus();
+        return std::nullopt;
+    }
+    return read;
+}
+
+void TGRFForm::GRFOKBtnClick()
+{
+    if (running_) {
+        // Close or a left click enabled OK while the old generation goes on:
+        // start again once that run has returned.
+        okPending_ = true;
+        return;
+    }
+    auto read = ReadParameters();
+    if (!read)
+        return;
+    const GridSize size = GrfSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
+    read->population = CapPopulation(read->population, size);
+    boxes_[GrassN]->setText(QString::number(read->population.grass));
+    boxes_[RabbitN]->setText(QString::number(read->population.rabbits));
+    boxes_[FoxN]->setText(QString::number(read->population.foxes));
+    ok_->setEnabled(false);
+
+    running_ = true;
+    starting_ = true;
+    context_.services.pump.processPendingEvents();
+    if (show_)
+        show_->ShowForm();
+    MakeZelkaDance(*read, size);
+    running_ = false;
+    starting_ = false;
+    if (okPending_) {
+        okPending_ = false;
+        QTimer::singleShot(0, this, &TGRFForm::GRFOKBtnClick);
+    }
+}
+
+void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
+{
+    const platform::Services& services = context_.services;
+    ClearStopRequest();
+    if (show_)
+        show_->BeginWorld(size);
+    services.pump.processPendingEvents();
+
+    world_ = std::make_unique<GrfWorld>(size.width, size.height);
+    services.random.reseedFromClock();
+    const GrfCounts placed = world_->Populate(services.random, read.population.grass, read.population.rabbits,
+                                              read.population.foxes, read.rules);
+    // A full world takes fewer than asked: the boxes say how many found a cell.
+    boxes_[GrassN]->setText(QString::number(placed.grass));
+    boxes_[RabbitN]->setText(QString::number(placed.rabbits));
+    boxes_[FoxN]->setText(QString::number(placed.foxes));
+    if (show_)
+        show_->ShowWorld(*world_);
+    services.pump.processPendingEvents();
+    starting_ = false;
+
+    platform::RunLoop loop(services.pump, services.clock);
+    platform::RunHooks hooks;
+    hooks.StopRequested = [this] { return StopRequested(); };
+    hooks.Display = [this] {
+        if (!show_ || !world_)
+            return;
+        show_->ShowWorld(*world_);
+        show_->ShowCounts(world_->generation(), world_->counts());
+    };
+    loop.Run(
+        [&] {
+            const GrfCounts counts = world_->Generation(services.random, read.rules);
+            if (show_)
+                show_->Plot().Append(counts.grass, counts.rabbits, counts.foxes);
+            if (!StopRequested() && reincarnation_->isChecked())
+                world_->Reincarnate(services.random, read.rules);
+            return world_->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
+        },
+        hooks);
+    world_.reset();
+}
+
+void TGRFForm::CancelBitBtnClick()
+{
+    RequestStop();
+    ok_->setEnabled(true);
+    close();
+}
+
+void TGRFForm::FormClose()
+{
+    RequestStop();
+    ok_->setEnabled(true);
+}
+
+void TGRFForm::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    // The user clicking into this window stops the run; the window showing
+    // the world does not.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && running_ && !starting_)
+        RequestStop();
 }
 
 } // namespace creatures

@@ -1,16 +1,58 @@
 #pragma once
 
 #include "app/context.h"
+#include "creatures/grass_rabbit_fox.h"
+#include "creatures/windows/picture_box.h"
+#include "creatures/windows/population_plot.h"
 #include "platform/qt/form.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class QFrame;
 
 namespace creatures {
 
-// "Grass Rabbit Fox": The population chart of the grass-rabbit-fox world.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
+class TGRFForm;
+
+// "Grass Rabbit Fox": the world of a grass-rabbit-fox run, one 4 x 4 square a
+// cell, with the populations plotted below it. A left click on the world stops
+// the run and closes this window; a right click saves the world picture, a
+// right click on the plot saves the plot.
 class TGSRShowForm : public platform::Form {
     Q_OBJECT
 public:
     TGSRShowForm(app::AppContext& context, platform::FormSpec spec);
+
+    // The parameter window whose run this window shows.
+    void AttachParameterForm(TGRFForm* form) { parameters_ = form; }
+
+    // Sizes and places the window for a world of `size` (a new, blank picture)
+    // and forgets the previous plot.
+    void BeginWorld(GridSize size);
+    void ShowWorld(const GrfWorld& world);
+    void ShowCounts(int64_t generation, const GrfCounts& counts);
+    PopulationPlot& Plot() { return *plot_; }
+
+    // Stops the run this window shows, too.
+    void RequestStop() override;
+
+public slots:
+    void Image1MouseUpLeft();
+    void Image1MouseUpRight();
+
+protected:
+    void FormClose() override;
+
+private:
+    app::AppContext& context_;
+    QPointer<TGRFForm> parameters_;
+    QFrame* panel_ = nullptr;
+    PictureBox* picture_ = nullptr;
+    PopulationPlot* plot_ = nullptr;
+    GridSize size_;
+    std::vector<uint32_t> cells_;
 };
 
 } // namespace creatures

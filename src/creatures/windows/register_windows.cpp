@@ -8,13 +8,24 @@
 #include "creatures/windows/torso_form.h"
 #include "creatures/windows/tree_form.h"
 
+#include <QPointer>
+
+#include <memory>
+
 namespace creatures {
 
 void RegisterCreatureWindows(app::WindowTable& table)
 {
+    // The world window is created right after its parameter window and the
+    // two are joined then: each needs the other during a run.
+    auto parameters = std::make_shared<QPointer<TGRFForm>>();
     table.Add({.name = "TGRFForm",
                .caption = "Grass Rabbit Fox",
-               .create = app::Factory<TGRFForm>(),
+               .create = [parameters](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   auto* form = new TGRFForm(context, std::move(spec));
+                   *parameters = form;
+                   return form;
+               },
                .helpContext = 5000,
                .position = app::FormId::GRFForm,
                .button = app::LauncherButton{"GRFBtn", 162, 34, "GRF : Grass Rabbits Foxes"},
@@ -23,9 +34,18 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .runs = true});
     table.Add({.name = "TGSRShowForm",
                .caption = "Grass Rabbit Fox",
-               .create = app::Factory<TGSRShowForm>(),
+               .create = [parameters](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   auto* show = new TGSRShowForm(context, std::move(spec));
+                   if (TGRFForm* form = *parameters) {
+                       form->AttachShowForm(show);
+                       show->AttachParameterForm(form);
+                   }
+                   return show;
+               },
                .helpContext = 5000,
                .position = app::FormId::GSRShowForm,
+               .button = std::nullopt,
+               .menu = std::nullopt,
                .closeOrder = 4});
     table.Add({.name = "TTermitesForm",
                .caption = "Termites",
@@ -58,6 +78,8 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .caption = "Tree",
                .create = app::Factory<TATreeForm>(),
                .helpContext = 9900,
+               .position = std::nullopt,
+               .button = std::nullopt,
                .menu = app::LauncherMenuEntry{"Tools1", "Tools", 9},
                .closeOrder = 25});
 }

@@ -1,11 +1,77 @@
 #include "creatures/windows/termites_form.h"
 
+#include "platform/random.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
+
 namespace creatures {
 
-TTermitesForm::TTermitesForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace {
+
+const FarmControls TermiteControls{
+    {{{"TermitesEdit", "Termites", "2001", ""},
+      {"TermitesPerEdit", "Limit %", "20", ""},
+      {"TermChipEdit", "Chips %", "30", ""},
+      {"TermChipPerEdit", "Limit %", "30", ""}}},
+    "TermitesOKBtn",
+    "",
+    "quit it",
+    "TermiteSizeRG",
+    "Image Size",
+    "MajiciansCB",
+    "Majicians",
+    "",
+    false,
+    2,
+};
+
+// Sweeps per run-loop step: about a millisecond of work, so events are
+// handled often without paying for them after every small sweep.
+int64_t sweepsPerStep(std::size_t walkers)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "Langton-style termites gathering wood chips.\n\nThis window is still being built.", this));
+    return std::max<int64_t>(1, 65536 / std::max<int64_t>(1, static_cast<int64_t>(walkers)));
 }
+
+} // namespace
+
+TTermitesForm::TTermitesForm(app::AppContext& context, platform::FormSpec spec)
+    : FarmForm(context, std::move(spec), TermiteControls)
+{
+    SetHint(picture_, "Left quit, Right Save");
+}
+
+void TTermitesForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random)
+{
+    world_ = std::make_unique<TermiteWorld>(size.width, size.height);
+    world_->Scatter(random, numbers.count, numbers.density);
+    random_ = &random;
+    chips_ = world_->chips();
+    carried_ = 0;
+}
+
+int64_t TTermitesForm::StepWorld()
+{
+    const bool majicians = check_->isChecked();
+    const int64_t sweeps = sweepsPerStep(world_->termites().size());
+    for (int64_t i = 0; i < sweeps; ++i)
+        carried_ = world_->Sweep(*random_, majicians).carried;
+    chips_ = world_->chips();
+    return sweeps;
+}
+
+void TTermitesForm::PaintWorld(std::vector<uint32_t>& cells)
+{
+    if (world_)
+        world_->Paint(cells.data(), PixelOf(0xFFFFFF), PixelOf(context_.options.settings.FullColor));
+}
+
+QString TTermitesForm::StatusText(int64_t sweep)
+{
+    return QString("Sweep %1   Chips %2   Carried %3").arg(sweep).arg(chips_).arg(carried_);
+}
+
+void TTermitesForm::ReleaseWorld() { world_.reset(); }
 
 } // namespace creatures

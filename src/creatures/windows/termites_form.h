@@ -1,16 +1,38 @@
 #pragma once
 
 #include "app/context.h"
-#include "platform/qt/form.h"
+#include "creatures/termites.h"
+#include "creatures/windows/farm_form.h"
+
+#include <memory>
 
 namespace creatures {
 
-// "Termites": Langton-style termites gathering wood chips.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
-class TTermitesForm : public platform::Form {
+// "Termites": termites gathering wood chips into piles. Go runs until Stop or
+// a left click on the picture; a right click saves the picture.
+class TTermitesForm : public FarmForm {
     Q_OBJECT
 public:
     TTermitesForm(app::AppContext& context, platform::FormSpec spec);
+
+public slots:
+    void TermitesOKBtnClick() { RunFarm(); }
+    void CancelBtnClick() { StopFarm(); }
+
+protected:
+    void BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random) override;
+    int64_t StepWorld() override;
+    void PaintWorld(std::vector<uint32_t>& cells) override;
+    QString StatusText(int64_t sweep) override;
+    void ReleaseWorld() override;
+
+private:
+    void GoClicked() override { TermitesOKBtnClick(); }
+
+    std::unique_ptr<TermiteWorld> world_;
+    platform::Random* random_ = nullptr;
+    int64_t chips_ = 0;
+    int64_t carried_ = 0;
 };
 
 } // namespace creatures

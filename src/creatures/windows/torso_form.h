@@ -1,16 +1,41 @@
 #pragma once
 
 #include "app/context.h"
+#include "creatures/noise.h"
 #include "platform/qt/form.h"
+
+#include <memory>
+
+class QPushButton;
 
 namespace creatures {
 
-// "Torso": The torso window.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
+class PictureBox;
+
+// "Torso": a jointed figure with its parameter boxes on the "Torso" page, and
+// on the "Control" page a picture that OK fills with random noise, pass after
+// pass, until Cancel or closing. Nothing reads the boxes.
 class TDXTorsoForm : public platform::Form {
     Q_OBJECT
 public:
     TDXTorsoForm(app::AppContext& context, platform::FormSpec spec);
+
+    bool Running() const { return running_; }
+
+public slots:
+    void GRFOKBtnClick();
+    void CancelBitBtnClick();
+
+protected:
+    void FormClose() override;
+
+private:
+    app::AppContext& context_;
+    PictureBox* picture_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    std::unique_ptr<NoiseGrid> grid_;
+    bool running_ = false;
+    bool okPending_ = false;
 };
 
 } // namespace creatures

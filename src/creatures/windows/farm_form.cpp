@@ -1,0 +1,261 @@
+#include "creatures/windows/farm_form.h"
+
+#include "platform/clock.h"
+#include "platform/data_error_sink.h"
+#include "platform/number_text.h"
+#include "platform/pump.h"
+#include "platform/random.h"
+#include "platform/run_loop.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace creatures {
+
+namespace {
+
+// The controls' column is at least 88 pixels wide and the picture panel
+// starts two pixels right of it (at 90 with the narrowest column).
+constexpr int MinColumnWidth = 88;
+
+} // namespace
+
+std::optional<int32_t> ReadCount(const std::string& text, platform::DataErrorSink& errors)
+{
+    const auto parsed = platform::parseInteger(text);
+    if (!parsed.ok()) {
+        errors.reportDataError(text, parsed.errorPosition);
+        return std::nullopt;
+    }
+    if (parsed.value < 0) {
+        errors.reportDataError(text, static_cast<int>(text.find('-')) + 1);
+        return std::nullopt;
+    }
+    return parsed.value;
+}
+
+FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const FarmControls& controls)
+    : Form(std::move(spec), context.services), context_(context), controls_(controls)
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    column_ = new QWidget(central);
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(2, 2, 0, 2);
+    column->setSpacing(3);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const FarmBox& box = controls.boxes[i];
+        auto* label = new QLabel(box.label, column_);
+        auto* edit = new QLineEdit(box.text, column_);
+        edit->setObjectName(box.name);
+        edit->setFixedWidth(52);
+        if (box.hint[0] != '\0')
+            SetHint(edit, box.hint);
+        grid->addWidget(label, static_cast<int>(i), 0);
+        grid->addWidget(edit, static_cast<int>(i), 1);
+        boxes_[i] = edit;
+    }
+    column->addLayout(grid);
+
+    auto* sizeGroup = new QGroupBox(controls.sizeGroupCaption, column_);
+    sizeGroup->setObjectName(controls.sizeGroupName);
+    auto* sizeLayout = new QVBoxLayout(sizeGroup);
+    sizeLayout->setContentsMargins(4, 2, 2, 2);
+    sizeLayout->setSpacing(0);
+    sizes_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < FarmSizes.size(); ++i) {
+        auto* item = new QRadioButton(QString::fromUtf8(FarmSizes[i].caption.data(),
+                                                        static_cast<int>(FarmSizes[i].caption.size())),
+                                      sizeGroup);
+        item->setObjectName(QString(controls.sizeGroupName) + QString::number(i));
+        sizes_->addButton(item, static_cast<int>(i));
+        sizeLayout->addWidget(item);
+    }
+    sizes_->button(0)->setChecked(true);
+    column->addWidget(sizeGroup);
+
+    check_ = new QCheckBox(controls.checkCaption, column_);
+    check_->setObjectName(controls.checkName);
+    check_->setChecked(controls.checkTicked);
+    if (controls.checkHint[0] != '\0')
+        SetHint(check_, controls.checkHint);
+    column->addWidget(check_);
+
+    go_ = new QPushButton("Go", column_);
+    go_->setObjectName(controls.goName);
+    if (controls.goHint[0] != '\0')
+        SetHint(go_, controls.goHint);
+    stop_ = new QPushButton("Stop", column_);
+    stop_->setObjectName("CancelBtn");
+    SetHint(stop_, controls.stopHint);
+    auto* help = new QPushButton("Help", column_);
+    help->setObjectName("HelpBtn");
+    column->addWidget(go_);
+    column->addWidget(stop_);
+    column->addWidget(help);
+    column->addStretch(1);
+    columnWidth_ = std::max(MinColumnWidth, column_->sizeHint().width());
+    column_->setFixedWidth(columnWidth_);
+
+    panel_ = new QFrame(central);
+    panel_->setFrameShape(QFrame::Box);
+    panel_->setLineWidth(1);
+    picture_ = new PictureBox(panel_);
+    picture_->move(1, 1);
+
+    status_ = new QLabel(this);
+    status_->setObjectName("StatusLine");
+    statusBar()->addWidget(status_, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { StopFarm(); });
+    connect(help, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
+    connect(picture_, &PictureBox::leftReleased, this, [this] { StopFarm(); });
+    connect(picture_, &PictureBox::rightReleased, this, [this] { SavePictureClick(); });
+
+    // A blank picture of the first size until the first run.
+    size_ = FarmSizes[0].size;
+    QImage blank(size_.width, size_.height, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    picture_->setImage(blank);
+    Arrange(size_);
+    RequestStop();
+}
+
+void FarmForm::Arrange(GridSize size)
+{
+    const int w = size.width;
+    const int h = size.height;
+    QSize pictureSize;
+    QSize panelSize;
+    if (size.cellPixels > 1) {
+        pictureSize = QSize(4 * w + 1, 4 * h + 1);
+        panelSize = QSize(4 * w + controls_.smallPanelBorder, 4 * h + controls_.smallPanelBorder);
+    } else if (h < 445) {
+        pictureSize = QSize(w, h);
+        panelSize = QSize(w + 2, h + 2);
+    } else {
+        pictureSize = QSize(w, h);
+        panelSize = QSize(w + 4, h + 4);
+    }
+    if (picture_->image().size() != pictureSize) {
+        QImage image(pictureSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        picture_->setImage(image);
+    }
+    const int panelLeft = columnWidth_ + 2;
+    panel_->setGeometry(panelLeft, 0, panelSize.width(), panelSize.height());
+
+    const int columnHeight = column_->sizeHint().height();
+    column_->setGeometry(0, 0, columnWidth_, columnHeight);
+    const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
+    const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
+    centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
+    resize(clientWidth, clientHeight);
+    if (size.cellPixels > 1 || h >= 445)
+        move(0, 0);
+}
+
+std::optional<FarmNumbers> FarmForm::ReadParameters()
+{
+    std::array<int32_t, 4> values{};
+    bool ok = true;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const auto value = ReadCount(boxes_[i]->text().toStdString(), context_.services.dataErrors);
+        ok = ok && value.has_value();
+        values[i] = value.value_or(0);
+    }
+    if (!ok) {
+        context_.services.dialogs.show(platform::MessageKind::Plain, "Input parameters dry rotted");
+        return std::nullopt;
+    }
+    const GridSize size = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
+    const FarmNumbers numbers = SettleFarmNumbers({values[0], values[1], values[2], values[3]}, size);
+    boxes_[0]->setText(QString::number(numbers.count));
+    boxes_[2]->setText(QString::number(numbers.density));
+    return numbers;
+}
+
+void FarmForm::RunFarm()
+{
+    if (running_) {
+        // Stop (or a left click) enabled Go while the old sweep goes on: start
+        // again once that run has returned.
+        goPending_ = true;
+        return;
+    }
+    const auto numbers = ReadParameters();
+    if (!numbers)
+        return;
+    running_ = true;
+    size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
+    go_->setEnabled(false);
+    Arrange(size_);
+    const platform::Services& services = context_.services;
+    services.pump.processPendingEvents();
+
+    services.random.reseedFromClock();
+    ClearStopRequest();
+    BuildWorld(size_, *numbers, services.random);
+    sweep_ = 0;
+    Display();
+    services.pump.processPendingEvents();
+
+    platform::RunLoop loop(services.pump, services.clock);
+    platform::RunHooks hooks;
+    hooks.StopRequested = [this] { return StopRequested(); };
+    hooks.Display = [this] { Display(); };
+    loop.Run(
+        [this] {
+            sweep_ += StepWorld();
+            return platform::StepVerdict::Continue;
+        },
+        hooks);
+
+    ReleaseWorld();
+    running_ = false;
+    go_->setEnabled(true);
+    if (goPending_) {
+        goPending_ = false;
+        QTimer::singleShot(0, this, [this] { GoClicked(); });
+    }
+}
+
+void FarmForm::Display()
+{
+    cells_.resize(static_cast<std::size_t>(size_.cells()));
+    PaintWorld(cells_);
+    DrawCells(picture_->image(), cells_, size_.width, size_.height, size_.cellPixels);
+    picture_->update();
+    status_->setText(StatusText(sweep_));
+}
+
+void FarmForm::StopFarm()
+{
+    RequestStop();
+    go_->setEnabled(true);
+}
+
+void FarmForm::SavePictureClick() { SavePicture(context_.services.dialogs, picture_->image()); }
+
+void FarmForm::FormClose() { RequestStop(); }
+
+} // namespace creatures

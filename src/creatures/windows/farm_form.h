@@ -1,0 +1,108 @@
+#pragma once
+
+// What the termite and ant windows share: four number boxes, the grid size
+// radio group, one check box, Go / Stop / help, the picture in its panel
+// right of them and a status line. Go reads the boxes, settles their numbers, lays
+// the window out for the grid and runs the world on the run loop until Stop,
+// a left click on the picture, closing or shutdown.
+
+#include "app/context.h"
+#include "creatures/farm_numbers.h"
+#include "creatures/windows/picture_box.h"
+#include "platform/qt/form.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace creatures {
+
+struct FarmBox {
+    const char* name;
+    const char* label;
+    const char* text; // default
+    const char* hint;
+};
+
+struct FarmControls {
+    std::array<FarmBox, 4> boxes;
+    const char* goName;
+    const char* goHint;
+    const char* stopHint;
+    const char* sizeGroupName;
+    const char* sizeGroupCaption;
+    const char* checkName;
+    const char* checkCaption;
+    const char* checkHint;
+    bool checkTicked;
+    // Extra border of the picture panel on the 4 x 4 sizes (termites 2, ants 4).
+    int smallPanelBorder;
+};
+
+class FarmForm : public platform::Form {
+    Q_OBJECT
+public:
+    FarmForm(app::AppContext& context, platform::FormSpec spec, const FarmControls& controls);
+
+    // True while a run is on the stack.
+    bool Running() const { return running_; }
+
+protected:
+    // The world's side of a run.
+    virtual void BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random) = 0;
+    // Runs a few sweeps (a millisecond or so of work) and returns how many.
+    virtual int64_t StepWorld() = 0;
+    // One pixel value a cell, row-major.
+    virtual void PaintWorld(std::vector<uint32_t>& cells) = 0;
+    virtual QString StatusText(int64_t sweep) = 0;
+    virtual void ReleaseWorld() = 0;
+
+    // Go: reads the boxes and runs; a Go while a run is still on the stack
+    // waits until that run has returned.
+    void RunFarm();
+    // Stop, and a left click on the picture.
+    void StopFarm();
+    void SavePictureClick();
+    void FormClose() override;
+
+    app::AppContext& context_;
+    QCheckBox* check_ = nullptr;
+    PictureBox* picture_ = nullptr;
+
+private:
+    std::optional<FarmNumbers> ReadParameters();
+    void Arrange(GridSize size);
+    void Display();
+    virtual void GoClicked() = 0;
+
+    FarmControls controls_;
+    std::array<QLineEdit*, 4> boxes_{};
+    QButtonGroup* sizes_ = nullptr;
+    QPushButton* go_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QFrame* panel_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* column_ = nullptr;
+    int columnWidth_ = 88;
+    GridSize size_;
+    std::vector<uint32_t> cells_;
+    int64_t sweep_ = 0;
+    bool running_ = false;
+    bool goPending_ = false;
+};
+
+// Reads a whole number of 0 or more from `text`; reports a text that does not
+// convert, or a negative number (at its sign), to `errors`.
+std::optional<int32_t> ReadCount(const std::string& text, platform::DataErrorSink& errors);
+
+} // namespace creatures

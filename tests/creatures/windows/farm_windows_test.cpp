@@ -1,0 +1,217 @@
+#include "app/settings.h"
+#include "creatures/windows/ants_form.h"
+#include "creatures/windows/picture_box.h"
+#include "creatures/windows/termites_form.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+using namespace creatures;
+
+namespace {
+
+template <class Form>
+class FarmWindow : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        app::SetDefaults(context->options.settings);
+        form = std::make_unique<Form>(*context, platform::FormSpec{"Farm", nullptr, nullptr, 6000});
+        form->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    template <class T>
+    T* find(const char* name) const
+    {
+        T* widget = form->template findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(const char* name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void setText(const char* box, const char* text) { find<QLineEdit>(box)->setText(text); }
+    QString text(const char* box) { return find<QLineEdit>(box)->text(); }
+    PictureBox* picture() { return find<PictureBox>("Image1"); }
+    // Runs `action` at the pump call `at` of the next run (calls counted from now).
+    void atPump(int at, std::function<void()> action)
+    {
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [at, action](int calls) {
+            if (calls == at)
+                action();
+        };
+    }
+    std::set<QRgb> coloursOf(const QImage& image)
+    {
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y) | 0xFF000000u);
+        return colours;
+    }
+    QRgb pixelOf(platform::Colour c) { return PixelOf(c) | 0xFF000000u; }
+
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<Form> form;
+};
+
+using TermitesWindow = FarmWindow<TTermitesForm>;
+using AntsWindow = FarmWindow<TAntsForm>;
+
+TEST_F(TermitesWindow, GoCapsTheCountRunsUntilStopAndWritesItBack)
+{
+    EXPECT_EQ(text("TermitesEdit"), "2001");
+    EXPECT_EQ(text("TermChipPerEdit"), "30");
+    find<QRadioButton>("TermiteSizeRG2")->setChecked(true);
+    setText("TermitesEdit", "100000");
+    setText("TermitesPerEdit", "50");
+    atPump(4, [this] { click("CancelBtn"); });
+    click("TermitesOKBtn");
+    EXPECT_EQ(text("TermitesEdit"), "7627");
+    EXPECT_EQ(text("TermChipEdit"), "30");
+    EXPECT_EQ(fakes.pump.calls, 4);
+    EXPECT_TRUE(find<QPushButton>("TermitesOKBtn")->isEnabled());
+    EXPECT_FALSE(form->Running());
+    // 135 x 113 cells of 4 x 4 pixels, plus the picture's last row and column.
+    EXPECT_EQ(picture()->image().size(), QSize(4 * 135 + 1, 4 * 113 + 1));
+    EXPECT_TRUE(find<QLabel>("StatusLine")->text().startsWith("Sweep "));
+    const auto colours = coloursOf(picture()->image());
+    EXPECT_TRUE(colours.count(pixelOf(context->options.settings.FullColor)));
+    EXPECT_TRUE(colours.count(qRgb(255, 255, 255)));
+    EXPECT_EQ(colours.size(), 2u);
+}
+
+TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
+{
+    struct Case {
+        const char* box;
+        const char* text;
+        int position;
+    };
+    const Case cases[] = {{"TermitesEdit", "12a", 3}, {"TermChipEdit", "", 1}, {"TermitesPerEdit", "-20", 1},
+                          {"TermChipPerEdit", " -1", 2}};
+    for (const Case& c : cases) {
+        fakes.dialogs.messages.clear();
+        fakes.dataErrors.reports.clear();
+        fakes.pump.calls = 0;
+        const QString before = text(c.box);
+        setText(c.box, c.text);
+        click("TermitesOKBtn");
+        ASSERT_EQ(fakes.dataErrors.reports.size(), 1u) << c.text;
+        EXPECT_EQ(fakes.dataErrors.reports[0].text, c.text);
+        EXPECT_EQ(fakes.dataErrors.reports[0].position, c.position) << c.text;
+        EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"Input parameters dry rotted"});
+        EXPECT_EQ(fakes.pump.calls, 0) << "no run";
+        setText(c.box, before.toUtf8().constData());
+    }
+}
+
+TEST_F(TermitesWindow, ALeftClickStopsAndAGoDuringTheLastSweepWaitsForIt)
+{
+    // Stop, then Go while the first run is still on the stack: the second run
+    // starts only once the first has returned, with the boxes read again.
+    bool clicked = false;
+    fakes.pump.onPump = [&](int calls) {
+        if (calls != 3 || clicked)
+            return;
+        clicked = true;
+        QTest::mouseClick(picture(), Qt::LeftButton);
+        setText("TermitesEdit", "0");
+        click("TermitesOKBtn");
+        EXPECT_TRUE(form->Running());
+        EXPECT_EQ(text("TermitesEdit"), "0");
+    };
+    click("TermitesOKBtn");
+    EXPECT_FALSE(form->Running());
+    atPump(3, [this] { click("CancelBtn"); });
+    QApplication::processEvents();
+    EXPECT_EQ(fakes.pump.calls, 3) << "the deferred run ran";
+    EXPECT_EQ(text("TermitesEdit"), "1");
+    EXPECT_FALSE(form->Running());
+}
+
+TEST_F(TermitesWindow, RightClickSavesThePictureAndReportsAFailedSave)
+{
+    // Before any run: the blank picture.
+    const std::string path = (dir / "blank.bmp").string();
+    fakes.dialogs.saveAnswers.push_back(path);
+    QTest::mouseClick(picture(), Qt::RightButton);
+    ASSERT_EQ(fakes.dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.saveRequests[0].defaultExtension, "bmp");
+    QImage saved(QString::fromStdString(path), "BMP");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(148, 228));
+    EXPECT_EQ(saved.pixel(10, 10) | 0xFF000000u, qRgb(255, 255, 255));
+
+    // A folder in the way: the save fails, is reported, and the folder stays.
+    std::filesystem::create_directory(dir / "taken.bmp");
+    fakes.dialogs.saveAnswers.push_back((dir / "taken.bmp").string());
+    QTest::mouseClick(picture(), Qt::RightButton);
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_NE(fakes.dialogs.messages[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.bmp"));
+
+    // Cancelled: nothing written, nothing said.
+    fakes.dialogs.saveAnswers.push_back(std::nullopt);
+    QTest::mouseClick(picture(), Qt::RightButton);
+    EXPECT_EQ(fakes.dialogs.messages.size(), 1u);
+}
+
+TEST_F(TermitesWindow, ClosingStopsTheRun)
+{
+    atPump(2, [this] { form->close(); });
+    click("TermitesOKBtn");
+    EXPECT_FALSE(form->Running());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(find<QPushButton>("TermitesOKBtn")->isEnabled());
+}
+
+TEST_F(AntsWindow, AntsShowOnlyWhileTheBoxIsTicked)
+{
+    EXPECT_TRUE(find<QCheckBox>("AntsCB")->isChecked());
+    EXPECT_EQ(text("AntsEdit"), "20");
+    const QRgb ant = pixelOf(context->options.settings.OverpopulatedColor);
+    for (bool ticked : {true, false}) {
+        find<QCheckBox>("AntsCB")->setChecked(ticked);
+        atPump(3, [this] { click("CancelBtn"); });
+        click("AntsOkBtn");
+        EXPECT_EQ(coloursOf(picture()->image()).count(ant), ticked ? 1u : 0u) << ticked;
+    }
+    const auto colours = coloursOf(picture()->image());
+    EXPECT_TRUE(colours.count(pixelOf(context->options.settings.FullColor)));
+    EXPECT_TRUE(colours.count(pixelOf(context->options.settings.GrowingColor)));
+    EXPECT_TRUE(colours.count(qRgb(0, 0, 255)));
+    EXPECT_TRUE(find<QLabel>("StatusLine")->text().contains("Food 1:"));
+}
+
+TEST_F(AntsWindow, NegativeFoodIsDryRot)
+{
+    setText("AntChipEdit", "-3");
+    click("AntsOkBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"Input parameters dry rotted"});
+    EXPECT_EQ(fakes.pump.calls, 0);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "app/settings.h"
+#include "creatures/windows/grf_form.h"
+#include "creatures/windows/gsr_show_form.h"
+#include "creatures/windows/picture_box.h"
+#include "creatures/windows/torso_form.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace creatures;
+
+namespace {
+
+class GrfWindows : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        app::SetDefaults(context->options.settings);
+        grf = std::make_unique<TGRFForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
+        show = std::make_unique<TGSRShowForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
+        grf->AttachShowForm(show.get());
+        show->AttachParameterForm(grf.get());
+        grf->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        show.reset();
+        grf.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    QLineEdit* box(const char* name) { return grf->findChild<QLineEdit*>(name); }
+    void clickOK() { QTest::mouseClick(grf->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton); }
+    bool okEnabled() { return grf->findChild<QPushButton*>("GRFOKBtn")->isEnabled(); }
+    void stopAtPump(int at)
+    {
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [this, at](int calls) {
+            if (calls == at)
+                grf->RequestStop();
+        };
+    }
+
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<TGRFForm> grf;
+    std::unique_ptr<TGSRShowForm> show;
+};
+
+TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
+{
+    EXPECT_EQ(show->windowTitle(), "Grass Rabbit Fox");
+    stopAtPump(13);
+    clickOK();
+    EXPECT_EQ(box("GrassNEdit")->text(), "2940");
+    EXPECT_EQ(box("RabbitNEdit")->text(), "294");
+    EXPECT_EQ(box("FoxNEdit")->text(), "50");
+    EXPECT_TRUE(show->isVisible());
+    // Three pumps before the first generation, one after each.
+    const std::size_t generations = show->Plot().Generations();
+    EXPECT_EQ(generations, 10u);
+    const auto& last = show->Plot().Sample(generations - 1);
+    EXPECT_EQ(show->windowTitle(), QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last[0]).arg(last[1]).arg(last[2]));
+    EXPECT_FALSE(okEnabled()) << "OK waits for Close or a left click on the world";
+    const QImage picture = show->findChild<PictureBox*>("Image1")->image();
+    EXPECT_EQ(picture.size(), QSize(4 * 98 + 1, 4 * 60 + 1));
+
+    // A left click on the world closes it and gives OK back.
+    QTest::mouseClick(show->findChild<PictureBox*>("Image1"), Qt::LeftButton);
+    EXPECT_FALSE(show->isVisible());
+    EXPECT_TRUE(okEnabled());
+
+    // A new world starts counting generations again.
+    stopAtPump(6);
+    clickOK();
+    EXPECT_TRUE(show->windowTitle().startsWith("#: 3 "));
+    EXPECT_EQ(show->Plot().Generations(), 3u);
+}
+
+TEST_F(GrfWindows, RefusesUnusableNumbersNamingTheBox)
+{
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message; // empty: a data error only
+    };
+    const Case cases[] = {
+        {"GrassMPEdit", "0", "Grass Max % must be a number above 0"},
+        {"RabbitMPEdit", "-2.5", "Rabbits Max % must be a number above 0"},
+        {"FoxNEdit", "-1", "Foxes Number must not be negative"},
+        {"RabbitEEdit", "x", ""},
+        {"FoxMPEdit", "1,5", ""},
+    };
+    for (const Case& c : cases) {
+        fakes.dialogs.messages.clear();
+        fakes.dataErrors.reports.clear();
+        fakes.pump.calls = 0;
+        const QString before = box(c.box)->text();
+        box(c.box)->setText(c.text);
+        clickOK();
+        if (c.message[0] != '\0') {
+            EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{c.message});
+            EXPECT_TRUE(fakes.dataErrors.reports.empty());
+        } else {
+            EXPECT_TRUE(fakes.dialogs.messages.empty()) << c.text;
+            ASSERT_EQ(fakes.dataErrors.reports.size(), 1u);
+            EXPECT_EQ(fakes.dataErrors.reports[0].text, c.text);
+        }
+        EXPECT_EQ(fakes.pump.calls, 0) << c.text;
+        EXPECT_TRUE(okEnabled());
+        box(c.box)->setText(before);
+    }
+}
+
+TEST_F(GrfWindows, AFullWorldPlacesWhatFitsAndTheRunEndsWhenFoxesAreMissing)
+{
+    // Grass and rabbits take the whole world: no fox finds a cell.
+    box("GrassMPEdit")->setText("50");
+    box("RabbitNEdit")->setText("5000");
+    box("RabbitMPEdit")->setText("50");
+    box("FoxMPEdit")->setText("250");
+    fakes.pump.calls = 0;
+    clickOK();
+    EXPECT_EQ(box("GrassNEdit")->text(), "2940");
+    EXPECT_EQ(box("RabbitNEdit")->text(), "2940");
+    EXPECT_EQ(box("FoxNEdit")->text(), "0");
+    EXPECT_TRUE(show->windowTitle().startsWith("#: 1 ")) << show->windowTitle().toStdString();
+    EXPECT_TRUE(show->windowTitle().endsWith(" Fox: 0"));
+}
+
+TEST_F(GrfWindows, ReincarnationKeepsTheRunGoingUntilStopped)
+{
+    box("FoxNEdit")->setText("0");
+    grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
+    stopAtPump(9);
+    clickOK();
+    EXPECT_EQ(show->Plot().Generations(), 6u);
+    // The first generation had no fox; eleven were sown after it.
+    EXPECT_EQ(show->Plot().Sample(0)[2], 0);
+    EXPECT_GT(show->Plot().Sample(1)[2] + show->Plot().Sample(2)[2], 0);
+}
+
+TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
+{
+    fakes.pump.calls = 0;
+    fakes.pump.onPump = [this](int calls) {
+        if (calls == 7)
+            show->close();
+    };
+    clickOK();
+    EXPECT_FALSE(grf->Running());
+    EXPECT_EQ(show->Plot().Generations(), 4u);
+}
+
+class TorsoWindow : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        app::SetDefaults(context->options.settings);
+        form = std::make_unique<TDXTorsoForm>(*context, platform::FormSpec{"Torso", nullptr, nullptr, 9000});
+        form->show();
+        QApplication::processEvents();
+    }
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<TDXTorsoForm> form;
+};
+
+TEST_F(TorsoWindow, BoxesHoldTheirDefaultsAndOKDrawsNoiseUntilCancel)
+{
+    const std::pair<const char*, const char*> defaults[] = {
+        {"TorsoXEdit", "16"}, {"TorsoYEdit", "8"},  {"TorsoZxEdit", "30"},     {"TorsoZyEdit", "30"},
+        {"TorsoiEdit", "2"},  {"TorsohEdit", "22"}, {"TorsodEdit", "0.0005"}, {"TorsorEdit", "30"},
+        {"TorsoFileName", "Torso.FLW"}};
+    for (auto [name, text] : defaults)
+        EXPECT_EQ(form->findChild<QLineEdit*>(name)->text(), text) << name;
+    auto* tabs = form->findChild<QTabWidget*>("TorsoPages");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Torso");
+    EXPECT_EQ(tabs->tabText(1), "Control");
+    tabs->setCurrentIndex(1);
+
+    fakes.pump.onPump = [this](int calls) {
+        if (calls == 5)
+            QTest::mouseClick(form->findChild<QPushButton*>("CancelBitBtn"), Qt::LeftButton);
+    };
+    QTest::mouseClick(form->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton);
+    EXPECT_FALSE(form->Running());
+    const QImage image = form->findChild<PictureBox*>("Image1")->image();
+    ASSERT_EQ(image.size(), QSize(144, 144));
+    const QRgb full = PixelOf(context->options.settings.FullColor) | 0xFF000000u;
+    const QRgb desolate = PixelOf(context->options.settings.DesolateColor) | 0xFF000000u;
+    int fulls = 0;
+    for (int y = 0; y < 144; ++y)
+        for (int x = 0; x < 144; ++x) {
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            ASSERT_TRUE(p == full || p == desolate);
+            fulls += p == full;
+        }
+    EXPECT_GT(fulls, 144 * 144 / 3);
+    EXPECT_LT(fulls, 144 * 144 * 2 / 3);
+}
+
+} // namespace
