@@ -166,6 +166,17 @@ CubeBatch::CubeBatch() : Node(NodeKind::CubeBatch)
     version = ++batches << 40;
 }
 
+void Mesh::FaceModel(const Vec3& nose, const Vec3& top)
+{
+    const Vec3 z = Normalized(nose);
+    const Vec3 y = Normalized(top - z * Dot(top, z));
+    const Vec3 x = Cross(y, z);
+    if (Length(x) < 1e-9)
+        return;
+    // The rows of the model's frame: file coordinates into node coordinates.
+    modelFrame_ = Mat4::Frame(x, y, z, {}).Inverse();
+}
+
 Node& Node::Adopt(std::unique_ptr<Node> child)
 {
     child->parent_ = this;

@@ -143,6 +143,10 @@ public:
     // (not children, not the shape) from another node.
     void CopyPlacementFrom(const Node& other);
 
+    // The frame from the shape's own coordinates into the node's (identity
+    // but for a mesh turned by FaceModel).
+    virtual Mat4 ShapeMatrix() const { return Mat4::Identity(); }
+
 private:
     NodeKind kind_;
     Node* parent_ = nullptr;
@@ -184,8 +188,9 @@ public:
     double textureRepeat = 1; // the texture spans the disk this many times
 };
 
-// A textured rectangle that always faces the camera. Sprites are blended
-// (black texels transparent by default), write no depth and are drawn last.
+// A textured rectangle that always faces the camera, width x height in world
+// units (its scale does not size it). Sprites are blended (black texels
+// transparent by default), write no depth and are drawn last.
 class Sprite : public Node {
 public:
     Sprite() : Node(NodeKind::Sprite)
@@ -203,6 +208,22 @@ class Mesh : public Node {
 public:
     Mesh() : Node(NodeKind::Mesh) {}
     std::shared_ptr<const MeshData> data;
+
+    // Says where the model's nose and top point in its file (the program's
+    // birds: nose (0, 1, 0), top (0, 0, 1)). The model is then turned so
+    // that its nose follows the node's direction and its top the node's up:
+    // a bird with direction (0, 1, 0) and up (0, 0, 1) looks as in its file.
+    void FaceModel(const Vec3& nose, const Vec3& top);
+    Mat4 ShapeMatrix() const override { return modelFrame_; }
+    // Shares another mesh's geometry and model frame (a copy of a template).
+    void CopyModelFrom(const Mesh& other)
+    {
+        data = other.data;
+        modelFrame_ = other.modelFrame_;
+    }
+
+private:
+    Mat4 modelFrame_;
 };
 
 // Many cubes of one edge length in one draw: a position and a colour each.

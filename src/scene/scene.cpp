@@ -96,7 +96,7 @@ void PickIn(Node& node, const Ray& ray, PickResult& best)
             }
         }
     } else if (auto box = LocalBox(node)) {
-        const Ray local = ToLocal(ray, node.WorldMatrix().Inverse());
+        const Ray local = ToLocal(ray, (node.WorldMatrix() * node.ShapeMatrix()).Inverse());
         if (auto t = HitBox(local, box->first, box->second); t && *t < best.distance) {
             best.node = &node;
             best.instance = -1;

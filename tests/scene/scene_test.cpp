@@ -246,3 +246,32 @@ TEST(SceneMeshes, UnitShapesHaveTheirBoundsAndOutwardNormals)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SceneMeshes, FaceModelTurnsANoseAlongYIntoTheNodesDirection)
+{
+    auto data = std::make_shared<scene::MeshData>();
+    data->positions = {0, 1, 0, 0, 0, 1, 1, 0, 0}; // nose, top, right wing
+    data->ComputeBounds();
+    scene::Mesh bird;
+    bird.data = data;
+    bird.FaceModel({0, 1, 0}, {0, 0, 1});
+    // Direction (0, 1, 0) and up (0, 0, 1): the model shows as in its file.
+    ASSERT_TRUE(bird.SetOrientation({0, 1, 0}, {0, 0, 1}));
+    const scene::Mat4 m = bird.WorldMatrix() * bird.ShapeMatrix();
+    ExpectNear(m.TransformPoint({0, 1, 0}), {0, 1, 0});
+    ExpectNear(m.TransformPoint({0, 0, 1}), {0, 0, 1});
+    ExpectNear(m.TransformPoint({1, 0, 0}), {1, 0, 0});
+    // Turned to fly along +X with its top still up, the nose leads.
+    ASSERT_TRUE(bird.SetOrientation({1, 0, 0}, {0, 0, 1}));
+    const scene::Mat4 turned = bird.WorldMatrix() * bird.ShapeMatrix();
+    ExpectNear(turned.TransformPoint({0, 1, 0}), {1, 0, 0});
+    ExpectNear(turned.TransformPoint({0, 0, 1}), {0, 0, 1});
+    scene::Mesh copy;
+    copy.CopyModelFrom(bird);
+    EXPECT_EQ(copy.data, data);
+    ExpectNear(copy.ShapeMatrix().TransformPoint({0, 1, 0}), {0, 0, 1});
+}
+
+} // namespace

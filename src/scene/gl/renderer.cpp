@@ -20,6 +20,7 @@ uniform mat4 uProj;
 uniform mat3 uNormalMat;
 uniform bool uInstanced;
 uniform float uEdge;
+uniform float uUvScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -29,7 +30,7 @@ void main() {
     vec4 w = uModel * vec4(p, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
-    vUv = aUv;
+    vUv = aUv * uUvScale;
     vColour = uInstanced ? vec4(aColour.rgb, 1.0) : vec4(1.0);
     gl_Position = uProj * uView * w;
 }
@@ -320,6 +321,7 @@ void Renderer::SetMaterial(const Material& material)
         glUniform1i(glGetUniformLocation(litProgram_, "uTex"), 0);
     }
     glUniform1i(glGetUniformLocation(litProgram_, "uReplace"), material.textureReplace);
+    glUniform1f(glGetUniformLocation(litProgram_, "uUvScale"), uvScale_);
     glUniform1i(glGetUniformLocation(litProgram_, "uBlackTransparent"), material.blackTransparent);
     glUniform1i(glGetUniformLocation(litProgram_, "uOpaque"), material.blending == Blending::Opaque);
     if (material.blending == Blending::Opaque) {
@@ -395,7 +397,7 @@ std::shared_ptr<const MeshData> Renderer::ShapeFor(const Node& node, Mat4& shape
         return mesh;
     }
     case NodeKind::Mesh:
-        shapeScale = Mat4::Identity();
+        shapeScale = node.ShapeMatrix();
         return static_cast<const Mesh&>(node).data;
     default:
         return nullptr;
@@ -456,7 +458,9 @@ void Renderer::DrawNode(const Node& node, const Mat4& parent, const Camera& came
                 const double depth = -view.TransformPoint(model.TransformPoint({0, 0, 0})).z;
                 blended_.push_back({&node, model, depth});
             } else {
+                uvScale_ = node.Kind() == NodeKind::Disk ? float(static_cast<const Disk&>(node).textureRepeat) : 1.0f;
                 DrawMesh(shape, model * shapeScale, node.material);
+                uvScale_ = 1.0f;
             }
         }
         break;
@@ -640,7 +644,7 @@ void Renderer::Render(const Scene& scene, const Camera& camera, int width, int h
             const auto& s = static_cast<const Sprite&>(*b.node);
             const Vec3 centre = b.model.TransformPoint({0, 0, 0});
             const Vec3 back = Cross(right, up);
-            const Mat4 model = Mat4::Frame(right * (s.width * s.scale.x), up * (s.height * s.scale.y), back, centre);
+            const Mat4 model = Mat4::Frame(right * s.width, up * s.height, back, centre);
             Material m = s.material;
             m.depthWrite = false;
             if (m.blending == Blending::Opaque)

@@ -91,6 +91,7 @@ private:
     Mat4 view_, projection_;
     Vec3 eye_;
     Stats stats_;
+    float uvScale_ = 1.0f;
 };
 
 } // namespace scene
