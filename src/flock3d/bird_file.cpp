@@ -67,8 +67,12 @@ bool ReadHead(const std::string& path, std::size_t limit, std::string& text, boo
             *error = path + " cannot be opened: " + std::strerror(errno);
         return false;
     }
-    text.assign(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit + 1));
+    // Room for the whole file up to the limit, and one byte more to tell a
+    // file that is longer than the limit.
+    const auto size = std::filesystem::file_size(path, ec);
+    const std::size_t room = ec ? limit + 1 : std::min<std::size_t>(static_cast<std::size_t>(size), limit) + 1;
+    text.assign(room, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(room));
     if (in.bad()) {
         if (error)
             *error = path + " cannot be read";
