@@ -38,4 +38,205 @@ BENCHMARK(BM_StepTorusSoup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// --- The members of the cellular window -----------------------------------
+// Ratios against baselines measured in the same run, printed at the end:
+// the pixel automaton against a copy of its picture, a Conway step with its
+// painting against the bare step, each alien step per cell against Conway's.
+
+#include "ca2d/automaton_run.h"
+#include "ca2d/pixel_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+void BM_CopyPicture(benchmark::State& state)
+{
+    std::vector<uint32_t> from(781 * 481, 0xFF00FF00u), to(781 * 481);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyPicture)->Unit(benchmark::kMicrosecond);
+
+enum class PixelField { Full, Glider };
+
+// One pixel generation: a soup over the whole field (every column and row
+// active), or one glider, whose marks keep the processed area small.
+void BM_PixelGeneration(benchmark::State& state, PixelField field)
+{
+    platform::FastRandom random(3);
+    ca2d::PixelRun run(ca2d::SpecOf(ca2d::Member::ColorGaiaFullP), {}, random);
+    const ca2d::CellColours colours;
+    auto reseed = [&] {
+        ca2d::Picture picture(781, 481, colours.Desolate);
+        if (field == PixelField::Full) {
+            for (int y = 3; y <= 477; ++y)
+                for (int x = 3; x <= 777; ++x)
+                    if (random.next(2))
+                        picture.Set(x, y, colours.Full);
+        } else {
+            for (auto [x, y] : {std::pair{391, 240}, {392, 241}, {390, 242}, {391, 242}, {392, 242}})
+                picture.Set(x, y, colours.Full);
+        }
+        run.SeedFromPicture(picture);
+        run.Prepare();
+    };
+    reseed();
+    for (auto _ : state) {
+        if (run.Generation() == 100) {
+            state.PauseTiming();
+            reseed();
+            state.ResumeTiming();
+        }
+        run.Step();
+        benchmark::DoNotOptimize(run.Image().Data());
+    }
+}
+BENCHMARK_CAPTURE(BM_PixelGeneration, full, PixelField::Full)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PixelGeneration, glider, PixelField::Glider)->Unit(benchmark::kMicrosecond);
+
+// A 156 x 96 soup on a torus, fresh every 200 generations.
+std::vector<uint8_t> Soup(platform::Random& random, ca2d::GridShape shape)
+{
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(shape.CellCount()));
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(random.next(2));
+    return bytes;
+}
+
+void BM_Step(benchmark::State& state)
+{
+    platform::FastRandom random(7);
+    ca2d::ConwayRun run(ca2d::Grid156x96);
+    run.Mode = ca2d::EdgeMode::Torus;
+    auto reseed = [&] {
+        run.SeedFromBytes(Soup(random, ca2d::Grid156x96));
+        run.BuildFirstGeneration();
+    };
+    reseed();
+    for (auto _ : state) {
+        if (run.Generation == 200) {
+            state.PauseTiming();
+            reseed();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(run.Step().Changed.data());
+    }
+    state.counters["cells"] = ca2d::Grid156x96.CellCount();
+}
+BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
+
+// A run of `member` on a random soup (every byte 0 or 1), stepped and painted.
+void BM_MemberStep(benchmark::State& state, ca2d::Member member)
+{
+    platform::FastRandom random(7);
+    ca2d::RunSettings settings;
+    settings.mode = ca2d::EdgeMode::Torus;
+    auto run = ca2d::MakeRun(member, settings, random);
+    const ca2d::GridShape shape = ca2d::SpecOf(member).shape;
+    auto reseed = [&] {
+        run->SeedFromBytes(Soup(random, shape));
+        run->Prepare();
+    };
+    reseed();
+    for (auto _ : state) {
+        if (run->Generation() == 200) {
+            state.PauseTiming();
+            reseed();
+            state.ResumeTiming();
+        }
+        run->Step();
+        run->PaintPending();
+        benchmark::DoNotOptimize(run->Image().Data());
+    }
+    state.counters["cells"] = shape.CellCount();
+}
+// Conway's step and the painting of its changed cells: the Full pixel member.
+void BM_StepPaint(benchmark::State& state)
+{
+    BM_MemberStep(state, ca2d::Member::GaiaP);
+}
+BENCHMARK(BM_StepPaint)->Unit(benchmark::kMicrosecond);
+
+#define ALIEN(name, member) BENCHMARK_CAPTURE(BM_MemberStep, name, ca2d::Member::member)->Unit(benchmark::kMicrosecond)
+ALIEN(fred_off, FredkinOff);
+ALIEN(fred_on, FredkinOn);
+ALIEN(directed_off, DirectedOff);
+ALIEN(directed_on, DirectedOn);
+ALIEN(invasion_off, InvasionOff);
+ALIEN(invasion_on, InvasionOn);
+ALIEN(kin_off, KinOff);
+ALIEN(kin_on, KinOn);
+ALIEN(brain_off, BrainOff);
+ALIEN(brain_on, BrainOn);
+ALIEN(seeds_off, SeedsOff);
+ALIEN(seeds_on, SeedsOn);
+ALIEN(sporadic_off, SporadicOff);
+ALIEN(sporadic_on, SporadicOn);
+ALIEN(hodgepodge_off, HodgePodgeOff);
+ALIEN(hodgepodge_on, HodgePodgeOn);
+#undef ALIEN
+
+// Keeps each run's time per iteration and its cell count for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figure {
+        double seconds = 0;
+        double cells = 0;
+    };
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            Figure figure;
+            figure.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (auto found = run.counters.find("cells"); found != run.counters.end())
+                figure.cells = found->second.value;
+            figures[run.benchmark_name()] = figure;
+        }
+    }
+    std::map<std::string, Figure> figures;
+};
+
+void PrintRatio(const RatioReporter& reporter, const std::string& top, const std::string& base, bool perCell,
+                const char* goal)
+{
+    const auto t = reporter.figures.find(top);
+    const auto b = reporter.figures.find(base);
+    if (t == reporter.figures.end() || b == reporter.figures.end() || b->second.seconds <= 0)
+        return;
+    double ratio = t->second.seconds / b->second.seconds;
+    if (perCell && t->second.cells > 0 && b->second.cells > 0)
+        ratio *= b->second.cells / t->second.cells;
+    std::printf("%-34s / %-28s = %7.3f  %s\n", top.c_str(), base.c_str(), ratio, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\nRatios within this run:\n");
+    PrintRatio(reporter, "BM_PixelGeneration/full", "BM_CopyPicture", false, "(goal <= 30)");
+    PrintRatio(reporter, "BM_PixelGeneration/glider", "BM_PixelGeneration/full", false, "(goal <= 0.05)");
+    PrintRatio(reporter, "BM_StepPaint", "BM_Step", false, "(goal <= 2)");
+    std::printf("each alien step with its painting, per cell, against Conway's step:\n");
+    for (const char* name : {"fred_off", "fred_on", "directed_off", "directed_on", "invasion_off", "invasion_on",
+                             "kin_off", "kin_on", "brain_off", "brain_on", "seeds_off", "seeds_on", "sporadic_off",
+                             "sporadic_on", "hodgepodge_off", "hodgepodge_on"})
+        PrintRatio(reporter, std::string("BM_MemberStep/") + name, "BM_Step", true, "");
+    return 0;
+}

@@ -13,6 +13,22 @@ namespace ca2d {
 void AutomatonRun::PaintPending(std::size_t count)
 {
     const std::size_t end = painted_ + std::min(count, pending_.size() - painted_);
+    const int p = spec_.pitch;
+    const int w = picture_.Width();
+    // Every cell square lies inside the picture (W * p + 1 by H * p + 1), so
+    // the squares are written straight into its rows.
+    if (p > 1 && (spec_.shape.Width * p + 1) == w && (spec_.shape.Height * p + 1) == picture_.Height()) {
+        uint32_t* words = picture_.Data();
+        for (; painted_ < end; ++painted_) {
+            const PaintCell& cell = pending_[painted_];
+            const uint32_t word = PixelWord(cell.colour);
+            uint32_t* row = words + static_cast<std::size_t>(cell.y * p + 1) * w + cell.x * p + 1;
+            for (int dy = 0; dy < p - 1; ++dy, row += w)
+                for (int dx = 0; dx < p - 1; ++dx)
+                    row[dx] = word;
+        }
+        return;
+    }
     for (; painted_ < end; ++painted_) {
         const PaintCell& cell = pending_[painted_];
         PaintCellNow(cell.x, cell.y, cell.colour);
