@@ -609,6 +609,15 @@ void TBirdDXForm::keyPressEvent(QKeyEvent* event)
     Form::keyPressEvent(event);
 }
 
+void TBirdDXForm::showEvent(QShowEvent* event)
+{
+    // Show: the panel shows the current parameters (not during a flight,
+    // whose panel the user may be moving).
+    if (!looping_)
+        SetBirdsArraytoForm();
+    Form::showEvent(event);
+}
+
 bool TBirdDXForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DXDraw) {

@@ -65,6 +65,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -135,8 +135,20 @@ TEST_F(BirdDX, FrenzyFromTheSharedListAndBackToAllBars)
     context->flocks.birdFiles = {"a.brd", "gone.brd"};
     context->flocks.ready = true;
     choose(5);
-    stopAfter(3);
+    bool scaleShown = false, sizeHidden = false;
+    fakes.pump.calls = 0;
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 1) {
+            scaleShown = find<QSlider>("BirdsScaleTB")->isVisibleTo(form.get());
+            sizeHidden = !find<QSlider>("BirdsTailTB")->isVisibleTo(form.get());
+        }
+        if (calls == 3)
+            click("CancelBitBtn");
+    };
     click("BirdsOKBtn");
+    EXPECT_TRUE(scaleShown);
+    EXPECT_TRUE(sizeHidden);
+    EXPECT_EQ(form->FramesRun(), 3);
     EXPECT_EQ(fakes.dialogs.messageTexts(), std::vector<std::string>{"gone.brd not found"});
     EXPECT_EQ(find<QSlider>("BirdsSpeedTB")->value(), 123); // the hunter's speed
     EXPECT_TRUE(context->flocks.ready);
