@@ -209,3 +209,22 @@ TEST_F(BirdDX, SongReportAttackAndEscape)
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
 }
+
+// A hunt that ends by itself (every bird caught) leaves the start button
+// ready for the next flight.
+TEST_F(BirdDX, HuntEndsByItselfAndStartIsReadyAgain)
+{
+    DxBirdParams few;
+    few.BirdCount = 4;
+    ASSERT_TRUE(SaveBirdsFile((dir / "few.brd").string(), few));
+    context->flocks.birdFiles = {"few.brd"};
+    context->flocks.ready = true;
+    choose(5);
+    stopAfter(20000); // a safety net only
+    click("BirdsOKBtn");
+    EXPECT_LT(form->FramesRun(), 20000);
+    EXPECT_TRUE(form->Engine().AllCaught);
+    EXPECT_TRUE(find<QToolButton>("BirdsOKBtn")->isEnabled());
+    EXPECT_EQ(find<QLabel>("StatusPanel2")->text().left(19), "4  birds in the pi ");
+    EXPECT_EQ(form->windowTitle(), "There are now 4 birds in the pi");
+}
