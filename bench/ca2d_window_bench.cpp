@@ -1,0 +1,170 @@
+// The cellular window running a Full pixel soup (156 x 96 cells of 5 pixels),
+// against the engine alone on the same soup: generations per second of each.
+// Run it under a virtual display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ca2d_window_bench
+// Goal: the window reaches at least half of the engine's rate, and at least
+// 2000 generations per second.
+
+#include "app/context.h"
+#include "app/settings.h"
+#include "ca2d/automaton_run.h"
+#include "ca2d/windows/vyre_form.h"
+#include "platform/data_error_sink.h"
+#include "platform/dialogs.h"
+#include "platform/qt/qt_services.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Generations = 2000;
+constexpr uint64_t SoupSeed = 20261215;
+
+// Random starts reseed to the same soup every time.
+class FixedSeedRandom final : public platform::Random {
+public:
+    int32_t next(int32_t n) override { return inner_.next(n); }
+    double fraction() override { return inner_.fraction(); }
+    void reseedFromClock() override { inner_.seed(SoupSeed); }
+    void seed(uint64_t s) override { inner_.seed(s); }
+
+private:
+    platform::FastRandom inner_;
+};
+
+// Answers the end-of-run questions with No; nothing else is asked.
+class NoDialogs final : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::MessageRequest&) override { return platform::Answer::Ok; }
+    bool question(const std::string&) override { return false; }
+    std::optional<std::string> openFile(const platform::FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const platform::FileRequest&) override { return std::nullopt; }
+    std::optional<uint32_t> chooseColour(uint32_t, bool) override { return std::nullopt; }
+};
+
+class NoDataErrors final : public platform::DataErrorSink {
+public:
+    void reportDataError(const std::string&, int) override {}
+};
+
+// The window's pump: Qt's, and a stop request once the run has done its
+// generations (the window pumps twice a generation).
+class StoppingPump final : public platform::Pump {
+public:
+    void processPendingEvents() override
+    {
+        QCoreApplication::processEvents();
+        if (form && ++calls >= 2 * Generations)
+            form->RequestStop();
+    }
+    ca2d::TVyreForm* form = nullptr;
+    int calls = 0;
+};
+
+struct Window {
+    Window()
+    {
+        platform::Services services{pump, random, qt.clock, dialogs, dataErrors, qt.help, qt.shell, qt.sound, qt.screen};
+        context = std::make_unique<app::AppContext>("/tmp/", services);
+        app::SetDefaults(context->options.settings);
+        form = std::make_unique<ca2d::TVyreForm>(*context, platform::FormSpec{"Cellular Vyre"});
+        form->show();
+        form->findChild<QAction*>("FullPixel")->trigger();
+        pump.form = form.get();
+    }
+    platform::QtServices qt{"/tmp/"};
+    StoppingPump pump;
+    FixedSeedRandom random;
+    NoDialogs dialogs;
+    NoDataErrors dataErrors;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<ca2d::TVyreForm> form;
+};
+
+int64_t GenerationsShown(ca2d::TVyreForm& form)
+{
+    const std::string text = form.findChild<QLineEdit*>("NumberEdit")->text().toStdString();
+    return text.size() > 2 ? std::stoll(text.substr(2)) : 0;
+}
+
+void BM_WindowFullPixelSoup(benchmark::State& state)
+{
+    Window window;
+    int64_t generations = 0;
+    for (auto _ : state) {
+        window.pump.calls = 0;
+        window.form->findChild<QPushButton*>("POLeviBtn")->click();
+        generations += GenerationsShown(*window.form);
+    }
+    state.counters["generations_per_second"] =
+        benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_EngineFullPixelSoup(benchmark::State& state)
+{
+    FixedSeedRandom random;
+    int64_t generations = 0;
+    for (auto _ : state) {
+        auto run = ca2d::MakeRun(ca2d::Member::GaiaP, {}, random);
+        run->SeedRandom();
+        run->Prepare();
+        for (int g = 0; g < Generations; ++g) {
+            run->Step();
+            run->PaintPending();
+            ++generations;
+            if (run->StopRuleFires())
+                break;
+        }
+    }
+    state.counters["generations_per_second"] =
+        benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (auto found = run.counters.find("generations_per_second"); found != run.counters.end())
+                rates[run.benchmark_name()] = found->second.value;
+    }
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double window = 0, engine = 0;
+    for (const auto& [name, rate] : reporter.rates) {
+        if (name.rfind("BM_WindowFullPixelSoup", 0) == 0)
+            window = rate;
+        if (name.rfind("BM_EngineFullPixelSoup", 0) == 0)
+            engine = rate;
+    }
+    std::printf("\nwindow %.0f generations/s, engine alone %.0f generations/s\n", window, engine);
+    if (engine > 0)
+        std::printf("window / engine = %.2f  (goal >= 0.5, and the window >= 2000 generations/s)\n", window / engine);
+    return 0;
+}
