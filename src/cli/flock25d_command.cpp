@@ -3,10 +3,7 @@
 // can dump every bird after each frame, render one frame to a picture and
 // write the bird file the window's Save would write.
 //
-//   vyre-cli flock25d --scenario birdseye|mazepole|centersinn|flyrenzy|feedrenzy|predatorenzy
-//                     [--bird FILE.brd] [--birds N] [--list FILE.fnz] [--hunter FILE.hk] [--dir PROGRAMDIR]
-//                     [--canvas WxH] [--scale 10..99] [--seed N | --draws FILE] [--frames N]
-//                     [--dump FILE] [--render FILE.png|FILE.bmp [--render-frame K]] [--save-bird FILE.brd]
+// "vyre-cli flock25d --help" lists the options.
 
 #include "cli/commands.h"
 
@@ -24,6 +21,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -72,14 +70,6 @@ public:
     }
 };
 
-int64_t WholeNumber(const std::string& option, const std::string& text)
-{
-    const auto parsed = platform::parseInteger(text);
-    if (!parsed.ok())
-        throw Failure{option + ": '" + text + "' is not a whole number"};
-    return parsed.value;
-}
-
 std::optional<Scenario> ScenarioNamed(const std::string& name)
 {
     static const char* names[] = {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"};
@@ -113,82 +103,56 @@ void WritePicture(const std::string& path, const QImage& image)
         throw Failure{"--render: cannot write " + path + (error.empty() ? "" : ": " + error)};
 }
 
-int Run(int argc, char** argv)
+OptionParser Options()
 {
-    std::optional<Scenario> scenario;
-    std::optional<std::string> birdFile, listFile, hunterFile, dumpFile, renderFile, saveBird, drawsFile;
-    std::optional<int64_t> birds, renderFrame;
-    std::optional<uint64_t> seed;
-    std::string dir = ExecutableFolder();
-    int width = 404, height = 400;
-    int64_t scale = 20, frames = 1000;
+    OptionParser parser("flock25d", "--scenario NAME [options]",
+                        "Flies one 2.5-D scenario unpaced: one line a frame, \"frame in-pie grounded flying "
+                        "crashes\", then \"stop REASON FRAME\".");
+    parser.Choice("--scenario", {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"},
+                  "the scenario to fly")
+        .Required()
+        .Text("--bird", "FILE.brd", "bird parameters to start from")
+        .Integer("--birds", "N", "the number of birds", 1)
+        .Text("--list", "FILE.fnz", "the flock list of the frenzy scenarios")
+        .Text("--hunter", "FILE.hk", "the hunter of predatorenzy")
+        .Text("--dir", "PROGRAMDIR", "where the frenzy flocks and the hunter file are found (default: beside vyre-cli)")
+        .Text("--canvas", "WxH", "the canvas size, sides from 100 to 10000 (default 404x400)")
+        .Integer("--scale", "S", "the bird scale (default 20)", 10, 99)
+        .Integer("--seed", "N", "replayable start-ups: reseed with N instead of the clock", 0)
+        .Text("--draws", "FILE", "replay the random draws listed in FILE")
+        .Integer("--frames", "N", "frames to fly at most (default 1000)", 0)
+        .Text("--dump", "FILE", "write every bird after every frame")
+        .Text("--render", "FILE.png|FILE.bmp", "draw the frames and save the last one drawn")
+        .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
+        .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write");
+    return parser;
+}
 
-    for (int n = 0; n < argc; ++n) {
-        const std::string option = argv[n];
-        auto value = [&]() -> std::string {
-            if (n + 1 >= argc)
-                throw Failure{option + " needs a value"};
-            return argv[++n];
-        };
-        if (option == "--scenario") {
-            const std::string name = value();
-            scenario = ScenarioNamed(name);
-            if (!scenario)
-                throw Failure{"--scenario: '" + name +
-                              "' is not birdseye, mazepole, centersinn, flyrenzy, feedrenzy or predatorenzy"};
-        } else if (option == "--bird") {
-            birdFile = value();
-        } else if (option == "--birds") {
-            birds = WholeNumber(option, value());
-            if (*birds < 1)
-                throw Failure{"--birds: at least 1 bird"};
-        } else if (option == "--list") {
-            listFile = value();
-        } else if (option == "--hunter") {
-            hunterFile = value();
-        } else if (option == "--dir") {
-            dir = value();
-        } else if (option == "--canvas") {
-            const std::string text = value();
-            const std::size_t x = text.find('x');
-            const auto w = platform::parseInteger(text.substr(0, x));
-            const auto h = platform::parseInteger(x == std::string::npos ? "" : text.substr(x + 1));
-            if (x == std::string::npos || !w.ok() || !h.ok() || w.value < MinCanvasSide || h.value < MinCanvasSide ||
-                w.value > 10000 || h.value > 10000)
-                throw Failure{"--canvas: '" + text + "' is not WxH with sides from 100 to 10000"};
-            width = w.value;
-            height = h.value;
-        } else if (option == "--scale") {
-            scale = WholeNumber(option, value());
-            if (scale < 10 || scale > 99)
-                throw Failure{"--scale: from 10 to 99"};
-        } else if (option == "--seed") {
-            const int64_t s = WholeNumber(option, value());
-            if (s < 0)
-                throw Failure{"--seed: not below 0"};
-            seed = static_cast<uint64_t>(s);
-        } else if (option == "--draws") {
-            drawsFile = value();
-        } else if (option == "--frames") {
-            frames = WholeNumber(option, value());
-            if (frames < 0)
-                throw Failure{"--frames: not below 0"};
-        } else if (option == "--dump") {
-            dumpFile = value();
-        } else if (option == "--render") {
-            renderFile = value();
-        } else if (option == "--render-frame") {
-            renderFrame = WholeNumber(option, value());
-            if (*renderFrame < 1)
-                throw Failure{"--render-frame: frames count from 1"};
-        } else if (option == "--save-bird") {
-            saveBird = value();
-        } else {
-            throw Failure{"unknown option '" + option + "'"};
-        }
+int Fly(const ParsedOptions& options)
+{
+    const std::optional<Scenario> scenario = ScenarioNamed(*options.Text("--scenario"));
+    const std::optional<std::string> birdFile = options.Text("--bird"), listFile = options.Text("--list"),
+                                     hunterFile = options.Text("--hunter"), dumpFile = options.Text("--dump"),
+                                     renderFile = options.Text("--render"), saveBird = options.Text("--save-bird"),
+                                     drawsFile = options.Text("--draws");
+    const std::optional<int64_t> birds = options.Integer("--birds"), renderFrame = options.Integer("--render-frame");
+    std::optional<uint64_t> seed;
+    if (const auto n = options.Integer("--seed"))
+        seed = static_cast<uint64_t>(*n);
+    const std::string dir = options.Text("--dir").value_or(ExecutableFolder());
+    int width = 404, height = 400;
+    const int64_t scale = options.Integer("--scale").value_or(20), frames = options.Integer("--frames").value_or(1000);
+    if (const auto canvasText = options.Text("--canvas")) {
+        const std::string& text = *canvasText;
+        const std::size_t x = text.find('x');
+        const auto w = platform::parseInteger(text.substr(0, x));
+        const auto h = platform::parseInteger(x == std::string::npos ? "" : text.substr(x + 1));
+        if (x == std::string::npos || !w.ok() || !h.ok() || w.value < MinCanvasSide || h.value < MinCanvasSide ||
+            w.value > 10000 || h.value > 10000)
+            throw Failure{"--canvas: '" + text + "' is not WxH with sides from 100 to 10000"};
+        width = w.value;
+        height = h.value;
     }
-    if (!scenario)
-        throw Failure{"--scenario is required"};
     if (seed && drawsFile)
         throw Failure{"--seed and --draws exclude each other"};
     if (renderFrame && !renderFile)
@@ -221,8 +185,10 @@ int Run(int argc, char** argv)
         // What the window's panel makes of the file once it shows it.
         engine.Params = ThroughPanel(engine.Params);
     }
+    // The count box takes at most 99 birds, from a file as typed.
     if (birds)
         engine.Params.BirdCount = static_cast<int32_t>(std::min<int64_t>(*birds, MaxBirdCount));
+    engine.Params.BirdCount = std::min(engine.Params.BirdCount, MaxBirdCount);
     if (engine.Params.BirdCount < 1)
         throw Failure{"the bird file holds no birds: give --birds"};
     engine.Params.Scale = static_cast<double>(scale);
@@ -321,20 +287,23 @@ int Run(int argc, char** argv)
     return 0;
 }
 
-} // namespace
-
-int runFlock25d(int argc, char** argv)
+int Run(const ParsedOptions& options)
 {
     try {
-        return Run(argc, argv);
+        return Fly(options);
     } catch (const Failure& failure) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vyre-cli flock25d: %s\n", failure.message.c_str());
+        throw UsageError(failure.message);
     } catch (const platform::DrawsExhausted& exhausted) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vyre-cli flock25d: --draws: %s\n", exhausted.what());
+        throw UsageError(std::string("--draws: ") + exhausted.what());
     }
-    return 2;
+}
+
+} // namespace
+
+Command Flock25dCommand()
+{
+    return {"flock25d", "the 2.5-D flock: fly a scenario, dump its birds, render a frame, save a bird file",
+            Options, Run};
 }
 
 } // namespace cli
