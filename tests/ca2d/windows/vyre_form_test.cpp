@@ -281,3 +281,27 @@ TEST_F(VyreFormTest, AlienMembersRunUntilExodusWithTheirOwnScoreboard)
         EXPECT_TRUE(idle());
     }
 }
+
+TEST_F(VyreFormTest, AStartDuringARunWaitsUntilTheOldLoopHasEnded)
+{
+    const std::string file = blinker();
+    fakes.dialogs.openAnswers = {file, file};
+    fakes.dialogs.questionAnswers = {false, false, false, false};
+    bool replaced = true;
+    AtPump(2, [&] {
+        // Exodus frees the buttons at once; a Genesis click now must not
+        // start a second loop on top of the running one.
+        button("POExBtn")->click();
+        button("POGeniBtn")->click();
+        EXPECT_EQ(fakes.dialogs.openRequests.size(), 1u);
+        replaced = form->ReplacePicture(Picture(781, 481, Black)); // refused while running
+    });
+    button("POGeniBtn")->click();
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(fakes.dialogs.questions.size(), 2u); // the first run's dialogue came first
+    QCoreApplication::processEvents();             // the waiting start
+    EXPECT_EQ(fakes.dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(fakes.dialogs.questions.size(), 4u);
+    EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
+    EXPECT_TRUE(idle());
+}
