@@ -138,7 +138,7 @@ int CountIn(const Node& node, const Camera& camera, double x0, double y0, double
 PickResult Pick(const Scene& scene, const Camera& camera, double x, double y, int width, int height)
 {
     PickResult best;
-    PickIn(const_cast<Node&>(scene.root), camera.PickRay(x, y, width, height), best);
+    PickIn(const_cast<Dummy&>(scene.root), camera.PickRay(x, y, width, height), best);
     return best;
 }
 

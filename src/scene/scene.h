@@ -14,7 +14,7 @@ namespace scene {
 
 class Scene {
 public:
-    Node root;
+    Dummy root;
     Rgba background{0.75f, 0.75f, 0.75f, 1};
     Light* light = nullptr; // none: a white light at the camera
     bool twoSidedLighting = true;

@@ -24,6 +24,7 @@ void RegisterCa3dWindows(app::WindowTable& table)
                .helpContext = 1800,
                .position = app::FormId::Vyre3dForm,
                .button = app::LauncherButton{"VyreBtn", 0, 34, "3D Cellular Vyre aka Conway's Vyre"},
+               .menu = std::nullopt,
                .closeOrder = 23,
                .runs = true});
     table.Add({.name = "TaUniversesForm",
@@ -31,7 +32,10 @@ void RegisterCa3dWindows(app::WindowTable& table)
                .create = app::Factory<TaUniversesForm>(),
                .helpContext = 1856,
                .position = app::FormId::UniversesForm,
-               .closeOrder = 24});
+               .button = std::nullopt,
+               .menu = std::nullopt,
+               .closeOrder = 24,
+               .runs = false});
     table.Add({.name = "TVyreFilesForm",
                .caption = "Vyre Files:  *.lif",
                .create =
@@ -42,7 +46,10 @@ void RegisterCa3dWindows(app::WindowTable& table)
                    },
                .helpContext = 2001,
                .position = app::FormId::VyreFilesForm,
-               .closeOrder = 10});
+               .button = std::nullopt,
+               .menu = std::nullopt,
+               .closeOrder = 10,
+               .runs = false});
 }
 
 } // namespace ca3d

@@ -419,7 +419,11 @@ void Renderer::DrawNode(const Node& node, const Mat4& parent, const Camera& came
         break;
     }
     case NodeKind::Dummy: {
-        const auto& d = static_cast<const Dummy&>(node);
+        // A plain Node is of the dummy kind too, without a cube or axes.
+        const auto* dummy = dynamic_cast<const Dummy*>(&node);
+        if (!dummy)
+            break;
+        const auto& d = *dummy;
         const auto line = [&](const Vec3& a, const Vec3& b, const Rgba& c) {
             for (const Vec3& p : {a, b}) {
                 const Vec3 w = model.TransformPoint(p);
@@ -599,7 +603,7 @@ void Renderer::Render(const Scene& scene, const Camera& camera, int width, int h
 
     // Skies first, wherever they hang in the tree.
     std::vector<const SkyDome*> skies;
-    ForEachNode(const_cast<Node&>(scene.root), [&](Node& n) {
+    ForEachNode(const_cast<Dummy&>(scene.root), [&](Node& n) {
         if (n.Kind() == NodeKind::SkyDome && n.ShownInTree())
             skies.push_back(static_cast<const SkyDome*>(&n));
     });
