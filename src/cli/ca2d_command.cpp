@@ -1,12 +1,29 @@
-// vyre-cli ca2d: runs the 2-D Conway engine on a pattern file without a window.
+// vyre-cli ca2d: every 2-D member without its window, through the same engine
+// calls the cellular window makes.
+//
+//   vyre-cli ca2d --size large|medium|fullsmall|fullpixel|pixels --edge open|walled|torus|none
+//                 [--color] (--load FILE | --random [--seed N]) [--generations N]
+//                 [--save-start F] [--save-end F] [--save-picture F.bmp|F.png] [--colors F.clr]
+//   vyre-cli ca2d --alien fred|directed|invasion|kin|brain|seeds|sporadic|hodgepodge --member off|on
+//                 --edge open|walled|torus|none (--load FILE | --random [--seed N]) [--color]
+//                 [--generations N] [--save-start F] [--save-end F] [--save-picture F] [--colors F.clr]
+//
+// One line per generation: "generation hamming live". Members that settle stop
+// there (or after N generations); members that run until stopped need
+// --generations.
 
-#include "ca2d/conway.h"
+#include "ca2d/automaton_run.h"
+#include "ca2d/colour_file.h"
+#include "ca2d/members.h"
 #include "ca2d/pattern_file.h"
 #include "cli/commands.h"
+#include "platform/clock.h"
 #include "platform/number_text.h"
+#include "platform/pump.h"
+#include "platform/random.h"
+#include "platform/run_loop.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,106 +32,209 @@ namespace cli {
 
 namespace {
 
-int usage(const std::string& problem)
+struct Failure {
+    std::string message;
+};
+
+// The generator random starts draw from: reseeded from the clock at every
+// random start, unless --seed makes the run replayable.
+class SeededRandom final : public platform::Random {
+public:
+    explicit SeededRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
+    int32_t next(int32_t n) override { return inner_.next(n); }
+    double fraction() override { return inner_.fraction(); }
+    void reseedFromClock() override
+    {
+        if (fixed_)
+            inner_.seed(*fixed_);
+        else
+            inner_.reseedFromClock();
+    }
+    void seed(uint64_t s) override { inner_.seed(s); }
+
+private:
+    std::optional<uint64_t> fixed_;
+    platform::FastRandom inner_;
+};
+
+struct Ca2dOptions {
+    std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours;
+    bool colour = false;
+    bool random = false;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> generations;
+};
+
+OptionParser Options()
 {
-    std::fprintf(stderr,
-                 "vyre-cli ca2d: %s\n"
-                 "usage: vyre-cli ca2d --size large|medium|fullsmall|fullpixel "
-                 "--edge open|walled|torus|none --load FILE [--generations N] "
-                 "[--save-start FILE] [--save-end FILE]\n",
-                 problem.c_str());
-    return 2;
+    OptionParser parser("ca2d", "(--size SIZE | --alien RULE --member off|on) --edge EDGE (--load FILE | --random) [options]",
+                        "Runs a 2-D member until it settles (or N generations): one line a generation, "
+                        "\"generation hamming live\".");
+    parser.Choice("--size", {"large", "medium", "fullsmall", "fullpixel", "pixels"}, "a Conway run of this size")
+        .Choice("--alien", {"fred", "directed", "invasion", "kin", "brain", "seeds", "sporadic", "hodgepodge"},
+                "an alien rule run")
+        .Choice("--member", {"off", "on"}, "the alien entry's member: off (Full Screen off, .lmf) or on (.lrf)")
+        .Choice("--edge", {"open", "walled", "torus", "none"}, "the border of the grid")
+        .Required()
+        .Flag("--color", "the colouring member of a --size run (or of --alien invasion)")
+        .Text("--load", "FILE", "start from a pattern file (.llf .lmf .lrf, or a picture for pixels)")
+        .Flag("--random", "start from a random field")
+        .Integer("--seed", "N", "a replayable random start: reseed with N instead of the clock", 0)
+        .Integer("--generations", "N", "stop after N generations at the latest", 0)
+        .Text("--save-start", "FILE", "write the start values")
+        .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
+        .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
+        .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    return parser;
 }
 
-} // namespace
-
-int runCa2d(int argc, char** argv)
+Ca2dOptions Read(const ParsedOptions& options)
 {
-    std::map<std::string, std::string> options;
-    for (int i = 0; i < argc; ++i) {
-        const std::string key = argv[i];
-        static const char* known[] = {"--size", "--edge", "--load", "--generations", "--save-start",
-                                      "--save-end"};
-        bool isKnown = false;
-        for (const char* k : known)
-            isKnown = isKnown || key == k;
-        if (!isKnown)
-            return usage("unknown option '" + key + "'");
-        if (i + 1 >= argc)
-            return usage("option " + key + " needs a value");
-        options[key] = argv[++i];
-    }
+    Ca2dOptions o;
+    o.size = options.Text("--size");
+    o.alien = options.Text("--alien");
+    o.member = options.Text("--member");
+    o.edge = options.Text("--edge");
+    o.load = options.Text("--load");
+    o.saveStart = options.Text("--save-start");
+    o.saveEnd = options.Text("--save-end");
+    o.savePicture = options.Text("--save-picture");
+    o.colours = options.Text("--colors");
+    o.colour = options.Flag("--color");
+    o.random = options.Flag("--random");
+    if (const auto seed = options.Integer("--seed"))
+        o.seed = static_cast<uint64_t>(*seed);
+    o.generations = options.Integer("--generations");
+    return o;
+}
 
-    static const std::map<std::string, ca2d::GridShape> sizes{{"large", ca2d::Grid39x24},
-                                                              {"medium", ca2d::Grid78x48},
-                                                              {"fullsmall", ca2d::Grid78x48},
-                                                              {"fullpixel", ca2d::Grid156x96}};
+ca2d::Member PickMember(const Ca2dOptions& o)
+{
+    using ca2d::Choice;
+    using ca2d::Member;
+    if (o.size && o.alien)
+        throw Failure{"give --size or --alien, not both"};
+    if (o.size) {
+        if (o.member)
+            throw Failure{"--member goes with --alien"};
+        static const std::map<std::string, std::pair<Member, Member>> sizes{
+            {"large", {Member::Gaia, Member::ColorGaia}},
+            {"medium", {Member::GaiaM, Member::ColorGaiaM}},
+            {"fullsmall", {Member::GaiaS, Member::ColorGaiaS}},
+            {"fullpixel", {Member::GaiaP, Member::ColorGaiaP}},
+            {"pixels", {Member::ColorGaiaFullP, Member::ColorGaiaFullP}}};
+        const auto found = sizes.find(*o.size);
+        if (found == sizes.end())
+            throw Failure{"--size must be large, medium, fullsmall, fullpixel or pixels"};
+        return o.colour ? found->second.second : found->second.first;
+    }
+    if (!o.alien)
+        throw Failure{"give --size or --alien"};
+    static const std::map<std::string, Choice> aliens{
+        {"fred", Choice::Fredkin},       {"directed", Choice::Directed}, {"invasion", Choice::Invasion},
+        {"kin", Choice::Kin},            {"brain", Choice::BriansBrain}, {"seeds", Choice::StepOMatic},
+        {"sporadic", Choice::Sporadic},  {"hodgepodge", Choice::HodgePodge}};
+    const auto found = aliens.find(*o.alien);
+    if (found == aliens.end())
+        throw Failure{"--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge"};
+    if (!o.member || (*o.member != "off" && *o.member != "on"))
+        throw Failure{"--alien needs --member off or --member on"};
+    if (o.colour && found->second != Choice::Invasion)
+        throw Failure{"--color goes with --size runs and --alien invasion only"};
+    return ca2d::AlienMember(found->second, *o.member == "on");
+}
+
+ca2d::EdgeMode PickEdge(const Ca2dOptions& o)
+{
     static const std::map<std::string, ca2d::EdgeMode> edges{{"open", ca2d::EdgeMode::Open},
                                                              {"walled", ca2d::EdgeMode::Walled},
                                                              {"torus", ca2d::EdgeMode::Torus},
                                                              {"none", ca2d::EdgeMode::None}};
-    if (!options.count("--size") || !sizes.count(options["--size"]))
-        return usage("--size must be large, medium, fullsmall or fullpixel");
-    if (!options.count("--edge") || !edges.count(options["--edge"]))
-        return usage("--edge must be open, walled, torus or none");
-    if (!options.count("--load"))
-        return usage("--load FILE is required");
-    std::optional<int32_t> generations;
-    if (options.count("--generations")) {
-        const auto parsed = platform::parseInteger(options["--generations"]);
-        if (!parsed.ok() || parsed.value < 0)
-            return usage("--generations must be a whole number of at least 0");
-        generations = parsed.value;
+    if (!o.edge || !edges.count(*o.edge))
+        throw Failure{"--edge must be open, walled, torus or none"};
+    return edges.at(*o.edge);
+}
+
+int Execute(const ParsedOptions& options)
+{
+    const Ca2dOptions o = Read(options);
+    const ca2d::Member member = PickMember(o);
+    const ca2d::MemberSpec& spec = ca2d::SpecOf(member);
+    const bool pixels = spec.rule == ca2d::Rule::Pixels;
+    ca2d::RunSettings settings;
+    settings.mode = PickEdge(o);
+    settings.colouring = o.colour;
+    if (o.load.has_value() == o.random)
+        throw Failure{"give --load FILE or --random"};
+    if (o.seed && !o.random)
+        throw Failure{"--seed goes with --random"};
+    if (spec.stop == ca2d::StopKind::Request && !o.generations)
+        throw Failure{std::string(spec.name) + " runs until it is stopped: give --generations N"};
+    if (pixels && o.saveStart)
+        throw Failure{"--save-start has no grid to write for --size pixels"};
+    if (o.colours) {
+        const auto colours = ca2d::ReadColourFile(*o.colours);
+        if (!colours)
+            throw Failure{"cannot read four colours (16 bytes) from '" + *o.colours + "'"};
+        settings.colours = *colours;
     }
 
-    const std::string sizeName = options["--size"];
-    const ca2d::GridShape shape = sizes.at(sizeName);
-    const std::string path = options["--load"];
+    SeededRandom random(o.seed);
+    auto run = ca2d::MakeRun(member, settings, random);
+    if (o.random) {
+        run->SeedRandom();
+    } else if (const std::string problem = run->SeedFromFile(*o.load); !problem.empty()) {
+        throw Failure{"'" + *o.load + "': " + problem};
+    }
+    run->Prepare();
 
-    // A full pixel run also takes a medium pattern, placed in the middle.
-    std::optional<std::vector<uint8_t>> bytes;
-    if (sizeName == "fullpixel" &&
-        ca2d::FindShapeForExtension(std::filesystem::path(path).extension().string()) == ca2d::Grid78x48) {
-        const auto medium = ca2d::ReadPatternFile(path, ca2d::Grid78x48);
-        if (medium.Ok()) {
-            bytes.emplace();
-            ca2d::PlacePattern(medium.Cells, *bytes, ca2d::Place78x48In156x96);
-        }
-    } else {
-        auto read = ca2d::ReadPatternFile(path, shape);
-        if (read.Ok())
-            bytes = std::move(read.Cells);
-    }
-    if (!bytes) {
-        std::fprintf(stderr, "vyre-cli ca2d: cannot read %d bytes from '%s'\n", shape.CellCount(),
-                     path.c_str());
-        return 2;
-    }
-
-    ca2d::ConwayRun run(shape);
-    run.Mode = edges.at(options["--edge"]);
-    run.SeedFromBytes(*bytes);
-    run.BuildFirstGeneration();
-    while (!generations || run.Generation < *generations) {
-        run.Step();
-        std::printf("%lld %d %d\n", static_cast<long long>(run.Generation), run.Hamming, run.LiveCount);
-        if (run.CheckSettled())
-            break;
-    }
-    std::fflush(stdout);
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop loop(pump, clock);
+    const bool settles = spec.stop == ca2d::StopKind::Settled;
+    loop.Run([&] {
+        if (o.generations && run->Generation() >= *o.generations)
+            return platform::StepVerdict::Finished;
+        run->Step();
+        run->PaintPending();
+        std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
+                    static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
+    });
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw Failure{"cannot write the generation lines"};
 
     std::string error;
-    if (options.count("--save-start") &&
-        !ca2d::WritePatternFile(options["--save-start"], run.StartCells.Bytes(), &error)) {
-        std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
-        return 2;
-    }
-    if (options.count("--save-end") &&
-        !ca2d::WritePatternFile(options["--save-end"], run.Cells.Bytes(), &error)) {
-        std::fprintf(stderr, "vyre-cli ca2d: %s\n", error.c_str());
-        return 2;
-    }
+    auto save = [&](const std::optional<std::string>& path, auto write) {
+        if (path && !write(*path))
+            throw Failure{"'" + *path + "' was not saved: " + error};
+    };
+    save(o.saveStart, [&](const std::string& path) {
+        return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error);
+    });
+    save(o.saveEnd, [&](const std::string& path) {
+        return pixels ? ca2d::SavePicture(path, run->Image(), &error)
+                      : ca2d::WritePatternFile(path, run->CurrentGrid()->Bytes(), &error);
+    });
+    save(o.savePicture, [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
     return 0;
+}
+
+int Run(const ParsedOptions& options)
+{
+    try {
+        return Execute(options);
+    } catch (const Failure& failure) {
+        throw UsageError(failure.message);
+    }
+}
+
+} // namespace
+
+Command Ca2dCommand()
+{
+    return {"ca2d", "the 2-D automata: a Conway, colouring or alien-rule run from a file or at random", Options,
+            Run};
 }
 
 } // namespace cli

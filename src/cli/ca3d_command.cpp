@@ -1,11 +1,7 @@
 // vyre-cli ca3d: the 3-D automaton without its window. It loads or seeds a
 // universe, runs the generation cycle (automatic stop included), prints one
-// line per generation and writes the raw cubes asked for.
-//
-//   vyre-cli ca3d --size 10|25|50|100|150|200|256|300|400|512 [--edge falloff|warp]
-//                 [--retain LIST --create LIST] [--random LIMIT] [--load FILE]
-//                 [--generations N] [--save-start FILE] [--save-end FILE]
-//                 [--save-marks FILE] [--color-all] [--seed N]
+// line per generation and writes the raw cubes asked for ("vyre-cli ca3d
+// --help" lists the options).
 
 #include "cli/commands.h"
 
@@ -20,7 +16,6 @@
 #include "platform/run_loop.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +23,6 @@
 namespace cli {
 
 namespace {
-
-struct Failure {
-    std::string message;
-};
 
 // The generator FillRandomly draws from: reseeded from the clock, unless --seed
 // asked for a replayable run.
@@ -98,14 +89,6 @@ private:
     bool keepStart_;
 };
 
-int64_t WholeNumber(const std::string& option, const std::string& text, int64_t lowest)
-{
-    const auto parsed = platform::parseInteger(text);
-    if (!parsed.ok() || parsed.value < lowest)
-        throw Failure{option + ": '" + text + "' is not a whole number of at least " + std::to_string(lowest)};
-    return parsed.value;
-}
-
 // "2,3" -> counts; "" is no count at all.
 std::vector<int> CountList(const std::string& option, const std::string& text)
 {
@@ -118,7 +101,7 @@ std::vector<int> CountList(const std::string& option, const std::string& text)
         const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
         const auto parsed = platform::parseInteger(item);
         if (!parsed.ok() || parsed.value < 0 || parsed.value > 26)
-            throw Failure{option + ": '" + item + "' is not a count from 0 to 26"};
+            throw UsageError(option + ": '" + item + "' is not a count from 0 to 26");
         counts.push_back(parsed.value);
         if (comma == std::string::npos)
             return counts;
@@ -130,74 +113,56 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
 {
     std::string error;
     if (!ca3d::WriteCubeFile(path, cube, &error))
-        throw Failure{option + ": cannot write " + path + (error.empty() ? "" : ": " + error)};
+        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
 }
 
-int Run(int argc, char** argv)
+OptionParser Options()
 {
-    std::optional<int> maxIndex;
-    ca3d::EdgeRule edge = ca3d::EdgeRule::FallOff;
-    std::optional<std::string> retain, create, randomLimit, load, saveStart, saveEnd, saveMarks;
-    std::optional<uint64_t> seed;
-    int64_t generations = 0;
-    bool colorAll = false;
+    std::vector<std::string> sizes;
+    for (const ca3d::SizeItem& item : ca3d::SizeItems)
+        sizes.push_back(item.Caption);
+    OptionParser parser("ca3d", "--size S [options]",
+                        "Runs the 3-D automaton until it settles (or N generations): one line a generation, "
+                        "\"generation changes population\".");
+    parser.Choice("--size", sizes, "the universe's edge (the viewer's size menu)")
+        .Required()
+        .Choice("--edge", {"falloff", "warp"}, "boundary cells fall off (default) or the first two axes wrap")
+        .Text("--retain", "LIST", "rule table: retain counts, e.g. 4,5 (with --create; '' for none)")
+        .Text("--create", "LIST", "rule table: create counts, e.g. 5 (with --retain)")
+        .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)")
+        .Text("--load", "FILE", "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif) or a grid (.llf .lmf .lrf)")
+        .Integer("--generations", "N", "stop after N generations at the latest", 1)
+        .Text("--save-start", "FILE", "write the universe as the run started, as a raw cube")
+        .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
+        .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
+        .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
+        .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0);
+    return parser;
+}
 
-    for (int n = 0; n < argc; ++n) {
-        const std::string option = argv[n];
-        auto value = [&]() -> std::string {
-            if (n + 1 >= argc)
-                throw Failure{option + " needs a value"};
-            return argv[++n];
-        };
-        if (option == "--size") {
-            const std::string size = value();
-            for (const ca3d::SizeItem& item : ca3d::SizeItems)
-                if (size == item.Caption)
-                    maxIndex = item.MaxIndex;
-            if (!maxIndex)
-                throw Failure{"--size: '" + size + "' is not one of 10 25 50 100 150 200 256 300 400 512"};
-        } else if (option == "--edge") {
-            const std::string mode = value();
-            if (mode == "falloff")
-                edge = ca3d::EdgeRule::FallOff;
-            else if (mode == "warp")
-                edge = ca3d::EdgeRule::WrapAround;
-            else
-                throw Failure{"--edge: '" + mode + "' is not falloff or warp"};
-        } else if (option == "--retain") {
-            retain = value();
-        } else if (option == "--create") {
-            create = value();
-        } else if (option == "--random") {
-            randomLimit = value();
-        } else if (option == "--load") {
-            load = value();
-        } else if (option == "--generations") {
-            generations = WholeNumber(option, value(), 1);
-        } else if (option == "--save-start") {
-            saveStart = value();
-        } else if (option == "--save-end") {
-            saveEnd = value();
-        } else if (option == "--save-marks") {
-            saveMarks = value();
-        } else if (option == "--color-all") {
-            colorAll = true;
-        } else if (option == "--seed") {
-            seed = static_cast<uint64_t>(WholeNumber(option, value(), 0));
-        } else {
-            throw Failure{"unknown option '" + option + "'"};
-        }
-    }
-    if (!maxIndex)
-        throw Failure{"--size is required (10 25 50 100 150 200 256 300 400 512)"};
+int Run(const ParsedOptions& options)
+{
+    int maxIndex = 0;
+    for (const ca3d::SizeItem& item : ca3d::SizeItems)
+        if (*options.Text("--size") == item.Caption)
+            maxIndex = item.MaxIndex;
+    const ca3d::EdgeRule edge =
+        options.Text("--edge") == "warp" ? ca3d::EdgeRule::WrapAround : ca3d::EdgeRule::FallOff;
+    const std::optional<std::string> retain = options.Text("--retain"), create = options.Text("--create");
+    const std::optional<std::string> load = options.Text("--load"), saveStart = options.Text("--save-start"),
+                                     saveEnd = options.Text("--save-end"), saveMarks = options.Text("--save-marks");
+    const int64_t generations = options.Integer("--generations").value_or(0);
     if (retain.has_value() != create.has_value())
-        throw Failure{"--retain and --create go together"};
-    if (load && randomLimit)
-        throw Failure{"--load and --random exclude each other"};
+        throw UsageError("--retain and --create go together");
+    if (load && options.Has("--random"))
+        throw UsageError("--load and --random exclude each other");
 
+    std::optional<uint64_t> seed;
+    if (const auto n = options.Integer("--seed"))
+        seed = static_cast<uint64_t>(*n);
     CliRandom random(seed);
     ca3d::Universe3D universe(random);
-    universe.SetMaxIndex(*maxIndex);
+    universe.SetMaxIndex(maxIndex);
     universe.Edges = edge;
     ca3d::RuleTable table(27);
     if (retain) {
@@ -210,34 +175,24 @@ int Run(int argc, char** argv)
 
     std::string name = "Random";
     if (load) {
-        ca3d::LifPattern reading;
+        ca3d::LifPattern pattern;
         CollectedErrors errors;
-        const ca3d::LoadResult loaded = ca3d::LoadUniverseFile(universe, *load, reading, errors);
+        const ca3d::LoadResult loaded = ca3d::LoadUniverseFile(universe, *load, pattern, errors);
         if (loaded.Problem != platform::ReadProblem::None)
-            throw Failure{"--load: cannot open " + *load + ": " + platform::describeReadProblem(loaded.Problem)};
-        if (!loaded.Error.empty() || !loaded.StartRun) {
-            std::string why = errors.first.empty() ? loaded.Error : errors.first;
-            throw Failure{"--load: " + *load + ": " + why};
-        }
+            throw UsageError("--load: cannot open " + *load + ": " + platform::describeReadProblem(loaded.Problem));
+        if (!loaded.Error.empty() || !loaded.StartRun)
+            throw UsageError("--load: " + *load + ": " + (errors.first.empty() ? loaded.Error : errors.first));
         if (!loaded.NothingPlaced.empty())
-            throw Failure{"--load: " + *load + ": nothing placed: " + loaded.NothingPlaced};
-        ca3d::ApplyLifRules(reading, table, universe.UseRuleTable);
+            throw UsageError("--load: " + *load + ": nothing placed: " + loaded.NothingPlaced);
+        ca3d::ApplyLifRules(pattern, table, universe.UseRuleTable);
         name = loaded.RunName;
     }
 
-    int64_t cellLimit = 1000;
-    if (randomLimit) {
-        const auto parsed = platform::parseInteger(*randomLimit);
-        if (!parsed.ok())
-            throw Failure{"--random: '" + *randomLimit + "' is not a whole number (position " +
-                          std::to_string(parsed.errorPosition) + ")"};
-        cellLimit = parsed.value;
-    }
-    CliListener listener(universe, table, colorAll, generations, saveStart.has_value());
+    CliListener listener(universe, table, options.Flag("--color-all"), generations, saveStart.has_value());
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunLoop loop(pump, clock);
-    universe.RunCycle(name, cellLimit, listener, loop);
+    universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, loop);
     std::fflush(stdout);
 
     if (saveStart)
@@ -251,19 +206,9 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-int runCa3d(int argc, char** argv)
+Command Ca3dCommand()
 {
-    try {
-        return Run(argc, argv);
-    } catch (const Failure& failure) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vyre-cli ca3d: %s\n", failure.message.c_str());
-        return 2;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vyre-cli ca3d: %s\n", e.what());
-        return 2;
-    }
+    return {"ca3d", "the 3-D automaton: load or seed a universe, run it, save its cubes", Options, Run};
 }
 
 } // namespace cli

@@ -1,0 +1,93 @@
+#pragma once
+
+// The one option parser of vyre-cli. A command declares each option once,
+// with its kind and help text; the parser reads the arguments, answers
+// "--help" with the command's usage, and turns every mistake (an unknown or
+// repeated option, a missing value, a number or choice that does not fit, a
+// missing required option) into one UsageError, which the command table
+// prints as one line on stderr with exit status 2.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// A mistake in what the user typed, or input the command cannot use. The
+// message is one line without the "vyre-cli COMMAND: " prefix.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The values given on one command line.
+class ParsedOptions {
+public:
+    bool Has(const std::string& name) const { return values_.count(name) != 0; }
+    // A flag's presence.
+    bool Flag(const std::string& name) const { return Has(name); }
+    // A text, choice or path option's value; nothing when not given.
+    std::optional<std::string> Text(const std::string& name) const;
+    // An integer option's value; nothing when not given.
+    std::optional<int64_t> Integer(const std::string& name) const;
+    // "--help" was given: the caller shows the help and does nothing else.
+    bool HelpRequested() const { return help_; }
+
+private:
+    friend class OptionParser;
+    std::map<std::string, std::string> values_;
+    std::map<std::string, int64_t> integers_;
+    bool help_ = false;
+};
+
+class OptionParser {
+public:
+    // `usage` is the synopsis after "vyre-cli COMMAND ", `summary` one line on
+    // what the command does.
+    OptionParser(std::string command, std::string usage, std::string summary);
+
+    // A switch without a value.
+    OptionParser& Flag(const std::string& name, const std::string& help);
+    // Any text (an empty one too), named `value` in the help.
+    OptionParser& Text(const std::string& name, const std::string& value, const std::string& help);
+    // A whole number from `lowest` to `highest`.
+    OptionParser& Integer(const std::string& name, const std::string& value, const std::string& help,
+                          int64_t lowest = INT32_MIN, int64_t highest = INT32_MAX);
+    // One of the listed words.
+    OptionParser& Choice(const std::string& name, std::vector<std::string> choices, const std::string& help);
+    // The last declared option must be given.
+    OptionParser& Required();
+
+    // Reads argv[0..argc-1] (the arguments after the command's name). Values
+    // follow their option as the next argument or after "=" ("--size=10").
+    ParsedOptions Parse(int argc, char** argv) const;
+    ParsedOptions Parse(const std::vector<std::string>& arguments) const;
+
+    // The usage line, the summary and one line per option.
+    std::string Help() const;
+    const std::string& Command() const { return command_; }
+
+private:
+    enum class Kind { Flag, Text, Integer, Choice };
+    struct Option {
+        std::string name, value, help;
+        Kind kind = Kind::Flag;
+        int64_t lowest = 0, highest = 0;
+        std::vector<std::string> choices;
+        bool required = false;
+    };
+    static Option MakeOption(const std::string& name, const std::string& value, const std::string& help, Kind kind);
+    OptionParser& Add(Option option);
+    const Option* Find(const std::string& name) const;
+
+    std::string command_, usage_, summary_;
+    std::vector<Option> options_;
+};
+
+// "a, b or c".
+std::string JoinChoices(const std::vector<std::string>& choices);
+
+} // namespace cli

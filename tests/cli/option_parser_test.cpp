@@ -1,0 +1,100 @@
+// The option parser every vyre-cli command declares its options with.
+
+#include "cli/option_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using cli::OptionParser;
+using cli::ParsedOptions;
+using cli::UsageError;
+
+namespace {
+
+OptionParser Sample()
+{
+    OptionParser parser("demo", "--size S [options]", "A command for the tests.");
+    parser.Choice("--size", {"10", "25", "512"}, "the edge")
+        .Required()
+        .Integer("--generations", "N", "at most N generations", 1, 1000)
+        .Integer("--offset", "N", "any whole number")
+        .Text("--load", "FILE", "a file to start from")
+        .Flag("--color-all", "mark crowded cells");
+    return parser;
+}
+
+std::string ErrorOf(const std::vector<std::string>& arguments)
+{
+    try {
+        Sample().Parse(arguments);
+    } catch (const UsageError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(OptionParser, ReadsEachKindOfOptionInBothForms)
+{
+    const ParsedOptions o = Sample().Parse(
+        {"--size", "25", "--generations=40", "--offset", "-3", "--load", "", "--color-all"});
+    EXPECT_EQ(o.Text("--size"), "25");
+    EXPECT_EQ(o.Integer("--generations"), 40);
+    EXPECT_EQ(o.Integer("--offset"), -3);
+    EXPECT_EQ(o.Text("--load"), ""); // an empty value is a value
+    EXPECT_TRUE(o.Flag("--color-all"));
+    EXPECT_FALSE(o.HelpRequested());
+
+    const ParsedOptions bare = Sample().Parse({"--size=10"});
+    EXPECT_FALSE(bare.Has("--load"));
+    EXPECT_EQ(bare.Integer("--generations"), std::nullopt);
+    EXPECT_FALSE(bare.Flag("--color-all"));
+}
+
+TEST(OptionParser, EveryMistakeIsOneUsageErrorThatNamesIt)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "--size is required (10, 25 or 512)"},
+        {{"--size", "64"}, "--size: '64' is not 10, 25 or 512"},
+        {{"--size", "10", "--size", "25"}, "--size is given more than once"},
+        {{"--size", "10", "--size=10"}, "--size is given more than once"},
+        {{"--size", "10", "--color-all", "--color-all"}, "--color-all is given more than once"},
+        {{"--size", "10", "--bogus", "1"}, "unknown option '--bogus'"},
+        {{"--size", "10", "stray"}, "unexpected argument 'stray'"},
+        {{"--size", "10", "--load"}, "--load needs a value (FILE)"},
+        {{"--size"}, "--size needs a value (10|25|512)"},
+        {{"--size", "10", "--generations", "12a"}, "--generations: '12a' is not a whole number (position 3)"},
+        {{"--size", "10", "--generations", ""}, "--generations: '' is not a whole number (position 1)"},
+        {{"--size", "10", "--generations", "0"}, "--generations: '0' is not a whole number of at least 1"},
+        {{"--size", "10", "--generations", "1001"}, "--generations: '1001' is more than 1000"},
+        {{"--size", "10", "--generations", "99999999999"}, "--generations: '99999999999' is not a whole number"},
+        {{"--size", "10", "--color-all=yes"}, "--color-all takes no value"},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        const std::string error = ErrorOf(arguments);
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << testing::PrintToString(arguments);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(OptionParser, HelpListsEveryOptionAndNeedsNoRequiredOne)
+{
+    const ParsedOptions o = Sample().Parse({"--help"});
+    EXPECT_TRUE(o.HelpRequested());
+    const std::string help = Sample().Help();
+    EXPECT_EQ(help.rfind("usage: vyre-cli demo --size S [options]\nA command for the tests.\n", 0), 0u) << help;
+    for (const char* line : {"--size 10|25|512", "the edge (required)", "--generations N", "at most N generations",
+                             "--load FILE", "--color-all", "mark crowded cells", "--help"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
+TEST(OptionParser, AnOptionDeclaredTwiceIsAProgrammingError)
+{
+    OptionParser parser("demo", "", "");
+    parser.Flag("--x", "x");
+    EXPECT_THROW(parser.Text("--x", "V", "again"), std::logic_error);
+    EXPECT_THROW(parser.Flag("--help", "reserved"), std::logic_error);
+}
