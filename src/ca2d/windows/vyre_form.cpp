@@ -100,12 +100,13 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Panel2_ = new QLabel("Scoreboard", top);
     Panel2_->setObjectName("Panel2");
     Panel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel2_->setMinimumWidth(200);
+    // Wide enough for the longest scoreboard a run writes.
+    Panel2_->setMinimumWidth(Panel2_->fontMetrics().horizontalAdvance("Direct Vyre:  Hamming:99999 Cells:99999") + 12);
     SetHint(Panel2_, "Displays Game Scores");
     row->addWidget(Panel2_, 1);
     NumberEdit_ = new QLineEdit("0", top);
     NumberEdit_->setObjectName("NumberEdit");
-    NumberEdit_->setFixedWidth(70);
+    NumberEdit_->setFixedWidth(NumberEdit_->fontMetrics().horizontalAdvance("# 99999999 ") + 12);
     SetHint(NumberEdit_, "Enter Slow speed, displays Vyre reincarnations");
     row->addWidget(NumberEdit_);
     column->addWidget(top);
