@@ -106,8 +106,8 @@ void WritePicture(const std::string& path, const QImage& image)
 OptionParser Options()
 {
     OptionParser parser("flock25d", "--scenario NAME [options]",
-                        "Flies one 2.5-D scenario unpaced: one line a frame, \"frame in-pie grounded flying "
-                        "crashes\", then \"stop REASON FRAME\".");
+                        "Flies one 2.5-D scenario unpaced: one line a frame, \"frame in_pie grounded flying "
+                        "crashed\", then \"stop frames|all-caught|crashes FRAME\".");
     parser.Choice("--scenario", {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"},
                   "the scenario to fly")
         .Required()
