@@ -17,5 +17,9 @@ flock "$lock" cmake --build build-asan -j2 --target engine_tests vyre-cli
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
-# Window test programs are not built here; CTest lists them as <name>_NOT_BUILT.
-ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE window -E '_NOT_BUILT$'
+# Not run here: the window test programs (not built; CTest lists them as
+# <name>_NOT_BUILT) and tests that measure a program's peak memory, which the
+# sanitizer's shadow memory and quarantine make meaningless.
+skip='_NOT_BUILT$'
+skip+='|^cli\.Ca3dCli\.TheStartCopyIsKeptOnlyForSaveStart$'
+ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE window -E "$skip"
