@@ -153,6 +153,10 @@ public:
     bool BoidSeek();
     void ComputeFlockAverage(int f, FrameReport* counts);
 
+    // Birds were changed from outside (a loaded state): the scan's copy of
+    // them is stale.
+    void BirdsChanged() { scratchFlock_ = -1; }
+
     int TotalBirds() const;
     int AliveBirds() const;
 

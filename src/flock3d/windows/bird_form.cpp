@@ -1,11 +1,1228 @@
 #include "flock3d/windows/bird_form.h"
 
+#include "flock3d/bird_file.h"
+#include "flock3d/flock_files.h"
+#include "platform/atomic_file.h"
+#include "platform/data_error_sink.h"
+#include "platform/dialogs.h"
+#include "platform/number_text.h"
+#include "platform/qt/qt_services.h"
+#include "platform/random.h"
+#include "scene/gl/assets.h"
+#include "scene/gl/cadencer.h"
+#include "scene/gl/viewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <filesystem>
+
 namespace flock3d {
 
-TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec) : Form(std::move(spec), context.services)
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr platform::Colour ButtonFace = 0xF0F0F0;
+constexpr const char* BirdModelName = "Plumex.3ds";
+constexpr const char* HunterModelName = "GlsHunter.3ds";
+constexpr int DesignViewerSide = 443;
+constexpr int PanelWidth = 360;
+
+bool FileExists(const std::string& path)
 {
-    setCentralWidget(platform::MakePlaceholderBody(
-        "The 3-D boids flock: feeding, births, obstacles and a hunter.\n\nThis window is still being built.", this));
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::string NameOnly(const std::string& path) { return fs::path(path).filename().string(); }
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, const char* hint)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (hint)
+        platform::Form::SetHint(b, hint);
+    return b;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* text, bool ticked = false)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setChecked(ticked);
+    platform::Form::SetHint(c, text);
+    return c;
+}
+
+QSlider* Bar(QWidget* parent, const char* name, int low, int high, int position, const char* hint)
+{
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(low, high);
+    s->setValue(position);
+    if (hint)
+        platform::Form::SetHint(s, hint);
+    return s;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text)
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    return e;
+}
+
+// Front or back side of a bird's material from a colour: ambient a fifth,
+// diffuse the colour, a bright specular, translucent alpha, shininess 76.
+scene::MaterialSide BirdSide(platform::Colour colour)
+{
+    const double r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    const float a = 0.55f;
+    scene::MaterialSide side;
+    side.ambient = {float(r / 255 / 5), float(g / 255 / 5), float(b / 255 / 5), a};
+    side.diffuse = {float(r / 255), float(g / 255), float(b / 255), a};
+    const double sum = r + g + b;
+    side.specular = {float((sum + r) / 765), float((sum + g) / 765), float((sum + b) / 765), a};
+    side.shininess = 76;
+    return side;
+}
+
+scene::Rgba Rgb(double r, double g, double b) { return {float(r), float(g), float(b), 1.0f}; }
+
+} // namespace
+
+TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
+    : Form(std::move(spec), context.services), context_(context), flight_(context.services.random)
+{
+    setObjectName("TAAABirdForm");
+    BuildScene();
+
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName("BirdPanelScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFixedWidth(PanelWidth);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panel = new QWidget(scroll);
+    panel->setObjectName("BirdPanel");
+    scroll->setWidget(panel);
+    row->addWidget(scroll);
+    GLSceneViewer1 = new scene::Viewer(scene_, *GLCamera1, body);
+    GLSceneViewer1->setObjectName("GLSceneViewer1");
+    GLSceneViewer1->setMinimumSize(200, 200);
+    GLSceneViewer1->installEventFilter(this);
+    row->addWidget(GLSceneViewer1, 1);
+    setCentralWidget(body);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName("StatusBar1");
+    status->setSizeGripEnabled(false);
+    const int widths[3] = {70, 70, 50};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(status);
+        statusPanels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        statusPanels_[i]->setMinimumWidth(widths[i]);
+        status->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
+    }
+    setStatusBar(status);
+    resize(PanelWidth + DesignViewerSide, DesignViewerSide + 24);
+
+    GLCadencer1 = new scene::Cadencer(this);
+    GLCadencer1->setObjectName("GLCadencer1");
+    GLCadencer1->SetSleep(1);
+    connect(GLCadencer1, &scene::Cadencer::Progress, this, [this] { GLCadencer1Progress(); });
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    BuildPanel(panel);
+
+    // Create.
+    services_.random.reseedFromClock();
+    if (!FileExists(ProgramDir() + BirdModelName)) {
+        modelMissing_ = true;
+        Message(std::string(BirdModelName) + " file is missing");
+    }
+    divisor_ = 10;
+    context_.flocks.ready = false;
+    firstTime_ = true;
+    closing_ = false;
+    SetBirdsDefault();
+}
+
+TAAABirdForm::~TAAABirdForm()
+{
+    StopFrames();
+}
+
+std::string TAAABirdForm::ProgramDir() const { return context_.options.settings.ProgramDir; }
+
+void TAAABirdForm::Message(const std::string& text) { services_.dialogs.show(platform::MessageKind::Plain, text); }
+
+BirdParams& TAAABirdForm::Current() { return flight_.Flocks.at(static_cast<std::size_t>(flight_.CurrentFlock)).Params; }
+
+// ------------------------------------------------------------------ scene
+
+void TAAABirdForm::BuildScene()
+{
+    scene_.background = Rgb(0.22, 0.69, 0.87);
+    scene_.twoSidedLighting = true;
+    scene_.cullBackFaces = false;
+    auto& sky = scene_.root.Add<scene::SkyDome>();
+    sky.name = "GLSkyDome1";
+    sky.zenith = {0, 1, 0};
+    sky.bands = {
+        {15, 90, Rgb(0, 1, 1), Rgb(0.22, 0.69, 0.87), 4},
+        {0, 15, Rgb(1, 1, 1), Rgb(0, 1, 1), 2},
+        {-15, 0, Rgb(0, 1, 1), Rgb(1, 1, 1), 2},
+        {-90, -15, Rgb(0.196, 0.196, 0.8), Rgb(0, 1, 1), 4},
+    };
+    GLDummyCube1 = &scene_.root.Add<scene::Dummy>();
+    GLDummyCube1->name = "GLDummyCube1";
+    GLDummyCube1->cubeSize = 4;
+    GLDummyCube1->showCube = true;
+    auto& feeder = GLDummyCube1->Add<scene::Cube>();
+    feeder.name = "Feeder";
+    feeder.width = feeder.height = feeder.depth = 3;
+    feeder.material.SetColour(Rgb(0.62, 0.62, 0.37));
+    GLCamera1 = &scene_.root.Add<scene::Camera>();
+    GLCamera1->name = "GLCamera1";
+    GLCamera1->depthOfView = 600;
+    GLCamera1->focalLength = 50;
+    GLCamera1->target = GLDummyCube1;
+    GLCamera1->position = {-11, 0, 0};
+    GLCamera1->AimAtTarget();
+    auto& light = GLCamera1->Add<scene::Light>();
+    light.name = "GLLightSource1";
+    light.constantAttenuation = 1;
+    scene_.light = &light;
+}
+
+std::shared_ptr<const scene::MeshData> TAAABirdForm::Model(const std::string& fileName)
+{
+    std::string name = fileName;
+    if (name.empty() || !FileExists(ProgramDir() + name))
+        name = BirdModelName;
+    if (auto found = models_.find(name); found != models_.end())
+        return found->second;
+    std::string error;
+    std::shared_ptr<const scene::MeshData> data = scene::LoadMesh(ProgramDir() + name, &error);
+    if (!data && name != BirdModelName)
+        return Model(BirdModelName);
+    models_[name] = data; // a model that does not load is not tried again
+    return data;
+}
+
+void TAAABirdForm::SyncMeshes(int f)
+{
+    if (birdMeshes_.size() < flight_.Flocks.size())
+        birdMeshes_.resize(flight_.Flocks.size());
+    if (f < 0 || f >= static_cast<int>(flight_.Flocks.size()) || modelMissing_)
+        return;
+    const Flock& flock = flight_.Flocks[f];
+    auto& meshes = birdMeshes_[f];
+    const std::size_t count = flock.Birds.size();
+    if (meshes.size() < count) {
+        const auto data = Model(flock.Params.BodyFile);
+        if (!data)
+            return;
+        while (meshes.size() < count) {
+            auto& mesh = scene_.root.Add<scene::Mesh>();
+            mesh.data = data;
+            mesh.FaceModel({0, 1, 0}, {0, 0, 1});
+            mesh.SetOrientation({0, 1, 0}, {0, 0, 1});
+            const double s = flock.Params.Size / 10.0;
+            mesh.scale = {s, s, s};
+            const Bird& bird = flock.Birds[meshes.size()];
+            mesh.position = {bird.X, bird.Y, bird.Z};
+            meshes.push_back(&mesh);
+        }
+    }
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        meshes[i]->visible = i < count;
+}
+
+void TAAABirdForm::ColorTheBirds(int f)
+{
+    if (f < 0 || f >= static_cast<int>(flight_.Flocks.size()) || f >= static_cast<int>(birdMeshes_.size()))
+        return;
+    const BirdParams& p = flight_.Flocks[f].Params;
+    for (scene::Mesh* mesh : birdMeshes_[f]) {
+        mesh->material.front = BirdSide(p.BodyColor);
+        mesh->material.back = BirdSide(p.WingColor);
+        mesh->material.texture.reset();
+    }
+}
+
+void TAAABirdForm::MoveBirds(int f)
+{
+    if (f >= static_cast<int>(birdMeshes_.size()))
+        return;
+    const auto& birds = flight_.Flocks[f].Birds;
+    const bool director = BirdDirectorCB->isChecked();
+    auto& meshes = birdMeshes_[f];
+    for (std::size_t i = 0; i < birds.size() && i < meshes.size(); ++i) {
+        const Bird& b = birds[i];
+        if (director && (b.StepDx != 0 || b.StepDy != 0))
+            meshes[i]->SetRollAngle(std::atan2(b.StepDy, b.StepDx) * 180.0 / Pi);
+        meshes[i]->position = {b.X, b.Y, b.Z};
+    }
+}
+
+void TAAABirdForm::ShowHunter()
+{
+    if (!GLHunterBody)
+        return;
+    const Hunter& h = flight_.TheHunter;
+    GLHunterBody->position = {h.X, h.Y, h.Z};
+}
+
+void TAAABirdForm::FollowBird()
+{
+    if (!BirdFollowerCB->isChecked()) {
+        GLCamera1->target = GLDummyCube1;
+        return;
+    }
+    const int f = flight_.CurrentFlock;
+    const int count = f < static_cast<int>(birdMeshes_.size()) ? static_cast<int>(std::min(
+                                                                      birdMeshes_[f].size(), flight_.Flocks[f].Birds.size()))
+                                                                : 0;
+    if (count == 0) {
+        GLCamera1->target = GLDummyCube1;
+        return;
+    }
+    if (followIndex_ >= count || followIndex_ < 0) {
+        followIndex_ = 0;
+        BirdFollowerEdit->setText("0");
+    }
+    GLCamera1->target = birdMeshes_[f][followIndex_];
+}
+
+void TAAABirdForm::ViewerSize(int& width, int& height) const
+{
+    width = GLSceneViewer1 && GLSceneViewer1->width() > 0 ? GLSceneViewer1->width() : DesignViewerSide;
+    height = GLSceneViewer1 && GLSceneViewer1->height() > 0 ? GLSceneViewer1->height() : DesignViewerSide;
+    if (!isVisible()) {
+        // Not laid out yet: the design viewer.
+        width = height = DesignViewerSide;
+    }
+}
+
+// ------------------------------------------------------------------ panel
+
+void TAAABirdForm::BuildPanel(QWidget* panel)
+{
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(1);
+    int line = 0;
+
+    BirdsNameEdit = Edit(panel, "BirdsNameEdit", "Cardinal.brd");
+    SetHint(BirdsNameEdit, "Bird name goes here");
+    grid->addWidget(BirdsNameEdit, line, 0, 1, 2);
+    auto* birds = Button(panel, "BirdsBtn", "Birds", "Set Birds count");
+    BirdsEdit = Edit(panel, "BirdsEdit", "20");
+    SetHint(BirdsEdit, "How many?");
+    grid->addWidget(birds, line, 2);
+    grid->addWidget(BirdsEdit, line, 3);
+    ++line;
+
+    auto* flockDown = Button(panel, "FlockDownBtn", "<", "Flock Down");
+    FlockEdit = Edit(panel, "FlockEdit", "0");
+    FlockEdit->setReadOnly(true);
+    auto* flockUp = Button(panel, "FlockUpBtn", ">", "Flock Up");
+    BirdSongPanel = Button(panel, "BirdSongPanel", "~", "Sing Bird Song");
+    grid->addWidget(flockDown, line, 0);
+    grid->addWidget(FlockEdit, line, 1);
+    grid->addWidget(flockUp, line, 2);
+    grid->addWidget(BirdSongPanel, line, 3);
+    ++line;
+
+    struct Asset {
+        const char* button;
+        const char* text;
+        const char* hint;
+        const char* edit;
+        QLineEdit** box;
+    };
+    const Asset assets[] = {
+        {"BirdSongBtn", "Song", "Open Bird song", "BirdSongEdit", &BirdSongEdit},
+        {"BirdTextureBtn", "Texture", "Open Bird Texture", "BirdTextureEdit", &BirdTextureEdit},
+        {"BirdBodyBtn", "Body", "Open Bird Body", "BirdBodyEdit", &BirdBodyEdit},
+    };
+    QPushButton* assetButtons[3];
+    for (int i = 0; i < 3; ++i) {
+        assetButtons[i] = Button(panel, assets[i].button, assets[i].text, assets[i].hint);
+        *assets[i].box = Edit(panel, assets[i].edit, "");
+        grid->addWidget(assetButtons[i], line, 0);
+        grid->addWidget(*assets[i].box, line, 1, 1, 3);
+        ++line;
+    }
+
+    BirdsColorPanel = Button(panel, "BirdsColorPanel", "Body", "Body color (top side)");
+    WingColorPanel = Button(panel, "WingColorPanel", "Wing", "Wing color (under side)");
+    grid->addWidget(BirdsColorPanel, line, 0, 1, 2);
+    grid->addWidget(WingColorPanel, line, 2, 1, 2);
+    ++line;
+
+    // The parameter bars, two to a line: label above, bar below.
+    int column = 0;
+    for (const BirdControlSpec& spec : BirdControls()) {
+        const auto index = static_cast<std::size_t>(spec.Control);
+        labels_[index] = new QLabel(panel);
+        labels_[index]->setObjectName(spec.Label);
+        bars_[index] = Bar(panel, spec.TrackBar, spec.Min, spec.Max, spec.Min, spec.Field);
+        grid->addWidget(labels_[index], line, column * 2, 1, 2);
+        grid->addWidget(bars_[index], line + 1, column * 2, 1, 2);
+        const BirdControl control = spec.Control;
+        connect(bars_[index], &QSlider::valueChanged, this, [this, control] { BarChange(control); });
+        if (++column == 2) {
+            column = 0;
+            line += 2;
+        }
+    }
+    if (column != 0)
+        line += 2;
+
+    FlyBirdsBtn = Button(panel, "FlyBirdsBtn", "Fly", "Fly birdy fly");
+    auto* freeze = Button(panel, "CancelFlightBtn", "Freeze", "Freeze Frame");
+    auto* frantic = Button(panel, "DoFranticBtn", "Scatter", "Reset Bird Positions");
+    AttackBtn = Button(panel, "AttackBtn", "@", "Attack a Flock");
+    grid->addWidget(FlyBirdsBtn, line, 0);
+    grid->addWidget(freeze, line, 1);
+    grid->addWidget(frantic, line, 2);
+    grid->addWidget(AttackBtn, line, 3);
+    ++line;
+
+    BirdFollowerCB = Check(panel, "BirdFollowerCB", "Bird Follower Camera");
+    auto* followDown = Button(panel, "BirdFollowerDownBtn", "-", "Bird Follower Down");
+    BirdFollowerEdit = Edit(panel, "BirdFollowerEdit", "0");
+    BirdFollowerEdit->setReadOnly(true);
+    auto* followUp = Button(panel, "BirdFollowerUpBtn", "+", "Bird Follower Up");
+    grid->addWidget(BirdFollowerCB, line, 0, 1, 4);
+    ++line;
+    grid->addWidget(followDown, line, 0);
+    grid->addWidget(BirdFollowerEdit, line, 1);
+    grid->addWidget(followUp, line, 2);
+    ++line;
+
+    auto* zoomLabel = new QLabel("Zoomer", panel);
+    DistanceBar = Bar(panel, "DistanceBar", 1, 600, 5, "Zoomer");
+    auto* cadenceLabel = new QLabel("Computer use", panel);
+    CadencerTB = Bar(panel, "CadencerTB", -1, 200, 1, "Computer use");
+    auto* areaLabel = new QLabel("Flying Area Size", panel);
+    FlyingAreaSizeTB = Bar(panel, "FlyingAreaSizeTB", 1, 10, 10, "Flying Area Size");
+    grid->addWidget(zoomLabel, line, 0, 1, 2);
+    grid->addWidget(cadenceLabel, line, 2, 1, 2);
+    ++line;
+    grid->addWidget(DistanceBar, line, 0, 1, 2);
+    grid->addWidget(CadencerTB, line, 2, 1, 2);
+    ++line;
+    grid->addWidget(areaLabel, line, 0, 1, 2);
+    grid->addWidget(FlyingAreaSizeTB, line, 2, 1, 2);
+    ++line;
+
+    Bird2dCB = Check(panel, "Bird2dCB", "2D Bird");
+    AxisCB = Check(panel, "AxisCB", "Display Evil Axis");
+    DisplayObstaclesCB = Check(panel, "DisplayObstaclesCB", "Display Obstacles on Screen");
+    BirdDirectorCB = Check(panel, "BirdDirectorCB", "Bird Director", true);
+    FPSCB = Check(panel, "FPSCB", "Display FPS on Screen");
+    grid->addWidget(Bird2dCB, line, 0, 1, 2);
+    grid->addWidget(AxisCB, line, 2, 1, 2);
+    ++line;
+    grid->addWidget(DisplayObstaclesCB, line, 0, 1, 4);
+    ++line;
+    grid->addWidget(BirdDirectorCB, line, 0, 1, 2);
+    grid->addWidget(FPSCB, line, 2, 1, 2);
+    ++line;
+
+    auto* open = Button(panel, "BirdFileBtn", "Open", "Open a bird file");
+    auto* save = Button(panel, "BirdsSaveBtn", "Save", "Save the bird file");
+    auto* print = Button(panel, "PrintitBtn", "Print", "Print settings");
+    auto* frenzy = Button(panel, "BirdsFrenzyBtn", "*", "Load a Flock");
+    grid->addWidget(open, line, 0);
+    grid->addWidget(save, line, 1);
+    grid->addWidget(print, line, 2);
+    grid->addWidget(frenzy, line, 3);
+    ++line;
+    auto* clear = Button(panel, "ClearBtn", "Clear", "Clear Birds to 1 Default Flock");
+    auto* demo = Button(panel, "DisplayDemoBtn", "Demo", "Display Demo");
+    auto* about = Button(panel, "AboutBtn", "About", "About");
+    auto* help = Button(panel, "HelpBtn", "Help", "Help");
+    grid->addWidget(clear, line, 0);
+    grid->addWidget(demo, line, 1);
+    grid->addWidget(about, line, 2);
+    grid->addWidget(help, line, 3);
+    ++line;
+    auto* exit = Button(panel, "ExitBtn", "Exit", "Exit");
+    grid->addWidget(exit, line, 0, 1, 4);
+    grid->setRowStretch(line + 1, 1);
+
+    SetAttackColour(false);
+    connect(birds, &QPushButton::clicked, this, [this] { BirdsBtnClick(); });
+    for (QPushButton* held : {flockDown, flockUp, followDown, followUp}) {
+        // The frames wait while a flock or follower button is held, and go on
+        // when it is let go, wherever and however it is let go.
+        connect(held, &QPushButton::pressed, this, [this] { StopFrames(); });
+        connect(held, &QPushButton::released, this, [this] {
+            if (!flight_.Stopped)
+                StartFrames();
+        });
+    }
+    connect(flockUp, &QPushButton::clicked, this, [this] { FlockUpBtnClick(); });
+    connect(flockDown, &QPushButton::clicked, this, [this] { FlockDownBtnClick(); });
+    connect(followUp, &QPushButton::clicked, this, [this] { BirdFollowerUpBtnClick(); });
+    connect(followDown, &QPushButton::clicked, this, [this] { BirdFollowerDownBtnClick(); });
+    connect(assetButtons[0], &QPushButton::clicked, this, [this] { BirdSongBtnClick(); });
+    connect(assetButtons[1], &QPushButton::clicked, this, [this] { BirdTextureBtnClick(); });
+    connect(assetButtons[2], &QPushButton::clicked, this, [this] { BirdBodyBtnClick(); });
+    connect(BirdSongPanel, &QPushButton::clicked, this, [this] { BirdSongPanelClick(); });
+    connect(BirdsColorPanel, &QPushButton::clicked, this, [this] { BirdsColorPanelClick(); });
+    connect(WingColorPanel, &QPushButton::clicked, this, [this] { WingColorPanelClick(); });
+    connect(FlyBirdsBtn, &QPushButton::clicked, this, [this] { FlyBirdsBtnClick(); });
+    connect(freeze, &QPushButton::clicked, this, [this] { CancelFlightBtnClick(); });
+    connect(frantic, &QPushButton::clicked, this, [this] { DoFranticBtnClick(); });
+    connect(AttackBtn, &QPushButton::clicked, this, [this] { AttackBtnClick(); });
+    connect(BirdFollowerCB, &QCheckBox::clicked, this, [this] { BirdFollowerCBClick(); });
+    connect(DistanceBar, &QSlider::valueChanged, this, [this] { DistanceBarChange(); });
+    connect(CadencerTB, &QSlider::valueChanged, this, [this] { CadencerTBChange(); });
+    connect(FlyingAreaSizeTB, &QSlider::valueChanged, this, [this] { FlyingAreaSizeTBChange(); });
+    connect(Bird2dCB, &QCheckBox::clicked, this, [this] { Bird2dCBClick(); });
+    connect(AxisCB, &QCheckBox::clicked, this, [this] { AxisCBClick(); });
+    connect(open, &QPushButton::clicked, this, [this] { BirdFileBtnClick(); });
+    connect(save, &QPushButton::clicked, this, [this] { BirdsSaveBtnClick(); });
+    connect(print, &QPushButton::clicked, this, [this] { PrintitBtnClick(); });
+    connect(frenzy, &QPushButton::clicked, this, [this] { BirdsFrenzyBtnClick(); });
+    connect(clear, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
+    connect(demo, &QPushButton::clicked, this, [this] { DisplayDemoBtnClick(); });
+    connect(about, &QPushButton::clicked, this, [this] { AboutBtnClick(); });
+    connect(help, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(exit, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+}
+
+void TAAABirdForm::SetPanelColour(QPushButton* panel, platform::Colour colour)
+{
+    panel->setProperty("colour", static_cast<uint>(colour));
+    const QColor c = platform::toQColor(colour);
+    panel->setStyleSheet(
+        QString("background-color: %1; color: %2;").arg(c.name(), c.lightness() < 128 ? "white" : "black"));
+}
+
+void TAAABirdForm::SetAttackColour(bool active)
+{
+    SetPanelColour(AttackBtn, active ? static_cast<platform::Colour>(WingColorPanel->property("colour").toUInt())
+                                     : ButtonFace);
+}
+
+void TAAABirdForm::BarChange(BirdControl control)
+{
+    const auto index = static_cast<std::size_t>(control);
+    const int position = bars_[index]->value();
+    if (loadingControls_ || flight_.Flocks.empty()) {
+        labels_[index]->setText(QString::fromStdString(ControlLabel(control, position)));
+        return;
+    }
+    BirdParams& p = Current();
+    switch (control) {
+    case BirdControl::Size:
+        if (!flight_.Stopped)
+            return; // ignored during a flight
+        break;
+    case BirdControl::Speed: {
+        const int hover = bars_[static_cast<std::size_t>(BirdControl::MinVelocity)]->value();
+        if (hover >= position) {
+            bars_[index]->setValue(hover + 1);
+            return;
+        }
+        break;
+    }
+    case BirdControl::MinVelocity: {
+        const int speed = bars_[static_cast<std::size_t>(BirdControl::Speed)]->value();
+        if (position >= speed) {
+            bars_[index]->setValue(speed - 1);
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
+    StoreControl(p, control, position);
+    labels_[index]->setText(QString::fromStdString(ControlLabel(control, position)));
+    if ((control == BirdControl::VisualRadius || control == BirdControl::AvoidRadius) && position < p.Size) {
+        StoreControl(p, control, p.Size);
+        bars_[index]->setValue(p.Size);
+    }
+}
+
+void TAAABirdForm::SetBirdsData()
+{
+    if (flight_.Flocks.empty())
+        return;
+    const BirdParams& p = Current();
+    // Shown without storing: the coupled bars never change a flock being shown.
+    loadingControls_ = true;
+    for (const BirdControlSpec& spec : BirdControls()) {
+        const auto index = static_cast<std::size_t>(spec.Control);
+        const int position = ControlPosition(p, spec.Control);
+        bars_[index]->setValue(position);
+        labels_[index]->setText(QString::fromStdString(ControlLabel(spec.Control, position)));
+    }
+    loadingControls_ = false;
+    BirdsNameEdit->setText(QString::fromStdString(p.Name));
+    BirdSongEdit->setText(QString::fromStdString(p.SongFile));
+    BirdBodyEdit->setText(QString::fromStdString(p.BodyFile));
+    BirdTextureEdit->setText(QString::fromStdString(p.TextureFile));
+    BirdsEdit->setText(QString::number(p.BirdCount));
+    FlockEdit->setText(QString::number(flight_.CurrentFlock));
+    SetPanelColour(BirdsColorPanel, p.BodyColor);
+    SetPanelColour(WingColorPanel, p.WingColor);
+}
+
+void TAAABirdForm::GetBirdsData()
+{
+    if (flight_.Flocks.empty())
+        return;
+    BirdParams& p = Current();
+    for (const BirdControlSpec& spec : BirdControls())
+        StoreControl(p, spec.Control, bars_[static_cast<std::size_t>(spec.Control)]->value());
+    p.Name = CutBirdText(BirdsNameEdit->text().toStdString());
+    p.SongFile = CutBirdText(BirdSongEdit->text().toStdString());
+    p.BodyFile = CutBirdText(BirdBodyEdit->text().toStdString());
+    p.TextureFile = CutBirdText(BirdTextureEdit->text().toStdString());
+    const std::string typed = BirdsEdit->text().toStdString();
+    const auto count = platform::parseInteger(typed);
+    if (!count.ok())
+        services_.dataErrors.reportDataError(typed, count.errorPosition);
+    else
+        p.BirdCount = std::clamp(count.value, 0, MaxFileBirdCount);
+}
+
+// ----------------------------------------------------------------- flight
+
+void TAAABirdForm::StopFrames()
+{
+    if (GLCadencer1)
+        GLCadencer1->SetEnabled(false);
+    if (Timer1)
+        Timer1->stop();
+}
+
+void TAAABirdForm::StartFrames()
+{
+    Timer1->start();
+    GLCadencer1->SetEnabled(true);
+}
+
+void TAAABirdForm::Freeze()
+{
+    StopFrames();
+    setWindowTitle("Birds 3D");
+    flight_.Stopped = true;
+    FlyBirdsBtn->setEnabled(true);
+    flight_.HunterActive = false;
+    SetAttackColour(false);
+    if (GLHunterBody)
+        GLHunterBody->visible = true;
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::BirdsMakerWithMeshes(int f, int count)
+{
+    flight_.BirdsMaker(f, count);
+    SyncMeshes(f);
+    ColorTheBirds(f);
+    SetBirdsData();
+}
+
+void TAAABirdForm::SetBirdsDefault()
+{
+    StopFrames();
+    flight_.Stopped = true;
+    context_.flocks.ready = false;
+    songOn_ = false;
+    if (firstTime_) {
+        int w = 0, h = 0;
+        ViewerSize(w, h);
+        flight_.Extent.X = std::max(w / divisor_, 1);
+        flight_.Extent.Z = std::max(h / divisor_, 1);
+        flight_.Extent.Y = Bird2dCB->isChecked() ? 1 : std::max(h / divisor_, 1);
+
+        // The hunter, from hunter.hk.
+        const HunterFileRead hunter = ReadHunterFile(ProgramDir() + HunterFileName);
+        if (!hunter.Problems.empty()) {
+            std::string text;
+            for (const auto& problem : hunter.Problems)
+                text += problem + "\n";
+            Message(text);
+        }
+        flight_.TheHunter.Settings = hunter.Hunter;
+        if (!modelMissing_) {
+            const std::string hunterModel = FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
+            if (auto data = Model(hunterModel)) {
+                GLHunterBody = &scene_.root.Add<scene::Mesh>();
+                GLHunterBody->name = "GLHunterBody";
+                GLHunterBody->data = data;
+                GLHunterBody->FaceModel({0, 1, 0}, {0, 0, 1});
+                GLHunterBody->SetOrientation({0, 1, 0}, {0, 0, 1});
+                const double s = hunter.Hunter.Size / 10.0;
+                GLHunterBody->scale = {s, s, s};
+                const std::string texture = ProgramDir() + hunter.Hunter.TextureFile;
+                std::shared_ptr<scene::Picture> picture;
+                if (!hunter.Hunter.TextureFile.empty() && FileExists(texture))
+                    picture = scene::LoadPicture(texture);
+                if (picture)
+                    GLHunterBody->material.texture = picture;
+                else
+                    GLHunterBody->material.front = BirdSide(hunter.Hunter.WingColor);
+            }
+        }
+        flight_.PlaceHunter();
+        ShowHunter();
+
+        // The obstacles: translucent red spheres, one per octant.
+        flight_.PlaceObstacles();
+        for (std::size_t k = 0; k < obstacleSpheres_.size(); ++k) {
+            auto& sphere = scene_.root.Add<scene::Sphere>();
+            sphere.name = "LittleRed";
+            sphere.radius = 1;
+            scene::MaterialSide red;
+            red.diffuse = {0.614f, 0.041f, 0.041f, 0.55f};
+            red.ambient = {0.12f, 0.008f, 0.008f, 0.55f};
+            red.shininess = 76;
+            sphere.material.front = red;
+            sphere.material.back = red;
+            sphere.material.blending = scene::Blending::Transparent;
+            const Point3& o = flight_.Obstacles[k];
+            sphere.position = {o.X, o.Y, o.Z};
+            obstacleSpheres_[k] = &sphere;
+        }
+    } else {
+        for (auto& meshes : birdMeshes_)
+            for (scene::Mesh* mesh : meshes)
+                scene_.root.Remove(mesh);
+        birdMeshes_.clear();
+    }
+    followIndex_ = 0;
+    BirdFollowerEdit->setText("0");
+    firstTime_ = false;
+
+    flight_.Flocks.clear();
+    flight_.CurrentFlock = 0;
+    bool loaded = false;
+    const std::string cardinal = ProgramDir() + "Cardinal.brd";
+    if (FileExists(cardinal)) {
+        const BirdFileOpenResult result = BirdFileOpen(flight_, cardinal, &services_.dataErrors);
+        loaded = result.Added;
+        if (!result.Added)
+            Message(result.Error);
+    }
+    if (!loaded)
+        flight_.SetDefault();
+    SyncMeshes(0);
+    ColorTheBirds(0);
+    SetBirdsData();
+    FollowBird();
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::FlyBirdsBtnClick()
+{
+    GetBirdsData();
+    FlyBirdsBtn->setEnabled(false);
+    flight_.Stopped = true;
+    flight_.HunterActive = false;
+    SetAttackColour(false);
+    if (context_.flocks.ready) {
+        const FrenzyLoadResult load = FrenzyFilesArray(flight_, context_.flocks, ProgramDir(), &services_.dataErrors);
+        for (const auto& message : load.Messages)
+            Message(message);
+        if (!load.Notes.empty()) {
+            std::string text;
+            for (const auto& note : load.Notes)
+                text += note + "\n";
+            Message(text);
+        }
+        if (load.Loaded)
+            setWindowTitle(QString::fromStdString(load.Caption));
+        SetBirdsData();
+    }
+    flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
+    flight_.BirdStartup(true);
+    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f) {
+        SyncMeshes(f);
+        ColorTheBirds(f);
+        MoveBirds(f);
+    }
+    for (std::size_t k = 0; k < obstacleSpheres_.size(); ++k) {
+        const Point3& o = flight_.Obstacles[k];
+        obstacleSpheres_[k]->position = {o.X, o.Y, o.Z};
+        obstacleSpheres_[k]->visible = flight_.ObstaclesShown;
+    }
+    if (GLHunterBody)
+        GLHunterBody->visible = flight_.HunterActive;
+    ShowHunter();
+    SetBirdsData();
+    FollowBird();
+    StartFrames();
+}
+
+void TAAABirdForm::CancelFlightBtnClick() { Freeze(); }
+
+void TAAABirdForm::DoFranticBtnClick()
+{
+    flight_.Scatter();
+    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f)
+        MoveBirds(f);
+}
+
+void TAAABirdForm::AttackBtnClick()
+{
+    const std::string target = flight_.Attack();
+    if (target.empty())
+        return;
+    SetAttackColour(flight_.HunterActive);
+    if (GLHunterBody)
+        GLHunterBody->visible = flight_.HunterActive;
+    statusPanels_[0]->setText(QString::fromStdString(target));
+}
+
+void TAAABirdForm::GLCadencer1Progress()
+{
+    if (flight_.Stopped) {
+        statusPanels_[0]->setText("broken");
+        statusPanels_[2]->setText("should not be possible");
+        StopFrames();
+        return;
+    }
+    flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
+    const FrameReport report = flight_.FrameStep();
+    ++frames_;
+    for (int f : report.GrownFlocks) {
+        SyncMeshes(f);
+        ColorTheBirds(f); // the flock that grew, whichever it is
+    }
+    if (!report.GrownFlocks.empty())
+        SetBirdsData();
+    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f)
+        MoveBirds(f);
+    ShowHunter();
+    for (const BirdRef& caught : report.Caught) {
+        SetAttackColour(false);
+        if (GLHunterBody)
+            GLHunterBody->visible = false;
+        if (BirdFollowerCB->isChecked()) {
+            const int next = FollowAfterCatch(followIndex_, caught.Bird);
+            if (next < 0) {
+                followIndex_ = 0;
+                BirdFollowerCB->setChecked(false);
+            } else {
+                followIndex_ = next;
+            }
+            BirdFollowerEdit->setText(QString::number(followIndex_));
+        }
+    }
+    FollowBird();
+    statusPanels_[1]->setText(QString::fromStdString(report.Panel1));
+    statusPanels_[2]->setText(QString::fromStdString(report.Panel2));
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::Timer1Timer()
+{
+    if (FPSCB->isChecked())
+        statusPanels_[0]->setText(QString::asprintf("%.1f FPS", GLSceneViewer1->FramesPerSecond()));
+    GLSceneViewer1->ResetFrameCount();
+}
+
+void TAAABirdForm::BirdsBtnClick()
+{
+    if (flight_.Flocks.empty())
+        return;
+    const std::string typed = BirdsEdit->text().toStdString();
+    const auto count = platform::parseInteger(typed);
+    if (!count.ok()) {
+        services_.dataErrors.reportDataError(typed, count.errorPosition);
+        return;
+    }
+    int n = count.value;
+    if (n < 1) {
+        n = 1;
+        BirdsEdit->setText("1");
+    }
+    if (n > MaxFileBirdCount) {
+        n = MaxFileBirdCount;
+        BirdsEdit->setText(QString::number(n));
+    }
+    BirdsMakerWithMeshes(flight_.CurrentFlock, n);
+    FollowBird();
+}
+
+void TAAABirdForm::FlockUpBtnClick()
+{
+    const int count = static_cast<int>(flight_.Flocks.size());
+    if (count == 0)
+        return;
+    flight_.CurrentFlock = (flight_.CurrentFlock + 1) % count;
+    SetBirdsData();
+    if (BirdFollowerCB->isChecked()) {
+        followIndex_ = 0;
+        BirdFollowerEdit->setText("0");
+    }
+    FollowBird();
+}
+
+void TAAABirdForm::FlockDownBtnClick()
+{
+    const int count = static_cast<int>(flight_.Flocks.size());
+    if (count == 0)
+        return;
+    flight_.CurrentFlock = (flight_.CurrentFlock + count - 1) % count;
+    SetBirdsData();
+    if (BirdFollowerCB->isChecked()) {
+        followIndex_ = 0;
+        BirdFollowerEdit->setText("0");
+    }
+    FollowBird();
+}
+
+void TAAABirdForm::BirdFollowerCBClick()
+{
+    if (!BirdFollowerCB->isChecked()) {
+        followIndex_ = 0;
+        BirdFollowerEdit->setText("0");
+    }
+    FollowBird();
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::BirdFollowerUpBtnClick()
+{
+    if (!BirdFollowerCB->isChecked() || flight_.Flocks.empty())
+        return;
+    const int count = static_cast<int>(flight_.Flocks[flight_.CurrentFlock].Birds.size());
+    if (count == 0)
+        return;
+    followIndex_ = followIndex_ + 1 >= count ? 0 : followIndex_ + 1;
+    BirdFollowerEdit->setText(QString::number(followIndex_));
+    FollowBird();
+}
+
+void TAAABirdForm::BirdFollowerDownBtnClick()
+{
+    if (!BirdFollowerCB->isChecked() || flight_.Flocks.empty())
+        return;
+    const int count = static_cast<int>(flight_.Flocks[flight_.CurrentFlock].Birds.size());
+    if (count == 0)
+        return;
+    followIndex_ = followIndex_ <= 0 ? count - 1 : followIndex_ - 1;
+    BirdFollowerEdit->setText(QString::number(followIndex_));
+    FollowBird();
+}
+
+void TAAABirdForm::DistanceBarChange()
+{
+    // The bar is the camera's distance to what it looks at.
+    GLCamera1->SetDistanceToTarget(std::max(1, DistanceBar->value()));
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::CadencerTBChange()
+{
+    // -1 and 0: no sleep between frames.
+    GLCadencer1->SetSleep(CadencerTB->value());
+}
+
+void TAAABirdForm::FlyingAreaSizeTBChange()
+{
+    divisor_ = FlyingAreaSizeTB->value();
+    int w = 0, h = 0;
+    ViewerSize(w, h);
+    flight_.Extent.X = std::max(w / divisor_, 1);
+    flight_.Extent.Y = std::max(h / divisor_, 1);
+}
+
+void TAAABirdForm::Bird2dCBClick()
+{
+    int w = 0, h = 0;
+    ViewerSize(w, h);
+    flight_.Extent.Y = Bird2dCB->isChecked() ? 1 : std::max(h / divisor_, 1);
+}
+
+void TAAABirdForm::AxisCBClick()
+{
+    GLDummyCube1->showAxes = AxisCB->isChecked();
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::BirdsColorPanelClick()
+{
+    if (flight_.Flocks.empty())
+        return;
+    const auto colour = services_.dialogs.chooseColour(Current().BodyColor, true);
+    if (!colour)
+        return;
+    Current().BodyColor = *colour & 0xFFFFFF;
+    SetPanelColour(BirdsColorPanel, Current().BodyColor);
+    ColorTheBirds(flight_.CurrentFlock);
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::WingColorPanelClick()
+{
+    if (flight_.Flocks.empty())
+        return;
+    const auto colour = services_.dialogs.chooseColour(Current().WingColor, true);
+    if (!colour)
+        return;
+    Current().WingColor = *colour & 0xFFFFFF;
+    SetPanelColour(WingColorPanel, Current().WingColor);
+    ColorTheBirds(flight_.CurrentFlock);
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::AssetDialog(const char* title, const char* filter, const char* extension, QLineEdit* box,
+                               std::string BirdParams::*field)
+{
+    const auto chosen =
+        services_.dialogs.openFile({title, filter, ProgramDir(), box->text().toStdString(), extension + 1});
+    if (!chosen || !FileExists(*chosen) || LowerExtension(*chosen) != extension || flight_.Flocks.empty())
+        return;
+    const std::string name = CutBirdText(NameOnly(*chosen));
+    box->setText(QString::fromStdString(name));
+    Current().*field = name;
+}
+
+void TAAABirdForm::BirdSongBtnClick()
+{
+    AssetDialog("Bird Song Files", "Bird Songs (*.wav)|*.wav", ".wav", BirdSongEdit, &BirdParams::SongFile);
+}
+
+void TAAABirdForm::BirdTextureBtnClick()
+{
+    AssetDialog("Bird Texture Files", "Bird Texture (*.bmp)|*.bmp", ".bmp", BirdTextureEdit, &BirdParams::TextureFile);
+}
+
+void TAAABirdForm::BirdBodyBtnClick()
+{
+    AssetDialog("Bird Body Files", "Bird Body (*.3ds)|*.3ds", ".3ds", BirdBodyEdit, &BirdParams::BodyFile);
+}
+
+void TAAABirdForm::BirdSongPanelClick()
+{
+    if (songOn_) {
+        songOn_ = false;
+        SetPanelColour(BirdSongPanel, ButtonFace);
+        return;
+    }
+    const std::string song = flight_.Flocks.empty() ? std::string() : Current().SongFile;
+    const std::string path = ProgramDir() + song;
+    if (song.empty() || !FileExists(path) || LowerExtension(path) != ".wav") {
+        SetPanelColour(BirdSongPanel, ButtonFace);
+        songOn_ = false;
+        Message("BirdSong File Does NOT Exist!\n" + path);
+        return;
+    }
+    SetPanelColour(BirdSongPanel, static_cast<platform::Colour>(BirdsColorPanel->property("colour").toUInt()));
+    songOn_ = true;
+    if (!services_.sound.available()) {
+        Message("Cannot locate WINMM.DLL or MMSYSTEM.DLL.. no sounds");
+        return;
+    }
+    services_.sound.play(path);
+}
+
+void TAAABirdForm::AddBirdFile(const std::string& path)
+{
+    const BirdFileOpenResult result = BirdFileOpen(flight_, path, &services_.dataErrors);
+    if (!result.Added) {
+        Message(result.Error);
+        return;
+    }
+    if (!result.Notes.empty()) {
+        std::string text = NameOnly(path) + ":\n";
+        for (const auto& note : result.Notes)
+            text += note + "\n";
+        Message(text);
+    }
+    SyncMeshes(flight_.CurrentFlock);
+    ColorTheBirds(flight_.CurrentFlock);
+    SetBirdsData();
+}
+
+void TAAABirdForm::BirdFileBtnClick()
+{
+    Freeze();
+    const auto chosen = services_.dialogs.openFile(
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+    if (!chosen)
+        return;
+    if (!FileExists(*chosen) || LowerExtension(*chosen) != ".brd") {
+        Message("file not a .brd");
+        return;
+    }
+    AddBirdFile(*chosen);
+    FlyBirdsBtn->setEnabled(true);
+    GLSceneViewer1->update();
+}
+
+void TAAABirdForm::BirdsSaveBtnClick()
+{
+    Freeze();
+    GetBirdsData();
+    const auto chosen = services_.dialogs.saveFile(
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+    if (!chosen || flight_.Flocks.empty())
+        return;
+    if (LowerExtension(*chosen) != ".brd") {
+        Message(NameOnly(*chosen) + " is not a .brd file: nothing was saved");
+        return;
+    }
+    std::string error;
+    if (!WriteBirdFile(*chosen, ToBirdFileRecord(Current()), BirdNumberForm::Scientific, &error))
+        Message("Cannot save " + *chosen + (error.empty() ? "" : ": " + error));
+}
+
+void TAAABirdForm::PrintitBtnClick()
+{
+    Freeze();
+    GetBirdsData();
+    if (flight_.Flocks.empty())
+        return;
+    const std::string path = ProgramDir() + BirdReportName;
+    std::string error;
+    if (!platform::writeFileAtomic(path, FormatBirdReport(Current()), &error)) {
+        Message("Cannot write " + path + (error.empty() ? "" : ": " + error));
+        return;
+    }
+    services_.shell.open(path, "", ProgramDir(), 1);
+}
+
+namespace {
+
+void ShowWindowNamed(const char* name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name)
+            if (auto* form = qobject_cast<platform::Form*>(widget))
+                form->ShowForm();
+}
+
+} // namespace
+
+void TAAABirdForm::BirdsFrenzyBtnClick()
+{
+    Freeze();
+    ShowWindowNamed("TFrenzyForm");
+}
+
+void TAAABirdForm::ClearBtnClick()
+{
+    Freeze();
+    SetBirdsDefault();
+}
+
+void TAAABirdForm::DisplayDemoBtnClick()
+{
+    Freeze();
+    ShowWindowNamed("TAAADemoForm");
+}
+
+void TAAABirdForm::AboutBtnClick() { ShowWindowNamed("TAboutBoids"); }
+
+void TAAABirdForm::HelpBtnClick() { OpenHelp(8000); }
+
+void TAAABirdForm::ExitBtnClick()
+{
+    Freeze();
+    close();
+}
+
+// ------------------------------------------------------------ window events
+
+void TAAABirdForm::RequestStop()
+{
+    StopFrames();
+    flight_.Stopped = true;
+    Form::RequestStop();
+}
+
+void TAAABirdForm::ReallyClose()
+{
+    StopFrames();
+    flight_.Stopped = true;
+    closing_ = true;
+    Form::ReallyClose();
+}
+
+void TAAABirdForm::FormClose()
+{
+    StopFrames();
+    flight_.Stopped = true;
+    FlyBirdsBtn->setEnabled(true);
+}
+
+void TAAABirdForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void TAAABirdForm::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    InstallHintHandler([this](const QString& hint) { statusPanels_[2]->setText(hint); });
+}
+
+void TAAABirdForm::resizeEvent(QResizeEvent* event)
+{
+    Form::resizeEvent(event);
+    if (!isVisible())
+        return;
+    int w = 0, h = 0;
+    ViewerSize(w, h);
+    flight_.Extent.X = std::max(w / divisor_, 1);
+    flight_.Extent.Y = std::max(h / divisor_, 1);
+}
+
+bool TAAABirdForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GLSceneViewer1) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            lastMouse_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton) {
+                const QPoint at = mouse->position().toPoint();
+                GLCamera1->Orbit(lastMouse_.y() - at.y(), lastMouse_.x() - at.x());
+                lastMouse_ = at;
+                GLSceneViewer1->update();
+            }
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 } // namespace flock3d

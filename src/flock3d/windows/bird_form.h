@@ -1,16 +1,176 @@
 #pragma once
 
 #include "app/context.h"
+#include "flock3d/flight.h"
+#include "platform/colour.h"
 #include "platform/qt/form.h"
+#include "scene/camera.h"
+#include "scene/scene.h"
+
+#include <QPointer>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+namespace scene {
+class Cadencer;
+class Mesh;
+class Sphere;
+class Dummy;
+class Viewer;
+struct MeshData;
+} // namespace scene
 
 namespace flock3d {
 
-// "Birds 3D": The 3-D boids flock: feeding, births, obstacles and a hunter.
-// Created hidden at start-up and shown from the launcher; closing it hides it.
+// "Birds 3D": the 3-D flock in an OpenGL scene. The window moves values
+// between its controls and the current flock's parameters, starts, freezes
+// and steps the flight (flock3d/flight.h owns every rule), and keeps one
+// mesh per bird, the hunter, the obstacles and the feeder in its scene.
 class TAAABirdForm : public platform::Form {
     Q_OBJECT
 public:
     TAAABirdForm(app::AppContext& context, platform::FormSpec spec);
+    ~TAAABirdForm() override;
+
+    void RequestStop() override;
+    void ReallyClose() override;
+
+    const Flight& Engine() const { return flight_; }
+    scene::Viewer* Viewer() const { return GLSceneViewer1; }
+    bool Stopped() const { return flight_.Stopped; }
+    // Frames stepped since the window was created.
+    long FramesRun() const { return frames_; }
+
+    // Handlers, named as the program names them.
+    void FlyBirdsBtnClick();
+    void CancelFlightBtnClick();
+    void DoFranticBtnClick();
+    void AttackBtnClick();
+    void BirdsBtnClick();
+    void FlockUpBtnClick();
+    void FlockDownBtnClick();
+    void BirdFollowerCBClick();
+    void BirdFollowerUpBtnClick();
+    void BirdFollowerDownBtnClick();
+    void DistanceBarChange();
+    void CadencerTBChange();
+    void FlyingAreaSizeTBChange();
+    void Bird2dCBClick();
+    void AxisCBClick();
+    void BirdsColorPanelClick();
+    void WingColorPanelClick();
+    void BirdSongBtnClick();
+    void BirdTextureBtnClick();
+    void BirdBodyBtnClick();
+    void BirdSongPanelClick();
+    void BirdFileBtnClick();
+    void BirdsSaveBtnClick();
+    void PrintitBtnClick();
+    void BirdsFrenzyBtnClick();
+    void ClearBtnClick();
+    void DisplayDemoBtnClick();
+    void AboutBtnClick();
+    void HelpBtnClick();
+    void ExitBtnClick();
+    void GLCadencer1Progress();
+    void Timer1Timer();
+    void BarChange(BirdControl control);
+
+protected:
+    void FormClose() override;
+    void keyPressEvent(class QKeyEvent* event) override;
+    void showEvent(class QShowEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildScene();
+    void BuildPanel(QWidget* panel);
+    void SetBirdsDefault();
+    void GetBirdsData();
+    void SetBirdsData();
+    void Freeze();
+    void StopFrames();
+    void StartFrames();
+    void SyncMeshes(int flock);
+    void ColorTheBirds(int flock);
+    void MoveBirds(int flock);
+    void ShowHunter();
+    void FollowBird();
+    void SetAttackColour(bool active);
+    void SetPanelColour(QPushButton* panel, platform::Colour colour);
+    void BirdsMakerWithMeshes(int flock, int count);
+    void AddBirdFile(const std::string& path);
+    std::shared_ptr<const scene::MeshData> Model(const std::string& fileName);
+    void AssetDialog(const char* title, const char* filter, const char* extension, QLineEdit* box,
+                     std::string BirdParams::*field);
+    std::string ProgramDir() const;
+    void Message(const std::string& text);
+    void ViewerSize(int& width, int& height) const;
+    BirdParams& Current();
+
+    app::AppContext& context_;
+    Flight flight_;
+    long frames_ = 0;
+    int divisor_ = 10;
+    bool songOn_ = false;
+    int followIndex_ = 0;
+    bool firstTime_ = true;
+    bool closing_ = false;
+    bool modelMissing_ = false;
+    bool loadingControls_ = false;
+    QPoint lastMouse_;
+
+    // The scene.
+    scene::Scene scene_;
+    scene::Camera* GLCamera1 = nullptr;
+    scene::Dummy* GLDummyCube1 = nullptr;
+    scene::Mesh* GLHunterBody = nullptr; // the hunter's mesh in the scene
+    std::array<scene::Sphere*, 8> obstacleSpheres_{};
+    std::vector<std::vector<scene::Mesh*>> birdMeshes_; // per flock, per bird
+    std::map<std::string, std::shared_ptr<const scene::MeshData>> models_;
+    std::string birdModel_ = "Plumex.3ds";
+
+    scene::Viewer* GLSceneViewer1 = nullptr;
+    scene::Cadencer* GLCadencer1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QLabel* statusPanels_[3] = {};
+
+    QLineEdit* BirdsNameEdit = nullptr;
+    QLineEdit* BirdsEdit = nullptr;
+    QLineEdit* FlockEdit = nullptr;
+    QLineEdit* BirdFollowerEdit = nullptr;
+    QLineEdit* BirdSongEdit = nullptr;
+    QLineEdit* BirdTextureEdit = nullptr;
+    QLineEdit* BirdBodyEdit = nullptr;
+    QPushButton* FlyBirdsBtn = nullptr;
+    QPushButton* AttackBtn = nullptr;
+    QPushButton* BirdSongPanel = nullptr;
+    QPushButton* BirdsColorPanel = nullptr;
+    QPushButton* WingColorPanel = nullptr;
+    QCheckBox* BirdFollowerCB = nullptr;
+    QCheckBox* Bird2dCB = nullptr;
+    QCheckBox* AxisCB = nullptr;
+    QCheckBox* DisplayObstaclesCB = nullptr;
+    QCheckBox* BirdDirectorCB = nullptr;
+    QCheckBox* FPSCB = nullptr;
+    QSlider* DistanceBar = nullptr;
+    QSlider* CadencerTB = nullptr;
+    QSlider* FlyingAreaSizeTB = nullptr;
+    std::array<QSlider*, BirdControlCount> bars_{};
+    std::array<QLabel*, BirdControlCount> labels_{};
 };
 
 } // namespace flock3d

@@ -1,0 +1,295 @@
+#include "flock3d/bird_file.h"
+#include "flock3d/windows/bird_form.h"
+#include "flock3d/windows/frenzy_form.h"
+#include "platform/random.h"
+#include "scene/gl/viewer.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace flock3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FlockWindows : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        fakes.random = &random;
+        folder = dir.string() + "/";
+        context = std::make_unique<app::AppContext>(folder, fakes.services());
+    }
+    void TearDown() override
+    {
+        bird.reset();
+        frenzy.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    void CopyAsset(const char* name)
+    {
+        fs::copy_file(fs::path(VYRE_ASSETS) / "birds" / name, dir / name, fs::copy_options::overwrite_existing);
+    }
+    void MakeBird(bool show = true)
+    {
+        bird = std::make_unique<TAAABirdForm>(*context, platform::FormSpec{"Birds 3D", nullptr, nullptr, 8000,
+                                                                          "Plumex.hlp"});
+        if (show) {
+            bird->show();
+            QApplication::processEvents();
+        }
+    }
+    void MakeFrenzy()
+    {
+        frenzy = std::make_unique<TFrenzyForm>(*context, platform::FormSpec{"Frenzy", nullptr, nullptr, 8100,
+                                                                           "Plumex.hlp"});
+    }
+    template <class T>
+    T* find(QWidget* window, const char* name) const
+    {
+        T* widget = window->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(QWidget* window, const char* name) { find<QPushButton>(window, name)->click(); }
+    QString panel(int i) { return find<QLabel>(bird.get(), ("StatusPanel" + std::to_string(i)).c_str())->text(); }
+    // Lets the flight run until `frames` frames have been stepped (or 20 s pass).
+    void FlyFrames(long frames)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (bird->FramesRun() < frames && clock.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    void WriteBird(const std::string& name, int birds, double speed = 0.35, double hover = 0.25)
+    {
+        BirdParams p;
+        p.Name = name;
+        p.BirdCount = birds;
+        BirdFileRecord r = ToBirdFileRecord(p);
+        r.Speed = speed;
+        r.MinVelocity = hover;
+        ASSERT_TRUE(WriteBirdFile(folder + name, r));
+    }
+    std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    platform::FastRandom random{31};
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<TAAABirdForm> bird;
+    std::unique_ptr<TFrenzyForm> frenzy;
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(FlockWindows, WithoutTheBirdModelTheWindowSaysSoAndTheProgramGoesOn)
+{
+    MakeBird();
+    const auto texts = fakes.dialogs.messageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Plumex.3ds file is missing");
+    EXPECT_EQ(bird->Engine().Flocks.size(), 1u);
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(3);
+    EXPECT_GE(bird->FramesRun(), 3);
+}
+
+TEST_F(FlockWindows, DefaultFlockFliesFreezesAndShowsItsCounts)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    EXPECT_TRUE(fakes.dialogs.messageTexts().empty());
+    EXPECT_EQ(find<QLineEdit>(bird.get(), "BirdsEdit")->text(), "20");
+    EXPECT_EQ(find<QLabel>(bird.get(), "FeedLabel")->text(), "Feed 0.38 ");
+    EXPECT_EQ(find<QSlider>(bird.get(), "dBirdsViewTB")->value(), 270);
+    EXPECT_EQ(find<QLabel>(bird.get(), "dBirdsFlockLabel")->text(), "0.000000");
+
+    click(bird.get(), "FlyBirdsBtn");
+    EXPECT_FALSE(find<QPushButton>(bird.get(), "FlyBirdsBtn")->isEnabled());
+    FlyFrames(10);
+    EXPECT_GE(bird->FramesRun(), 10);
+    EXPECT_TRUE(panel(1).startsWith("Hungry: "));
+    EXPECT_EQ(panel(2), "Dead: 0 Feeding: 0 Flying: 20");
+
+    click(bird.get(), "CancelFlightBtn");
+    const long frozen = bird->FramesRun();
+    QTest::qWait(100);
+    EXPECT_EQ(bird->FramesRun(), frozen);
+    EXPECT_TRUE(bird->Stopped());
+    EXPECT_EQ(bird->windowTitle(), "Birds 3D");
+
+    if (const char* out = std::getenv("VYRE_FLOCK3D_SCREENSHOT"))
+        bird->grab().save(out);
+}
+
+TEST_F(FlockWindows, BirdCountBoxAndTheCoupledBars)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    auto* count = find<QLineEdit>(bird.get(), "BirdsEdit");
+    count->setText("abc");
+    click(bird.get(), "BirdsBtn");
+    ASSERT_EQ(fakes.dataErrors.reports.size(), 1u);
+    EXPECT_EQ(fakes.dataErrors.reports[0].position, 1);
+    EXPECT_EQ(bird->Engine().Flocks[0].Birds.size(), 20u);
+    count->setText("0");
+    click(bird.get(), "BirdsBtn");
+    EXPECT_EQ(count->text(), "1");
+    EXPECT_EQ(bird->Engine().Flocks[0].Birds.size(), 1u);
+
+    auto* speed = find<QSlider>(bird.get(), "BirdsSpeedTB");
+    auto* hover = find<QSlider>(bird.get(), "dBirdsMinVTB");
+    hover->setValue(speed->value());
+    EXPECT_EQ(hover->value(), speed->value() - 1);
+    EXPECT_DOUBLE_EQ(bird->Engine().Flocks[0].Params.MinVelocity, (speed->value() - 1) / 100.0);
+    speed->setValue(hover->value());
+    EXPECT_EQ(speed->value(), hover->value() + 1);
+
+    find<QSlider>(bird.get(), "RVisualTB")->setValue(20);
+    EXPECT_EQ(find<QSlider>(bird.get(), "RVisualTB")->value(), 34);
+    EXPECT_EQ(bird->Engine().Flocks[0].Params.VisualRadius, 34);
+}
+
+TEST_F(FlockWindows, LoadingAFlockKeepsItsValuesAndFlocksAndFollowerWrap)
+{
+    CopyAsset("Plumex.3ds");
+    WriteBird("Odd.brd", 20, 0.30, 0.40); // hover above speed in the file
+    MakeBird();
+    // One flock: up and down stay at 0.
+    click(bird.get(), "FlockUpBtn");
+    EXPECT_EQ(bird->Engine().CurrentFlock, 0);
+    click(bird.get(), "FlockDownBtn");
+    EXPECT_EQ(bird->Engine().CurrentFlock, 0);
+
+    fakes.dialogs.openAnswers.push_back(folder + "Odd.brd");
+    click(bird.get(), "BirdFileBtn");
+    ASSERT_EQ(bird->Engine().Flocks.size(), 2u);
+    EXPECT_EQ(bird->Engine().CurrentFlock, 1);
+    EXPECT_EQ(find<QLineEdit>(bird.get(), "FlockEdit")->text(), "1");
+    const BirdParams& loaded = bird->Engine().Flocks[1].Params;
+    EXPECT_DOUBLE_EQ(loaded.Speed, 0.30);
+    EXPECT_DOUBLE_EQ(loaded.MinVelocity, 0.29); // lowered once, below the speed
+    EXPECT_EQ(find<QSlider>(bird.get(), "BirdsSpeedTB")->value(), 30);
+    click(bird.get(), "FlockUpBtn");
+    EXPECT_EQ(bird->Engine().CurrentFlock, 0);
+    EXPECT_DOUBLE_EQ(bird->Engine().Flocks[1].Params.MinVelocity, 0.29);
+
+    // A wrong file: "file not a .brd", nothing added.
+    fakes.dialogs.openAnswers.push_back(folder + "missing.brd");
+    click(bird.get(), "BirdFileBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts().back(), "file not a .brd");
+    EXPECT_EQ(bird->Engine().Flocks.size(), 2u);
+
+    auto* follower = find<QCheckBox>(bird.get(), "BirdFollowerCB");
+    follower->click();
+    click(bird.get(), "BirdFollowerDownBtn");
+    EXPECT_EQ(find<QLineEdit>(bird.get(), "BirdFollowerEdit")->text(), "19");
+    click(bird.get(), "BirdFollowerUpBtn");
+    EXPECT_EQ(find<QLineEdit>(bird.get(), "BirdFollowerEdit")->text(), "0");
+
+    // A save with another extension says so and writes nothing.
+    fakes.dialogs.saveAnswers.push_back(folder + "Odd.txt");
+    click(bird.get(), "BirdsSaveBtn");
+    EXPECT_NE(fakes.dialogs.messageTexts().back().find("not a .brd"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "Odd.txt"));
+}
+
+TEST_F(FlockWindows, AFrenzyListJoinsTheDefaultFlockWhenTheFlightStarts)
+{
+    CopyAsset("Plumex.3ds");
+    WriteBird("Blue.brd", 20);
+    WriteBird("Green.brd", 20);
+    MakeBird();
+    MakeFrenzy();
+    context->flocks.birdFiles = {"Blue.brd", "Green.brd"};
+    context->flocks.ready = true;
+    click(bird.get(), "FlyBirdsBtn");
+    EXPECT_EQ(bird->Engine().Flocks.size(), 3u);
+    EXPECT_EQ(bird->Engine().CurrentFlock, 2);
+    EXPECT_EQ(bird->windowTitle(), "There are now 60 birds in the pi");
+    click(bird.get(), "CancelFlightBtn");
+    click(bird.get(), "FlyBirdsBtn");
+    EXPECT_EQ(bird->Engine().Flocks.size(), 5u);
+    click(bird.get(), "ClearBtn");
+    EXPECT_EQ(bird->Engine().Flocks.size(), 1u);
+    EXPECT_FALSE(context->flocks.ready);
+}
+
+TEST_F(FlockWindows, FrenzyWindowEditsSavesAndLoadsTheList)
+{
+    WriteBird("Blue.brd", 20);
+    MakeFrenzy();
+    auto* files = find<QListWidget>(frenzy.get(), "FileListBox1");
+    auto* list = find<QListWidget>(frenzy.get(), "FrenzyLB");
+    ASSERT_EQ(files->count(), 1);
+    click(frenzy.get(), "FrenzyAddBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts().back(), "Select a file first");
+
+    // An empty list: the message, and no save dialog at all.
+    click(frenzy.get(), "FrenzySaveBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts().back(), "Select a file first");
+    EXPECT_TRUE(fakes.dialogs.saveRequests.empty());
+
+    files->setCurrentRow(0);
+    click(frenzy.get(), "FrenzyAddBtn");
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(context->flocks.birdFiles, std::vector<std::string>{"Blue.brd"});
+    EXPECT_TRUE(context->flocks.ready);
+
+    fakes.dialogs.saveAnswers.push_back(folder + "Two.fnz");
+    click(frenzy.get(), "FrenzySaveBtn");
+    EXPECT_EQ(ReadText(folder + "Two.fnz"), "Blue.brd\r\n");
+
+    list->setCurrentRow(0);
+    click(frenzy.get(), "FrenzyDeletebirdBtn");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(context->flocks.ready);
+
+    for (int i = 0; i < 2; ++i) {
+        fakes.dialogs.openAnswers.push_back(folder + "Two.fnz");
+        click(frenzy.get(), "FrenzyLoadBtn");
+    }
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(find<QLineEdit>(frenzy.get(), "FrenzyNameEdit")->text(), "Two.fnz");
+    EXPECT_TRUE(context->flocks.ready);
+    click(frenzy.get(), "ClearBtn");
+    EXPECT_TRUE(context->flocks.birdFiles.empty());
+    EXPECT_FALSE(context->flocks.ready);
+}
+
+TEST_F(FlockWindows, HunterSaveWritesTheControlsAndTheyStartFromTheFile)
+{
+    MakeFrenzy();
+    click(frenzy.get(), "HunterBtn");
+    EXPECT_EQ(ReadText(folder + "hunter.hk"), "8421504\r\n128\r\n60\r\n123\r\nHunter.bmp\r\n");
+
+    frenzy.reset();
+    std::ofstream(folder + "hunter.hk", std::ios::binary) << "8421504\r\n255\r\n90\r\n40\r\nOwn.bmp\r\n";
+    MakeFrenzy();
+    EXPECT_EQ(find<QSlider>(frenzy.get(), "BirdsSizeTB")->value(), 90);
+    EXPECT_EQ(find<QLabel>(frenzy.get(), "SpeedLabel")->text(), "Speed 40 ");
+    click(frenzy.get(), "HunterBtn");
+    EXPECT_EQ(ReadText(folder + "hunter.hk"), "8421504\r\n255\r\n90\r\n40\r\nOwn.bmp\r\n");
+}
