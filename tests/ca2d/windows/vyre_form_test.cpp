@@ -305,3 +305,69 @@ TEST_F(VyreFormTest, AStartDuringARunWaitsUntilTheOldLoopHasEnded)
     EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
     EXPECT_TRUE(idle());
 }
+
+TEST_F(VyreFormTest, EveryMenuEntryStartsItsRunWithLeviticus)
+{
+    struct Case {
+        const char* choice;
+        bool fullScreen;
+        int pictureWidth;
+        const char* scoreboard;
+        int questions; // end-of-run questions
+    };
+    const std::vector<Case> cases{
+        {"LargeVyre", false, 391, "Pixel Vyre:  Hamming:", 2},
+        {"MediumVyre", false, 391, "Pixel Vyre:  Hamming:", 2},
+        {"FullSmall", false, 781, "Pixel Vyre:  Hamming:", 2},
+        {"FullPixel", false, 781, "Pixel Vyre:  Hamming:", 2},
+        {"FullScreenPixels", false, 781, "Pixel Vyre:  Hamming:0 Cells:", 1},
+        {"BriansBrain", false, 391, "Pixel Vyre:  Hamming:", 0},
+        {"BriansBrain", true, 781, "Direct Vyre:  Hamming:", 0},
+        {"StepChild", false, 391, "Pixel Vyre:  Hamming:", 0},
+        {"StepChild", true, 781, "Direct Vyre:  Hamming:", 0},
+        {"Sporadic", false, 781, "Direct Vyre:  Hamming:", 0},
+        {"Sporadic", true, 781, "Direct Vyre:  Hamming:", 0},
+        {"HodgePodge", false, 391, "Pixel Vyre:  Hamming:", 0},
+        {"HodgePodge", true, 781, "Direct Vyre:  Hamming:", 0},
+        {"Fredkin", false, 391, "Pixel Vyre:  Hamming:", 0},
+        {"Fredkin", true, 781, "Pixel Vyre:  Hamming:", 0},
+        {"kin", false, 781, "Pixel Vyre:  Hamming:", 0},
+        {"kin", true, 781, "Pixel Vyre:  Hamming:", 0},
+        {"Directed", false, 391, "Direct Vyre:  Hamming:", 0},
+        {"Directed", true, 781, "Pixel Vyre:  Hamming:", 0},
+        {"Invasion", false, 391, "Direct Vyre:  Hamming:", 0},
+        {"Invasion", true, 781, "Direct Vyre:  Hamming:", 0},
+    };
+    for (const Case& c : cases) {
+        action(c.choice)->trigger();
+        if (action("FullScreen")->isChecked() != c.fullScreen)
+            action("FullScreen")->trigger();
+        fakes.dialogs.questions.clear();
+        fakes.dialogs.questionAnswers = {false, false};
+        int width = 0;
+        AtPump(8, [&] {
+            width = form->CurrentPicture().Width();
+            button("POExBtn")->click();
+        });
+        button("POLeviBtn")->click();
+        const std::string what = std::string(c.choice) + (c.fullScreen ? " on" : " off");
+        EXPECT_EQ(width, c.pictureWidth) << what;
+        EXPECT_EQ(panel().rfind(c.scoreboard, 0), 0u) << what << ": " << panel();
+        EXPECT_EQ(static_cast<int>(fakes.dialogs.questions.size()), c.questions) << what;
+        EXPECT_TRUE(idle()) << what;
+    }
+}
+
+TEST_F(VyreFormTest, PixelRunSlowStartStopsPumpingOnExodus)
+{
+    action("Slow1")->trigger();
+    numberEdit()->setText("100000");
+    action("FullScreenPixels")->trigger();
+    fakes.dialogs.questionAnswers = {false};
+    const int before = fakes.pump.calls;
+    AtPump(3, [this] { button("POExBtn")->click(); });
+    button("POLeviBtn")->click();
+    EXPECT_LT(fakes.pump.calls - before, 20);
+    EXPECT_EQ(fakes.dialogs.questions.size(), 1u);
+    EXPECT_TRUE(idle());
+}
