@@ -1,0 +1,143 @@
+#include "flock3d/windows/about_boids.h"
+#include "flock3d/windows/demo_form.h"
+#include "scene/gl/viewer.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace flock3d;
+
+namespace {
+
+class DemoAndAbout : public testing_support::TempFolderTest {
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        app::SetDefaults(context->options.settings);
+        context->options.settings.ProgramDir = dir.string() + "/";
+    }
+    void TearDown() override
+    {
+        demo.reset();
+        about.reset();
+        context.reset();
+        TempFolderTest::TearDown();
+    }
+    void WithBird() { std::filesystem::copy_file(std::string(VYRE_ASSETS) + "/birds/Plumex.3ds", dir / "Plumex.3ds"); }
+    void CreateDemo()
+    {
+        demo = std::make_unique<TAAADemoForm>(*context, platform::FormSpec{"Position Demo", nullptr, nullptr, 0});
+    }
+    template <class T>
+    T* find(QObject* in, const char* name) const
+    {
+        T* w = in->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString Text(const char* name) const { return find<QLabel>(demo ? (QObject*)demo.get() : about.get(), name)->text(); }
+
+    testing_support::FakeServices fakes;
+    std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<TAAADemoForm> demo;
+    std::unique_ptr<TAboutBoids> about;
+};
+
+TEST_F(DemoAndAbout, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
+{
+    WithBird();
+    CreateDemo();
+    EXPECT_TRUE(fakes.dialogs.messages.empty());
+    EXPECT_TRUE(demo->Bird().data);
+    demo->show();
+    const char* names[8] = {"UpXValue", "UpYValue", "UpZValue", "PitchValue", "RollValue", "DirXValue", "DirYValue", "DirZValue"};
+    const char* expected[8] = {"0.0000 Up X",  "0.0000 Up Y",  "1.0000 Up Z",  "0.0000 Pitch",
+                               "0.0000 Roll",  "0.0000 Dir X", "1.0000 Dir Y", "0.0000 Dir Z"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Text(names[i]), expected[i]);
+    EXPECT_EQ(find<QSlider>(demo.get(), "UpZTB")->value(), 100);
+    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionYTB")->value(), 100);
+    EXPECT_EQ(Text("UpZTBLabel"), "100");
+
+    // The x bar to 100: the direction is renormalised, and the bars show it.
+    find<QSlider>(demo.get(), "DirectionXTB")->setValue(100);
+    demo->Timer1Timer();
+    EXPECT_EQ(Text("DirXValue"), "0.7071 Dir X");
+    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionXTB")->value(), 71);
+    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionYTB")->value(), 71);
+
+    find<QSlider>(demo.get(), "RollAngle")->setValue(30);
+    demo->Timer1Timer();
+    EXPECT_EQ(Text("RollValue"), "30.0000 Roll");
+    EXPECT_NEAR(scene::Dot(demo->Bird().Up(), demo->Bird().Direction()), 0, 1e-9);
+
+    QTest::mouseClick(find<QPushButton>(demo.get(), "StopBtn"), Qt::LeftButton);
+    EXPECT_FALSE(demo->isVisible());
+    EXPECT_FALSE(demo->Running());
+}
+
+TEST_F(DemoAndAbout, DemoWithoutTheBirdSaysSoAndStaysEmpty)
+{
+    CreateDemo();
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messageTexts()[0], "Plumex.3ds file is missing");
+    EXPECT_FALSE(demo->Bird().data);
+    demo->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(demo.get()));
+    EXPECT_FALSE(demo->SceneViewer()->Screenshot().isNull());
+    EXPECT_EQ(Text("UpZValue"), "1.0000 Up Z");
+}
+
+TEST_F(DemoAndAbout, DemoZoomerSetsTheCameraDistance)
+{
+    WithBird();
+    CreateDemo();
+    find<QSlider>(demo.get(), "DistanceBar")->setValue(40);
+    EXPECT_NEAR(demo->SceneViewer()->GetCamera().DistanceToTarget(), 40, 1e-9);
+}
+
+TEST(AboutFacts, MemoryAndVersionTexts)
+{
+    const auto facts = ReadMemoryFacts("MemTotal:       16318412 kB\nMemFree:  100 kB\nMemAvailable:    8975127 kB\n");
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(FormatKilobytes(facts->totalKb), "16,318,412 KB");
+    EXPECT_EQ(FormatKilobytes(999), "999 KB");
+    EXPECT_EQ(FormatKilobytes(1000), "1,000 KB");
+    EXPECT_EQ(FormatMemoryLoad(*facts), "45 %");
+    EXPECT_FALSE(ReadMemoryFacts("nothing here"));
+    EXPECT_EQ(MajorMinor("6.1.0-18-amd64"), "6.1");
+    EXPECT_EQ(MajorMinor("5.15"), "5.15");
+}
+
+TEST_F(DemoAndAbout, AboutShowsTheMachinesFiguresAndSavesTheOptionsOnClose)
+{
+    about = std::make_unique<TAboutBoids>(*context, platform::FormSpec{" About Vyre", nullptr, nullptr, 0});
+    EXPECT_TRUE(Text("PhysMem").endsWith(" KB"));
+    EXPECT_TRUE(Text("FreeRes").endsWith(" %"));
+    EXPECT_FALSE(Text("WindowsVersion").isEmpty());
+    EXPECT_EQ(Text("BuildInfo"), "0.1  (Build 0.0)");
+    QTest::mouseClick(find<QPushButton>(about.get(), "SystemInformationBtn"), Qt::LeftButton);
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    const std::string summary = fakes.dialogs.messageTexts()[0];
+    for (const char* part : {"Processor: ", "Memory: ", "System: ", "OpenGL: "})
+        EXPECT_NE(summary.find(part), std::string::npos) << part;
+    QTest::mouseClick(find<QPushButton>(about.get(), "HelpBtn"), Qt::LeftButton);
+    ASSERT_EQ(fakes.help.opened.size(), 1u);
+    EXPECT_EQ(fakes.help.opened[0].second, 222);
+    about->show();
+    QTest::mouseClick(find<QPushButton>(about.get(), "OKButton"), Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(dir / "deruz.pof"));
+}
+
+} // namespace
