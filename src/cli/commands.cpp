@@ -13,6 +13,10 @@ const std::vector<Command>& Commands()
         Ca2dCommand(),
         Ca3dCommand(),
         Flock25dCommand(),
+        TermitesCommand(),
+        AntsCommand(),
+        GrfCommand(),
+        Flock3dCommand(),
     };
     return table;
 }

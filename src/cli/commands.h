@@ -30,5 +30,9 @@ int RunCommand(const Command& command, int argc, char** argv);
 Command Ca2dCommand();
 Command Ca3dCommand();
 Command Flock25dCommand();
+Command TermitesCommand();
+Command AntsCommand();
+Command GrfCommand();
+Command Flock3dCommand();
 
 } // namespace cli

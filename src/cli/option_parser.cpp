@@ -86,6 +86,19 @@ OptionParser& OptionParser::Choice(const std::string& name, std::vector<std::str
     return Add(std::move(option));
 }
 
+std::vector<std::string> ParsedOptions::Texts(const std::string& name) const
+{
+    const auto found = lists_.find(name);
+    return found == lists_.end() ? std::vector<std::string>{} : found->second;
+}
+
+OptionParser& OptionParser::Repeatable()
+{
+    if (!options_.empty())
+        options_.back().repeatable = true;
+    return *this;
+}
+
 OptionParser& OptionParser::Required()
 {
     if (!options_.empty())
@@ -127,7 +140,7 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
         if (!option)
             throw UsageError(name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
                                                      : "unexpected argument '" + name + "'");
-        if (parsed.Has(name))
+        if (parsed.Has(name) && !option->repeatable)
             throw UsageError(name + " is given more than once");
 
         if (option->kind == Kind::Flag) {
@@ -160,6 +173,7 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
             throw UsageError(name + ": '" + value + "' is not " + JoinChoices(option->choices));
         }
         parsed.values_[name] = value;
+        parsed.lists_[name].push_back(value);
     }
     if (!parsed.help_)
         for (const Option& option : options_)

@@ -33,6 +33,8 @@ public:
     std::optional<std::string> Text(const std::string& name) const;
     // An integer option's value; nothing when not given.
     std::optional<int64_t> Integer(const std::string& name) const;
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> Texts(const std::string& name) const;
     // "--help" was given: the caller shows the help and does nothing else.
     bool HelpRequested() const { return help_; }
 
@@ -40,6 +42,7 @@ private:
     friend class OptionParser;
     std::map<std::string, std::string> values_;
     std::map<std::string, int64_t> integers_;
+    std::map<std::string, std::vector<std::string>> lists_;
     bool help_ = false;
 };
 
@@ -60,6 +63,8 @@ public:
     OptionParser& Choice(const std::string& name, std::vector<std::string> choices, const std::string& help);
     // The last declared option must be given.
     OptionParser& Required();
+    // The last declared option may be given more than once (Texts has them all).
+    OptionParser& Repeatable();
 
     // Reads argv[0..argc-1] (the arguments after the command's name). Values
     // follow their option as the next argument or after "=" ("--size=10").
@@ -78,6 +83,7 @@ private:
         int64_t lowest = 0, highest = 0;
         std::vector<std::string> choices;
         bool required = false;
+        bool repeatable = false;
     };
     static Option MakeOption(const std::string& name, const std::string& value, const std::string& help, Kind kind);
     OptionParser& Add(Option option);

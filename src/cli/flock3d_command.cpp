@@ -1,0 +1,307 @@
+// vyre-cli flock3d: the 3-D flock without its window. Flocks come from bird
+// files (or the default flock) and a flock list, loaded exactly as the flock
+// window loads them; the flight starts as "Fly birdy fly" starts it and runs
+// a number of frames, printing one line a frame:
+//
+//   frame flocks birds alive dead feeding flying hungry births catches meanSpeed cx cy cz
+//
+// (dead, feeding and flying as the status bar counts them before the birds
+// move; births and catches of that frame; mean step length and centroid of
+// the birds flying after it). Same arguments and seed, same bytes.
+//
+//   vyre-cli flock3d [--brd FILE]... [--fnz FILE] [--dir PROGRAMDIR] [--hunter FILE.hk]
+//                    [--extent X,Y,Z] [--2d] [--obstacles] [--flock-weight W]
+//                    [--seed N | --draws FILE] [--frames N] [--attack FRAME]... [--attack-every K]
+//                    [--status] [--state-in FILE] [--state-out FILE] [--save-brd FILE] [--report FILE]
+
+#include "cli/commands.h"
+
+#include "flock3d/bird_file.h"
+#include "flock3d/flight.h"
+#include "flock3d/flight_state.h"
+#include "flock3d/flock_files.h"
+#include "platform/atomic_file.h"
+#include "platform/data_error_sink.h"
+#include "platform/draws_random.h"
+#include "platform/file_read.h"
+#include "platform/number_text.h"
+#include "platform/random.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+using namespace flock3d;
+
+// Start-ups reseed from the clock in the window; here the stream is the seed's
+// (or the draws file's) from the first draw to the last.
+class SeededRandom final : public platform::Random {
+public:
+    explicit SeededRandom(uint64_t seed) : inner_(seed) {}
+    int32_t next(int32_t n) override { return inner_.next(n); }
+    double fraction() override { return inner_.fraction(); }
+    void reseedFromClock() override {}
+    void seed(uint64_t s) override { inner_.seed(s); }
+
+private:
+    platform::FastRandom inner_;
+};
+
+class StderrDataErrors final : public platform::DataErrorSink {
+public:
+    void reportDataError(const std::string& text, int position) override
+    {
+        std::fprintf(stderr, "vyre-cli flock3d: '%s' does not convert at position %d\n", text.c_str(), position);
+    }
+};
+
+void Note(const std::string& text) { std::fprintf(stderr, "vyre-cli flock3d: %s\n", text.c_str()); }
+
+OptionParser Options()
+{
+    OptionParser parser("flock3d", "[options]",
+                        "Flies the 3-D flock unpaced: one line a frame, \"frame flocks birds alive dead feeding "
+                        "flying hungry births catches meanSpeed cx cy cz\".");
+    parser.Text("--brd", "FILE.brd", "a bird file to fly as a flock (repeatable; default: the default flock)")
+        .Repeatable()
+        .Text("--fnz", "FILE.fnz", "a flock list whose bird files join the flight, found in --dir")
+        .Text("--dir", "PROGRAMDIR", "where the listed bird files and hunter.hk are found (default: the current folder)")
+        .Text("--hunter", "FILE.hk", "the hunter file (default: hunter.hk in --dir, else the hunter's defaults)")
+        .Text("--extent", "X,Y,Z", "half-sizes of the flying box (default 44,44,44)")
+        .Flag("--2d", "the 2D Bird box: a y half-size of 1")
+        .Flag("--obstacles", "obstacles shown: birds are kicked away from them")
+        .Text("--flock-weight", "W", "the pull towards the flock averages, 0 to 0.002, for every flock")
+        .Integer("--seed", "N", "the random stream's seed (default 1)", 0)
+        .Text("--draws", "FILE", "replay the random draws listed in FILE")
+        .Integer("--frames", "N", "frames to fly (default 100)", 0)
+        .Text("--attack", "FRAME", "press Attack before this frame (repeatable)")
+        .Repeatable()
+        .Integer("--attack-every", "K", "press Attack before every K-th frame while the hunter rests", 1)
+        .Flag("--status", "add the status bar's texts to every line, and a line per attack")
+        .Text("--state-in", "FILE", "set every bird, the hunter and the obstacles from FILE after the start-up")
+        .Text("--state-out", "FILE", "write every bird, the hunter and the obstacles to FILE after the run")
+        .Text("--save-brd", "FILE.brd", "save the current flock as the window's save does, after the run")
+        .Text("--report", "FILE", "write the settings report of the current flock, after the run");
+    return parser;
+}
+
+std::string ReadText(const std::string& option, const std::string& path)
+{
+    const platform::FileBytes file = platform::readRegularFile(path, std::size_t{256} << 20);
+    if (!file.ok())
+        throw UsageError(option + ": " + path + " is " + platform::describeReadProblem(file.problem));
+    return {file.bytes.begin(), file.bytes.end()};
+}
+
+Extents ParseExtent(const std::string& text)
+{
+    Extents e;
+    int32_t* fields[3] = {&e.X, &e.Y, &e.Z};
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', start);
+        if ((i < 2) == (comma == std::string::npos))
+            throw UsageError("--extent: '" + text + "' is not X,Y,Z");
+        const auto parsed = platform::parseInteger(text.substr(start, comma - start));
+        if (!parsed.ok() || parsed.value < 1 || parsed.value > 1000000)
+            throw UsageError("--extent: '" + text + "' needs whole numbers from 1 to 1000000");
+        *fields[i] = parsed.value;
+        start = comma + 1;
+    }
+    return e;
+}
+
+std::string Fixed(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+std::string FrameLine(int64_t frame, const Flight& flight, const FrameReport& report, bool status)
+{
+    int birds = 0, alive = 0, flying = 0;
+    double step = 0, cx = 0, cy = 0, cz = 0;
+    for (const Flock& flock : flight.Flocks)
+        for (const Bird& b : flock.Birds) {
+            ++birds;
+            if (!b.Alive)
+                continue;
+            ++alive;
+            if (b.Feeding)
+                continue;
+            ++flying;
+            step += std::sqrt(b.StepDx * b.StepDx + b.StepDy * b.StepDy + b.StepDz * b.StepDz);
+            cx += b.X;
+            cy += b.Y;
+            cz += b.Z;
+        }
+    if (flying > 0) {
+        step /= flying;
+        cx /= flying;
+        cy /= flying;
+        cz /= flying;
+    }
+    std::string line = std::to_string(frame) + ' ' + std::to_string(flight.Flocks.size()) + ' ' +
+                       std::to_string(birds) + ' ' + std::to_string(alive) + ' ' + std::to_string(report.Dead) +
+                       ' ' + std::to_string(report.Feeding) + ' ' + std::to_string(report.Flying) + ' ' +
+                       std::to_string(report.Hungry) + ' ' + std::to_string(report.Births) + ' ' +
+                       std::to_string(report.Caught.size()) + ' ' + Fixed(step) + ' ' + Fixed(cx) + ' ' +
+                       Fixed(cy) + ' ' + Fixed(cz);
+    if (status)
+        line += '\t' + report.Panel1 + '\t' + report.Panel2;
+    return line + '\n';
+}
+
+void WriteOut(const std::string& option, const std::string& path, const std::string& text)
+{
+    std::string error;
+    if (!platform::writeFileAtomic(path, text, &error))
+        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+}
+
+int Fly(const ParsedOptions& options)
+{
+    const std::vector<std::string> brdFiles = options.Texts("--brd");
+    const std::string dir = options.Text("--dir").value_or(".");
+    const int64_t frames = options.Integer("--frames").value_or(100);
+    const std::optional<std::string> drawsFile = options.Text("--draws");
+    if (drawsFile && options.Has("--seed"))
+        throw UsageError("--seed and --draws exclude each other");
+    std::set<int64_t> attackFrames;
+    for (const std::string& text : options.Texts("--attack")) {
+        const auto parsed = platform::parseInteger(text);
+        if (!parsed.ok() || parsed.value < 1)
+            throw UsageError("--attack: '" + text + "' is not a frame number from 1");
+        attackFrames.insert(parsed.value);
+    }
+    std::optional<double> flockWeight;
+    if (const auto text = options.Text("--flock-weight")) {
+        const auto parsed = platform::parseReal(*text);
+        if (!parsed.ok() || !(parsed.value >= 0 && parsed.value <= 0.002))
+            throw UsageError("--flock-weight: '" + *text + "' is not a number from 0 to 0.002");
+        flockWeight = parsed.value;
+    }
+    for (const char* option : {"--save-brd"})
+        if (const auto path = options.Text(option); path && LowerExtension(*path) != ".brd")
+            throw UsageError(std::string(option) + ": '" + *path + "' is not a .brd file");
+
+    std::unique_ptr<platform::Random> random;
+    if (drawsFile) {
+        std::string error;
+        auto draws = platform::DrawsRandom::Load(*drawsFile, error);
+        if (!draws)
+            throw UsageError("--draws: " + error);
+        random = std::make_unique<platform::DrawsRandom>(std::move(*draws));
+    } else {
+        random = std::make_unique<SeededRandom>(static_cast<uint64_t>(options.Integer("--seed").value_or(1)));
+    }
+
+    Flight flight(*random);
+    flight.Extent = options.Text("--extent") ? ParseExtent(*options.Text("--extent")) : Extents{};
+    if (options.Flag("--2d"))
+        flight.Extent.Y = 1;
+    flight.ObstaclesShown = options.Flag("--obstacles");
+
+    // The hunter, as the window reads it when it is created.
+    const std::string hunterPath = options.Text("--hunter").value_or(InFolder(dir, HunterFileName));
+    if (options.Text("--hunter") && platform::checkReadableFile(hunterPath) != platform::ReadProblem::None)
+        throw UsageError("--hunter: cannot read " + hunterPath);
+    const HunterFileRead hunter = ReadHunterFile(hunterPath);
+    for (const std::string& problem : hunter.Problems)
+        Note(problem);
+    flight.TheHunter.Settings = hunter.Hunter;
+    flight.PlaceObstacles();
+    flight.PlaceHunter();
+
+    StderrDataErrors dataErrors;
+    if (brdFiles.empty()) {
+        flight.SetDefault();
+    } else {
+        for (const std::string& path : brdFiles) {
+            const BirdFileOpenResult result = BirdFileOpen(flight, path, &dataErrors);
+            if (!result.Added)
+                throw UsageError("--brd: " + result.Error);
+            for (const std::string& note : result.Notes)
+                Note(path + ": " + note);
+        }
+    }
+    if (const auto fnz = options.Text("--fnz")) {
+        const std::string text = ReadText("--fnz", *fnz);
+        FlockList list{ParseFlockList(text), true};
+        const FrenzyLoadResult load = FrenzyFilesArray(flight, list, dir, &dataErrors);
+        for (const std::string& message : load.Messages)
+            Note(message);
+        for (const std::string& note : load.Notes)
+            Note(note);
+    }
+    if (flockWeight)
+        for (Flock& flock : flight.Flocks)
+            flock.Params.FlockWeight = *flockWeight;
+
+    flight.BirdStartup(false);
+    if (const auto stateIn = options.Text("--state-in")) {
+        std::string error;
+        if (!ParseFlightState(ReadText("--state-in", *stateIn), flight, error))
+            throw UsageError("--state-in: " + *stateIn + ": " + error);
+    }
+
+    const bool status = options.Flag("--status");
+    const std::optional<int64_t> attackEvery = options.Integer("--attack-every");
+    std::string out;
+    for (int64_t frame = 1; frame <= frames && !flight.Stopped; ++frame) {
+        const bool press = attackFrames.count(frame) != 0 ||
+                           (attackEvery && !flight.HunterActive && (frame - 1) % *attackEvery == 0);
+        if (press) {
+            const std::string target = flight.Attack();
+            if (status)
+                out += "attack " + target + '\n';
+        }
+        const FrameReport report = flight.FrameStep();
+        out += FrameLine(frame, flight, report, status);
+        if (out.size() > (std::size_t{1} << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+
+    if (const auto path = options.Text("--state-out"))
+        WriteOut("--state-out", *path, FormatFlightState(flight));
+    const BirdParams& current = flight.Flocks.at(static_cast<std::size_t>(flight.CurrentFlock)).Params;
+    if (const auto path = options.Text("--save-brd"))
+        WriteOut("--save-brd", *path, FormatBirdFile(ToBirdFileRecord(current)));
+    if (const auto path = options.Text("--report"))
+        WriteOut("--report", *path, FormatBirdReport(current));
+    return 0;
+}
+
+int Run(const ParsedOptions& options)
+{
+    try {
+        return Fly(options);
+    } catch (const platform::DrawsExhausted& exhausted) {
+        throw UsageError(std::string("--draws: ") + exhausted.what());
+    }
+}
+
+} // namespace
+
+Command Flock3dCommand()
+{
+    return {"flock3d", "the 3-D flock: fly bird files and flock lists, attack, save states, bird files and reports",
+            Options, Run};
+}
+
+} // namespace cli

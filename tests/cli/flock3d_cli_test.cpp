@@ -1,0 +1,142 @@
+// vyre-cli flock3d run as a user would: frame lines, exit status, written files.
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::vector<std::string> err;
+};
+
+std::string Text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+class Flock3dCli : public testing_support::TempFolderTest {
+protected:
+    Outcome Run(const std::string& arguments)
+    {
+        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+        const std::string command = std::string("cd '") + dir.string() + "' && '" + VYRE_CLI + "' flock3d " +
+                                    arguments + " >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text(out), Lines(Text(err))};
+    }
+    void WriteFile(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+};
+
+} // namespace
+
+TEST_F(Flock3dCli, SameSeedSameBytesAndEveryLineAddsUp)
+{
+    const Outcome first = Run("--seed 7 --frames 40 --obstacles --attack 5 --attack-every 10");
+    const Outcome again = Run("--seed 7 --frames 40 --obstacles --attack 5 --attack-every 10");
+    ASSERT_EQ(first.status, 0) << (first.err.empty() ? "" : first.err[0]);
+    EXPECT_EQ(first.out, again.out);
+    EXPECT_NE(first.out, Run("--seed 8 --frames 40 --obstacles").out);
+    const auto lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 40u);
+    for (const auto& line : lines) {
+        const auto w = Words(line);
+        ASSERT_EQ(w.size(), 14u) << line;
+        EXPECT_EQ(w[1], "1");
+        // dead + feeding + flying = the birds before this frame's births
+        EXPECT_EQ(std::stoi(w[4]) + std::stoi(w[5]) + std::stoi(w[6]), std::stoi(w[2]) - std::stoi(w[8])) << line;
+    }
+}
+
+TEST_F(Flock3dCli, TheHunterCatchesEveryBirdAndTheFlightEnds)
+{
+    const Outcome run = Run("--seed 2 --frames 20000 --attack-every 1 --status --extent 10,10,10");
+    ASSERT_EQ(run.status, 0);
+    const auto lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find("All kkkilled"), std::string::npos) << last;
+    const auto w = Words(last);
+    EXPECT_EQ(w[3], "0"); // nobody alive
+    EXPECT_NE(run.out.find("attack 0: 19"), std::string::npos);
+}
+
+TEST_F(Flock3dCli, StatesRoundTripAndReplayExactly)
+{
+    ASSERT_EQ(Run("--seed 4 --frames 25 --state-out a.state").status, 0);
+    ASSERT_EQ(Run("--seed 9 --frames 0 --state-in a.state --state-out b.state").status, 0);
+    EXPECT_EQ(Text(dir / "a.state"), Text(dir / "b.state"));
+    const Outcome one = Run("--seed 5 --frames 30 --state-in a.state");
+    const Outcome two = Run("--seed 5 --frames 30 --state-in a.state");
+    EXPECT_EQ(one.out, two.out);
+
+    // A state for another number of flocks, or with a bad value, is refused.
+    std::string state = Text(dir / "a.state");
+    WriteFile("bad.state", state.replace(state.find("feed "), 5, "feed nan "));
+    const Outcome bad = Run("--frames 1 --state-in bad.state");
+    EXPECT_EQ(bad.status, 2);
+    ASSERT_EQ(bad.err.size(), 1u);
+    EXPECT_NE(bad.err[0].find("--state-in"), std::string::npos);
+}
+
+TEST_F(Flock3dCli, FilesAndListsLoadAsTheWindowLoadsThem)
+{
+    // Saved after the run: the default flock as a bird file, and its report.
+    ASSERT_EQ(Run("--frames 1 --save-brd Cardinal.brd --report report.txt").status, 0);
+    EXPECT_EQ(Text(dir / "Cardinal.brd").substr(0, 27), "Version 1.0\r\nCardinal.brd\r\n");
+    EXPECT_NE(Text(dir / "report.txt").find(" Feed    0.380\r\n"), std::string::npos);
+
+    WriteFile("Frenzy.fnz", "Cardinal.brd\r\nMissing.brd\r\nCardinal.brd\r\n");
+    const Outcome run = Run("--brd Cardinal.brd --fnz Frenzy.fnz --dir . --frames 2");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(Words(Lines(run.out)[0])[1], "3");
+    EXPECT_EQ(Words(Lines(run.out)[0])[2], "60");
+    ASSERT_EQ(run.err.size(), 1u);
+    EXPECT_EQ(run.err[0], "vyre-cli flock3d: Missing.brd not found");
+}
+
+TEST_F(Flock3dCli, BadArgumentsAreOneLineAndStatusTwo)
+{
+    const char* cases[] = {
+        "--brd missing.brd",      "--extent 0,1,1",       "--extent 1,2",     "--flock-weight 1",
+        "--save-brd out.txt",     "--seed 1 --draws d",   "--attack x",       "--frames -1",
+        "--hunter missing.hk",    "--state-in none",      "--fnz none.fnz",   "--bogus",
+    };
+    for (const char* arguments : cases) {
+        const Outcome run = Run(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.err.size(), 1u) << arguments;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+    }
+}
