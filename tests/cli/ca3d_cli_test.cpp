@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -157,4 +158,23 @@ TEST_F(Ca3dCli, ErrorsGiveOneLineAndStatusTwo)
         EXPECT_NE(o.err[0].find(expected), std::string::npos) << arguments << " -> " << o.err[0];
         EXPECT_EQ(o.err[0].rfind("vyre-cli ca3d: ", 0), 0u) << o.err[0];
     }
+}
+
+// The start of a run is copied only when --save-start asks for it: at 512 the
+// copy is a fourth cube of 128 MiB. Measured as the peak memory of the run.
+TEST_F(Ca3dCli, TheStartCopyIsKeptOnlyForSaveStart)
+{
+    auto peakKiB = [&](const std::string& arguments) {
+        std::string command = "'";
+        command.append(VYRE_CLI).append("' ca3d ").append(arguments).append(" >/dev/null");
+        EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+        struct rusage usage {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return static_cast<int64_t>(usage.ru_maxrss); // the largest child so far
+    };
+    constexpr int64_t cubeKiB = 512 * 512 * 512 / 1024;
+    const int64_t without = peakKiB("--size 512 --random 10 --seed 1 --generations 1");
+    EXPECT_LT(without, cubeKiB * 7 / 2) << "three cubes and no copy";
+    const int64_t with = peakKiB("--size 512 --random 10 --seed 1 --generations 1 --save-start " + Path("s.l50"));
+    EXPECT_GT(with, cubeKiB * 7 / 2) << "the copy shows in the measure";
 }
