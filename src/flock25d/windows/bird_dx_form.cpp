@@ -596,7 +596,7 @@ void TBirdDXForm::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_F1) {
         // The topic of the control in focus, or the window's.
-        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
             const QVariant context = w->property("helpContext");
             if (context.isValid()) {
                 OpenHelp(context.toInt());

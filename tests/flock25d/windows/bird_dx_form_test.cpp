@@ -206,6 +206,11 @@ TEST_F(BirdDX, SongReportAttackAndEscape)
 
     click("HelpBtn");
     EXPECT_EQ(fakes.help.opened.back().second, 8000);
+    // F1 opens the topic of the control in focus.
+    form->activateWindow();
+    find<QSlider>("RAvoidTB")->setFocus();
+    QTest::keyClick(find<QSlider>("RAvoidTB"), Qt::Key_F1);
+    EXPECT_EQ(fakes.help.opened.back().second, 8024);
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
 }
