@@ -1,0 +1,93 @@
+// vyre-cli ants: the ant farm without its window.
+//
+//   vyre-cli ants [--size 148x228|540x452|135x113@4|179x143@4|WxH] [--ants N] [--ant-percent P]
+//                 [--food F] [--food-percent Q] [--load FILE] --generations N
+//                 [--seed N | --draws FILE] [--save-start FILE] [--save-end FILE]
+//
+// One line a sweep: "sweep first second", the cells holding food of the first
+// and of the second kind.
+
+#include "cli/commands.h"
+#include "cli/creature_command.h"
+#include "creatures/ants.h"
+#include "creatures/state_files.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "platform/run_loop.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+OptionParser AntOptions()
+{
+    OptionParser parser("ants", "[--size SIZE] [--ants N] ... --generations N [options]",
+                        "Runs the ants for N sweeps: one line a sweep, \"sweep first second\" (food cells of "
+                        "each kind).");
+    parser.Text("--size", "SIZE", "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH")
+        .Integer("--ants", "N", "number of ants (default 20; 0 counts as 1; capped)", 0)
+        .Integer("--ant-percent", "P", "percent for the ants' cap (default 20)", 0)
+        .Integer("--food", "F", "food density in percent of the cells (default 20)", 0)
+        .Integer("--food-percent", "Q", "percent for the density's cap (default 20)", 0)
+        .Text("--load", "FILE", "start from an ants state file")
+        .Integer("--generations", "N", "sweeps to run", 0)
+        .Required();
+    AddRandomOptions(parser)
+        .Text("--save-start", "FILE", "write the start as a state file")
+        .Text("--save-end", "FILE", "write the end as a state file");
+    return parser;
+}
+
+int RunAnts(const ParsedOptions& options)
+{
+    RefuseWithLoad(options, {"--size", "--ants", "--ant-percent", "--food", "--food-percent"});
+    auto random = CreatureRandom(options);
+
+    std::optional<creatures::AntFarm> farm;
+    if (const auto load = options.Text("--load")) {
+        std::string error;
+        farm = creatures::LoadAntState(*load, error);
+        if (!farm)
+            throw UsageError(error);
+    } else {
+        const creatures::GridSize size =
+            ParseGridSize(options.Text("--size").value_or("148x228"), creatures::FarmSizes, 2);
+        const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers(
+            {IntegerOr(options, "--ants", 20), IntegerOr(options, "--ant-percent", 20), IntegerOr(options, "--food", 20),
+             IntegerOr(options, "--food-percent", 20)},
+            size);
+        farm.emplace(size.width, size.height);
+        farm->Scatter(*random, numbers.count, numbers.density);
+    }
+    if (const auto path = options.Text("--save-start"))
+        WriteState(*path, creatures::FormatAntState(*farm));
+
+    const int64_t sweeps = *options.Integer("--generations");
+    int64_t sweep = 0;
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop(pump, clock).Run([&] {
+        if (sweep >= sweeps)
+            return platform::StepVerdict::Finished;
+        farm->Sweep();
+        ++sweep;
+        std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(farm->firstKind()),
+                    static_cast<long long>(farm->secondKind()));
+        return platform::StepVerdict::Continue;
+    });
+
+    if (const auto path = options.Text("--save-end"))
+        WriteState(*path, creatures::FormatAntState(*farm));
+    return 0;
+}
+
+} // namespace
+
+Command AntsCommand()
+{
+    return {"ants", "virtual ants on two kinds of food, one line a sweep", AntOptions, RunAnts};
+}
+
+} // namespace cli

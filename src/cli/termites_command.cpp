@@ -1,0 +1,96 @@
+// vyre-cli termites: the termite world without its window.
+//
+//   vyre-cli termites [--size 148x228|540x452|135x113@4|179x143@4|WxH] [--termites N]
+//                     [--termite-percent P] [--chips D] [--chip-percent Q] [--majicians]
+//                     [--load FILE] --generations N [--seed N | --draws FILE]
+//                     [--save-start FILE] [--save-end FILE]
+//
+// One line a sweep: "sweep chips carried", carried being the chips termites
+// carried in that sweep. The counts and sizes are the window's, with its
+// substitutions and caps.
+
+#include "cli/commands.h"
+#include "cli/creature_command.h"
+#include "creatures/state_files.h"
+#include "creatures/termites.h"
+#include "platform/clock.h"
+#include "platform/pump.h"
+#include "platform/run_loop.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+OptionParser TermiteOptions()
+{
+    OptionParser parser("termites", "[--size SIZE] [--termites N] ... --generations N [options]",
+                        "Runs the termites for N sweeps: one line a sweep, \"sweep chips carried\".");
+    parser.Text("--size", "SIZE", "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH")
+        .Integer("--termites", "N", "number of termites (default 2001; 0 counts as 1; capped)", 0)
+        .Integer("--termite-percent", "P", "percent for the termites' cap (default 20)", 0)
+        .Integer("--chips", "D", "chip density in percent of the cells (default 30)", 0)
+        .Integer("--chip-percent", "Q", "percent for the density's cap (default 30)", 0)
+        .Flag("--majicians", "a termite turned back by a chip makes that chip vanish")
+        .Text("--load", "FILE", "start from a termites state file")
+        .Integer("--generations", "N", "sweeps to run", 0)
+        .Required();
+    AddRandomOptions(parser)
+        .Text("--save-start", "FILE", "write the start as a state file")
+        .Text("--save-end", "FILE", "write the end as a state file");
+    return parser;
+}
+
+int RunTermites(const ParsedOptions& options)
+{
+    RefuseWithLoad(options, {"--size", "--termites", "--termite-percent", "--chips", "--chip-percent"});
+    auto random = CreatureRandom(options);
+
+    std::optional<creatures::TermiteWorld> world;
+    if (const auto load = options.Text("--load")) {
+        std::string error;
+        world = creatures::LoadTermiteState(*load, error);
+        if (!world)
+            throw UsageError(error);
+    } else {
+        const creatures::GridSize size =
+            ParseGridSize(options.Text("--size").value_or("148x228"), creatures::FarmSizes, 2);
+        const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers(
+            {IntegerOr(options, "--termites", 2001), IntegerOr(options, "--termite-percent", 20),
+             IntegerOr(options, "--chips", 30), IntegerOr(options, "--chip-percent", 30)},
+            size);
+        world.emplace(size.width, size.height);
+        world->Scatter(*random, numbers.count, numbers.density);
+    }
+    if (const auto path = options.Text("--save-start"))
+        WriteState(*path, creatures::FormatTermiteState(*world));
+
+    const int64_t sweeps = *options.Integer("--generations");
+    const bool majicians = options.Flag("--majicians");
+    int64_t sweep = 0;
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop(pump, clock).Run([&] {
+        if (sweep >= sweeps)
+            return platform::StepVerdict::Finished;
+        const auto result = world->Sweep(*random, majicians);
+        ++sweep;
+        std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(world->chips()),
+                    static_cast<long long>(result.carried));
+        return platform::StepVerdict::Continue;
+    });
+
+    if (const auto path = options.Text("--save-end"))
+        WriteState(*path, creatures::FormatTermiteState(*world));
+    return 0;
+}
+
+} // namespace
+
+Command TermitesCommand()
+{
+    return {"termites", "termites gathering wood chips, one line a sweep", TermiteOptions, RunTermites};
+}
+
+} // namespace cli
