@@ -394,7 +394,8 @@ FrameCounts DxEngine::Frame()
                 MoveBoid(birds, i, c);
                 if (canvas_ && birds[i].OnScreen)
                     DrawBoid(*canvas_, birds[i], flock.WingColor, flock.BodyColor, Shades, CanvasWidth);
-                if (!birds[i].Perched)
+                // A bird resting at the food is not flying either.
+                if (!birds[i].Perched && !birds[i].Feeding)
                     ++counts.Flying;
             }
         }

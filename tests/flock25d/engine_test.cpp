@@ -189,8 +189,15 @@ TEST(Scenarios, FeedRenzyFoodStaysAndBirdsReachIt)
     RecordingCanvas canvas(404, 400);
     e.AttachCanvas(&canvas);
     int mostInPie = 0;
-    for (int frame = 0; frame < 400; ++frame)
-        mostInPie = std::max(mostInPie, e.Frame().InPie);
+    for (int frame = 0; frame < 400; ++frame) {
+        const FrameCounts c = e.Frame();
+        mostInPie = std::max(mostInPie, c.InPie);
+        int flying = 0;
+        for (const auto& flock : e.FrenzyBirds)
+            for (const DxBird& b : flock)
+                flying += b.Perched || b.Feeding ? 0 : 1;
+        EXPECT_EQ(c.Flying, flying);
+    }
     EXPECT_EQ(e.Food.z, 606.0);
     EXPECT_GT(mostInPie, 0);
     EXPECT_NE(e.Dump().find("food 202 200 606\n"), std::string::npos);
