@@ -180,3 +180,40 @@ TEST(RepeatedPairStop, SettlesWhenARepeatRepeatsTheRepeatBeforeIt)
         EXPECT_EQ(settledAt, c.settledAt) << "case starting " << c.pairs[0].first << "," << c.pairs[0].second;
     }
 }
+
+// The run, step and stop buttons: a step pressed while the run goes pauses it
+// after the current generation; each further step gives one generation; a
+// stop ends a paused run without another one.
+TEST_F(RunLoopTest, RunControlPausesStepsAndStops)
+{
+    platform::RunControl control;
+    control.Start();
+    RunHooks h = hooks();
+    control.Attach(h);
+    std::vector<int> pressedAt; // generations after which a button was pressed
+    pump.onPump = [&](int) {
+        if (steps == 2 && !control.Paused()) {
+            control.RequestStep(); // pause after generation 2
+            pressedAt.push_back(steps);
+        } else if (control.Held() && steps < 4) {
+            control.RequestStep(); // one more generation
+            pressedAt.push_back(steps);
+        } else if (control.Held()) {
+            control.RequestStop();
+        }
+    };
+    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(pressedAt, (std::vector<int>{2, 2, 3}));
+    EXPECT_FALSE(control.Paused());
+    EXPECT_TRUE(control.StopRequested());
+
+    // Run releases a hold; Start clears the stop of the last run.
+    control.Start();
+    EXPECT_FALSE(control.StopRequested());
+    control.RequestStep();
+    control.GenerationDone();
+    EXPECT_TRUE(control.Held());
+    control.RequestRun();
+    EXPECT_FALSE(control.Held());
+}
