@@ -181,7 +181,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture)
     return out;
 }
 
-std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& b)
+std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& b, int clipWidth, int clipHeight)
 {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M')
         return std::nullopt;
@@ -233,11 +233,15 @@ std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& b)
     if (dataOffset > b.size() || rowBytes * static_cast<std::size_t>(height) > b.size() - dataOffset)
         return std::nullopt;
 
-    Picture picture(static_cast<int>(width), static_cast<int>(height), Black);
+    const int keptWidth = static_cast<int>(std::min<int64_t>(width, std::max(clipWidth, 1)));
+    const int keptHeight = static_cast<int>(std::min<int64_t>(height, std::max(clipHeight, 1)));
+    Picture picture(keptWidth, keptHeight, Black);
     for (int64_t row = 0; row < height; ++row) {
         const uint8_t* line = b.data() + dataOffset + static_cast<std::size_t>(row) * rowBytes;
         const int y = static_cast<int>(topDown ? row : height - 1 - row);
-        for (int x = 0; x < width; ++x) {
+        if (y >= keptHeight)
+            continue;
+        for (int x = 0; x < keptWidth; ++x) {
             uint32_t word;
             if (bits >= 24) {
                 const uint8_t* p = line + static_cast<std::size_t>(x) * (bits / 8);
@@ -264,7 +268,7 @@ bool SavePicture(const std::string& path, const Picture& picture, std::string* e
     return platform::writeFileAtomic(path, std::span<const uint8_t>(bytes), error);
 }
 
-std::optional<Picture> LoadBmpFile(const std::string& path, std::string* problem)
+std::optional<Picture> LoadBmpFile(const std::string& path, std::string* problem, int clipWidth, int clipHeight)
 {
     // The largest bitmap the decoder accepts, 32768 x 32768 at 32 bits, and its headers.
     constexpr std::size_t Limit = std::size_t{32768} * 32768 * 4 + 4096;
@@ -274,7 +278,7 @@ std::optional<Picture> LoadBmpFile(const std::string& path, std::string* problem
             *problem = platform::describeReadProblem(file.problem);
         return std::nullopt;
     }
-    auto picture = DecodeBmp(file.bytes);
+    auto picture = DecodeBmp(file.bytes, clipWidth, clipHeight);
     if (!picture && problem)
         *problem = "not a bitmap picture this program can read";
     return picture;

@@ -89,14 +89,16 @@ std::vector<uint8_t> EncodeBmp(const Picture& picture);
 // A PNG file of the picture (8-bit RGB).
 std::vector<uint8_t> EncodePng(const Picture& picture);
 // Uncompressed bitmap files of 1, 4, 8, 24 and 32 bits per pixel, rows bottom
-// up or top down. Nothing for anything else.
-std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& bytes);
+// up or top down. Nothing for anything else. Only the top-left `clipWidth` x
+// `clipHeight` pixels are kept, so a huge picture never takes huge memory.
+std::optional<Picture> DecodeBmp(const std::vector<uint8_t>& bytes, int clipWidth = 32768, int clipHeight = 32768);
 
 // Writes the picture atomically, as a PNG when the name ends in ".png" (any
 // case) and as a bitmap otherwise.
 bool SavePicture(const std::string& path, const Picture& picture, std::string* error = nullptr);
 // Reads a bitmap file; nothing when it cannot be read or is no bitmap this
 // reader knows, and then `problem` says why.
-std::optional<Picture> LoadBmpFile(const std::string& path, std::string* problem = nullptr);
+std::optional<Picture> LoadBmpFile(const std::string& path, std::string* problem = nullptr, int clipWidth = 32768,
+                                   int clipHeight = 32768);
 
 } // namespace ca2d

@@ -29,7 +29,7 @@ void PixelRun::DrawFrame()
 std::string PixelRun::SeedFromFile(const std::string& path)
 {
     std::string problem;
-    const auto loaded = LoadBmpFile(path, &problem);
+    const auto loaded = LoadBmpFile(path, &problem, Width, Height);
     if (!loaded)
         return problem;
     SeedFromPicture(*loaded);

@@ -63,6 +63,13 @@ TEST(Picture, DecodesPalettedAndTopDownBitmapsAndRefusesJunk)
     EXPECT_EQ(picture->At(1, 0), 0u);
     EXPECT_EQ(picture->At(1, 1), 0x0000FFu);
 
+    // Clipped to its top-left corner.
+    const auto corner = DecodeBmp(b, 1, 1);
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->Width(), 1);
+    EXPECT_EQ(corner->Height(), 1);
+    EXPECT_EQ(corner->At(0, 0), 0x0000FFu);
+
     for (auto junk : {std::vector<uint8_t>{'B', 'M'}, std::vector<uint8_t>(100, 0)})
         EXPECT_FALSE(DecodeBmp(junk));
     auto truncated = EncodeBmp(Picture(10, 10));
