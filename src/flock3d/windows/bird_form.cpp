@@ -358,6 +358,38 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     grid->addWidget(BirdSongPanel, line, 3);
     ++line;
 
+    FlyBirdsBtn = Button(panel, "FlyBirdsBtn", "Fly", "Fly birdy fly");
+    auto* freeze = Button(panel, "CancelFlightBtn", "Freeze", "Freeze Frame");
+    auto* frantic = Button(panel, "DoFranticBtn", "Scatter", "Reset Bird Positions");
+    AttackBtn = Button(panel, "AttackBtn", "@", "Attack a Flock");
+    grid->addWidget(FlyBirdsBtn, line, 0);
+    grid->addWidget(freeze, line, 1);
+    grid->addWidget(frantic, line, 2);
+    grid->addWidget(AttackBtn, line, 3);
+    ++line;
+
+    auto* open = Button(panel, "BirdFileBtn", "Open", "Open a bird file");
+    auto* save = Button(panel, "BirdsSaveBtn", "Save", "Save the bird file");
+    auto* print = Button(panel, "PrintitBtn", "Print", "Print settings");
+    auto* frenzy = Button(panel, "BirdsFrenzyBtn", "*", "Load a Flock");
+    grid->addWidget(open, line, 0);
+    grid->addWidget(save, line, 1);
+    grid->addWidget(print, line, 2);
+    grid->addWidget(frenzy, line, 3);
+    ++line;
+    auto* clear = Button(panel, "ClearBtn", "Clear", "Clear Birds to 1 Default Flock");
+    auto* demo = Button(panel, "DisplayDemoBtn", "Demo", "Display Demo");
+    auto* about = Button(panel, "AboutBtn", "About", "About");
+    auto* help = Button(panel, "HelpBtn", "Help", "Help");
+    grid->addWidget(clear, line, 0);
+    grid->addWidget(demo, line, 1);
+    grid->addWidget(about, line, 2);
+    grid->addWidget(help, line, 3);
+    ++line;
+    auto* exit = Button(panel, "ExitBtn", "Exit", "Exit");
+    grid->addWidget(exit, line, 0, 1, 4);
+    ++line;
+
     struct Asset {
         const char* button;
         const char* text;
@@ -404,16 +436,6 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     if (column != 0)
         line += 2;
 
-    FlyBirdsBtn = Button(panel, "FlyBirdsBtn", "Fly", "Fly birdy fly");
-    auto* freeze = Button(panel, "CancelFlightBtn", "Freeze", "Freeze Frame");
-    auto* frantic = Button(panel, "DoFranticBtn", "Scatter", "Reset Bird Positions");
-    AttackBtn = Button(panel, "AttackBtn", "@", "Attack a Flock");
-    grid->addWidget(FlyBirdsBtn, line, 0);
-    grid->addWidget(freeze, line, 1);
-    grid->addWidget(frantic, line, 2);
-    grid->addWidget(AttackBtn, line, 3);
-    ++line;
-
     BirdFollowerCB = Check(panel, "BirdFollowerCB", "Bird Follower Camera");
     auto* followDown = Button(panel, "BirdFollowerDownBtn", "-", "Bird Follower Down");
     BirdFollowerEdit = Edit(panel, "BirdFollowerEdit", "0");
@@ -456,26 +478,6 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     grid->addWidget(FPSCB, line, 2, 1, 2);
     ++line;
 
-    auto* open = Button(panel, "BirdFileBtn", "Open", "Open a bird file");
-    auto* save = Button(panel, "BirdsSaveBtn", "Save", "Save the bird file");
-    auto* print = Button(panel, "PrintitBtn", "Print", "Print settings");
-    auto* frenzy = Button(panel, "BirdsFrenzyBtn", "*", "Load a Flock");
-    grid->addWidget(open, line, 0);
-    grid->addWidget(save, line, 1);
-    grid->addWidget(print, line, 2);
-    grid->addWidget(frenzy, line, 3);
-    ++line;
-    auto* clear = Button(panel, "ClearBtn", "Clear", "Clear Birds to 1 Default Flock");
-    auto* demo = Button(panel, "DisplayDemoBtn", "Demo", "Display Demo");
-    auto* about = Button(panel, "AboutBtn", "About", "About");
-    auto* help = Button(panel, "HelpBtn", "Help", "Help");
-    grid->addWidget(clear, line, 0);
-    grid->addWidget(demo, line, 1);
-    grid->addWidget(about, line, 2);
-    grid->addWidget(help, line, 3);
-    ++line;
-    auto* exit = Button(panel, "ExitBtn", "Exit", "Exit");
-    grid->addWidget(exit, line, 0, 1, 4);
     grid->setRowStretch(line + 1, 1);
 
     SetAttackColour(false);

@@ -144,6 +144,56 @@ TEST_F(FlockWindows, DefaultFlockFliesFreezesAndShowsItsCounts)
         bird->grab().save(out);
 }
 
+// Zoom is the camera's distance, the frame ticker's -1 flies without a pause,
+// and the hunter's catches end the flight with every bird caught.
+TEST_F(FlockWindows, ZoomTickerAttackAndTheEndOfTheFlight)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    find<QSlider>(bird.get(), "DistanceBar")->setValue(150);
+    EXPECT_NEAR(bird->Viewer()->GetCamera().DistanceToTarget(), 150, 1e-9);
+    find<QSlider>(bird.get(), "DistanceBar")->setValue(1);
+    EXPECT_NEAR(bird->Viewer()->GetCamera().DistanceToTarget(), 1, 1e-9);
+    find<QSlider>(bird.get(), "DistanceBar")->setValue(150);
+    find<QSlider>(bird.get(), "CadencerTB")->setValue(-1);
+    find<QLineEdit>(bird.get(), "BirdsEdit")->setText("3");
+    click(bird.get(), "BirdsBtn");
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(5);
+    EXPECT_GE(bird->FramesRun(), 5);
+    click(bird.get(), "AttackBtn");
+    EXPECT_EQ(panel(0), "0: 2");
+    QElapsedTimer clock;
+    clock.start();
+    while (!bird->Stopped() && clock.elapsed() < 20000) {
+        if (!bird->Engine().HunterActive)
+            click(bird.get(), "AttackBtn");
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(bird->Stopped());
+    EXPECT_EQ(panel(1).left(12), "All kkkilled");
+    if (const char* out = std::getenv("VYRE_FLOCK3D_SCREENSHOT2"))
+        bird->grab().save(out);
+}
+
+// Frames per second of the window with 1000 birds, for the notes (not a check).
+TEST_F(FlockWindows, ThousandBirdsFrameRate)
+{
+    if (!std::getenv("VYRE_FLOCK3D_FPS"))
+        GTEST_SKIP() << "set VYRE_FLOCK3D_FPS to measure";
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    find<QSlider>(bird.get(), "CadencerTB")->setValue(0);
+    find<QLineEdit>(bird.get(), "BirdsEdit")->setText("1000");
+    click(bird.get(), "BirdsBtn");
+    click(bird.get(), "FlyBirdsBtn");
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("1000 birds: %.1f frames per second\n", bird->FramesRun() * 1000.0 / clock.elapsed());
+}
+
 TEST_F(FlockWindows, BirdCountBoxAndTheCoupledBars)
 {
     CopyAsset("Plumex.3ds");
