@@ -108,8 +108,9 @@ OptionParser Options()
     OptionParser parser("flock25d", "--scenario NAME [options]",
                         "Flies one 2.5-D scenario unpaced: one line a frame, \"frame in_pie grounded flying "
                         "crashed\", then \"stop frames|all-caught|crashes FRAME\".");
-    parser.Choice("--scenario", {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"},
-                  "the scenario to fly")
+    parser
+        .Choice("--scenario", {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"},
+                "the scenario to fly")
         .Required()
         .Text("--bird", "FILE.brd", "bird parameters to start from")
         .Integer("--birds", "N", "the number of birds", 1)
@@ -234,8 +235,8 @@ int Fly(const ParsedOptions& options)
                 if (platform::checkReadableFile(*hunterFile) != platform::ReadProblem::None)
                     throw Failure{"--hunter: cannot read " + *hunterFile};
                 const flock3d::HunterFileRead read = flock3d::ReadHunterFile(*hunterFile);
-                hunter = ClampedHunter(HunterSpec{read.Hunter.BodyColor, read.Hunter.WingColor, read.Hunter.Size,
-                                                  read.Hunter.Speed});
+                hunter = ClampedHunter(
+                    HunterSpec{read.Hunter.BodyColor, read.Hunter.WingColor, read.Hunter.Size, read.Hunter.Speed});
                 problems = read.Problems;
             } else {
                 hunter = ReadHunter(dir, &problems);
@@ -302,8 +303,8 @@ int Run(const ParsedOptions& options)
 
 Command Flock25dCommand()
 {
-    return {"flock25d", "the 2.5-D flock: fly a scenario, dump its birds, render a frame, save a bird file",
-            Options, Run};
+    return {"flock25d", "the 2.5-D flock: fly a scenario, dump its birds, render a frame, save a bird file", Options,
+            Run};
 }
 
 } // namespace cli

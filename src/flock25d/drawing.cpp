@@ -55,8 +55,8 @@ void ClearCanvas(platform::Canvas& canvas)
     canvas.fillRect(0, 0, canvas.width(), canvas.height());
 }
 
-void DXDrawBird(platform::Canvas& canvas, double x, double y, double vx, double vy, int32_t size,
-                platform::Colour wing, platform::Colour body)
+void DXDrawBird(platform::Canvas& canvas, double x, double y, double vx, double vy, int32_t size, platform::Colour wing,
+                platform::Colour body)
 {
     const FlatArrow a = FlatArrowOf(x, y, vx, vy, size);
     canvas.moveTo(a.Head.x, a.Head.y);

@@ -30,8 +30,8 @@ FlatArrow FlatArrowOf(double x, double y, double vx, double vy, int32_t size);
 void ClearCanvas(platform::Canvas& canvas);
 // `DXDrawBird`: the flat arrow; its first four lines use the pen the previous
 // drawing left behind.
-void DXDrawBird(platform::Canvas& canvas, double x, double y, double vx, double vy, int32_t size,
-                platform::Colour wing, platform::Colour body);
+void DXDrawBird(platform::Canvas& canvas, double x, double y, double vx, double vy, int32_t size, platform::Colour wing,
+                platform::Colour body);
 // `DrawBoid`: shadow in grey, then two triangles outlined in the depth's shade.
 void DrawBoid(platform::Canvas& canvas, const DxBird& bird, platform::Colour upper, platform::Colour lower,
               const ShadeTable& shades, int width);

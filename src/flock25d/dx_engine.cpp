@@ -408,8 +408,7 @@ FrameCounts DxEngine::Frame()
         }
         break;
     }
-    case Scenario::None:
-        break;
+    case Scenario::None: break;
     }
     if (CrashCount > MaxCrashes)
         DxStopRequest = true;

@@ -26,7 +26,15 @@
 
 namespace flock25d {
 
-enum class Scenario { None = -1, BirdsEye = 0, MazePole = 1, CentersInn = 2, FlyRenzy = 3, FeedRenzy = 4, Predatorenzy = 5 };
+enum class Scenario {
+    None = -1,
+    BirdsEye = 0,
+    MazePole = 1,
+    CentersInn = 2,
+    FlyRenzy = 3,
+    FeedRenzy = 4,
+    Predatorenzy = 5
+};
 inline constexpr int ScenarioCount = 6;
 // "Birds eye" ... "Predatorenzy".
 const char* ScenarioText(Scenario s);

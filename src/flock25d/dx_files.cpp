@@ -80,8 +80,7 @@ DxBirdParams FromBirdFileRecord(const flock3d::BirdFileRecord& r, const DxBirdPa
     return p;
 }
 
-bool BirdFileOpen(const std::string& path, DxBirdParams& params, platform::DataErrorSink* errors,
-                  std::string* error)
+bool BirdFileOpen(const std::string& path, DxBirdParams& params, platform::DataErrorSink* errors, std::string* error)
 {
     flock3d::BirdFileRead read;
     if (!flock3d::ReadBirdFile(path, read, errors, error))

@@ -45,8 +45,8 @@ const std::array<DxBarSpec, DxBarCount>& DxBars()
         {DxBar::Scale, "BirdsScaleTB", "ScaleLabel", "See More Smaller", 10, 99, 20, 10, 10, false, "Scale %d ", 8008},
         {DxBar::Size, "BirdsTailTB", "SizeLabel", "Hummingbird .. Hawk", 3, 99, 14, 10, 10, false, "Size %d ", 8012},
         {DxBar::Feed, "dBirdsFeedTB", "FeedLabel", "Feed if Hungry", 1, 99, 38, 10, 10, true, "Feed %f ", 8011},
-        {DxBar::Activity, "BirdsActivityTB", "ActivityLabel", "Flight...Feed", 1, 99, 88, 10, 10, false,
-         "Activity %d ", 8019},
+        {DxBar::Activity, "BirdsActivityTB", "ActivityLabel", "Flight...Feed", 1, 99, 88, 10, 10, false, "Activity %d ",
+         8019},
         {DxBar::Speed, "BirdsSpeedTB", "SpeedLabel", "Dove..Hummingbird|", 1, 200, 75, 25, 25, false, "Speed %d ",
          8020},
         {DxBar::MinVelocity, "dBirdsMinVTB", "HoverLabel", "Hover", 2, 99, 50, 10, 10, true, "Hover %f ", 8013},
@@ -56,8 +56,7 @@ const std::array<DxBarSpec, DxBarCount>& DxBars()
         {DxBar::TurnMoment, "dBirdsMomentTB", "TurnLabel", "Turn ability", 2, 99, 90, 10, 10, true, "Turn %f ", 8014},
         {DxBar::CentroidRadius, "RCentroidTB", "CenterLabel", "i am leader", 1, 99, 50, 10, 10, false, "Center %d ",
          8022},
-        {DxBar::CentroidWeight, "dWCentroidTB", "dWCentroidTBLabel", "too bossy", 1, 99, 40, 10, 10, true, "%f ",
-         8023},
+        {DxBar::CentroidWeight, "dWCentroidTB", "dWCentroidTBLabel", "too bossy", 1, 99, 40, 10, 10, true, "%f ", 8023},
         {DxBar::Ferocity, "FerocityTB", "FerocityLabel", "not..Attack (kitty hawk Ferocity)", 1, 99, 10, 10, 10, false,
          "Ferocity %d ", 8030},
         {DxBar::ViewAngle, "dBirdsViewTB", "ViewLabel", "Sight", 1, 359, 270, 10, 36, false, "View %d ", 8015},
@@ -66,8 +65,7 @@ const std::array<DxBarSpec, DxBarCount>& DxBars()
         {DxBar::Tenacity, "TenacityTB", "DefendLabel", "Reprisal Mocking bird revenge Tenacity", 1, 99, 15, 10, 10,
          false, "Defend %d ", 8031},
         {DxBar::AvoidAngle, "dBirdsAvoidTB", "AvoidLabel", "Sight", 1, 359, 90, 10, 36, false, "Avoid %d ", 8016},
-        {DxBar::AvoidRadius, "RAvoidTB", "ADistanceLabel", "keep away", 1, 99, 15, 10, 10, false, "Distance %d ",
-         8024},
+        {DxBar::AvoidRadius, "RAvoidTB", "ADistanceLabel", "keep away", 1, 99, 15, 10, 10, false, "Distance %d ", 8024},
         {DxBar::AvoidWeight, "dWAvoidTB", "dWAvoidTBLabel", "further", 1, 99, 90, 10, 10, true, "%f ", 8025},
     }};
     return bars;
@@ -165,7 +163,7 @@ std::string BarLabel(DxBar bar, int position)
     const std::string format = spec.Format;
     const std::size_t at = format.find('%');
     const std::string value = format[at + 1] == 'f' ? platform::formatTwoDecimals(BarValue(bar, position))
-                                                     : platform::formatInteger(position);
+                                                    : platform::formatInteger(position);
     return format.substr(0, at) + value + format.substr(at + 2);
 }
 

@@ -60,8 +60,7 @@ struct DxFlockRecord {
     std::string SongFile;
     platform::Colour WingColor = 0;
     platform::Colour BodyColor = 0;
-    int32_t Tenacity = 0, Ferocity = 0, Activity = 0, Speed = 0, BirdCount = 0, Size = 0, MidBody = 0,
-            FlapRange = 0;
+    int32_t Tenacity = 0, Ferocity = 0, Activity = 0, Speed = 0, BirdCount = 0, Size = 0, MidBody = 0, FlapRange = 0;
     int32_t CopyRadius = 0, CentroidRadius = 0, AvoidRadius = 0, VisualRadius = 0;
     double Feed = 0, Scale = 0, MinVelocity = 0, TurnMoment = 0, ViewAngle = 0, AvoidAngle = 0, CopyWeight = 0,
            Glide = 0, CentroidWeight = 0, AvoidWeight = 0, VisualWeight = 0;
@@ -108,7 +107,7 @@ struct DxBarSpec {
     int Start;
     int PageSize;
     int TickFrequency;
-    bool Hundredths; // parameter = position / 100
+    bool Hundredths;    // parameter = position / 100
     const char* Format; // %d = position, %f = value with two decimals
     int HelpContext;
 };

@@ -30,10 +30,7 @@ int32_t ScreenCoordinate(double v, int32_t fallback)
 
 BodySizes BodySizesOf(int32_t size) { return BodySizes{size, MidBodyOf(size), FlapRangeOf(size)}; }
 
-Projection::Projection(int width, int height, double scale)
-    : w_(width), h_(height), focal_(width / (scale / 10.0))
-{
-}
+Projection::Projection(int width, int height, double scale) : w_(width), h_(height), focal_(width / (scale / 10.0)) {}
 
 bool Projection::ProjectPoint(double x, double y, double z, ScreenPoint& screen, ScreenPoint& ground,
                               int& crashes) const

@@ -116,10 +116,10 @@ void DXComputeNewHeading(FlatBirds& b, std::size_t w, const FlatRules& r)
     LimitToOne(copy);
     LimitToOne(avoid);
     LimitToOne(clear);
-    const double tx = a.x * r.CentroidWeight + copy.x * r.CopyWeight + avoid.x * r.AvoidWeight +
-                      clear.x * r.VisualWeight;
-    const double ty = a.y * r.CentroidWeight + copy.y * r.CopyWeight + avoid.y * r.AvoidWeight +
-                      clear.y * r.VisualWeight;
+    const double tx =
+        a.x * r.CentroidWeight + copy.x * r.CopyWeight + avoid.x * r.AvoidWeight + clear.x * r.VisualWeight;
+    const double ty =
+        a.y * r.CentroidWeight + copy.y * r.CopyWeight + avoid.y * r.AvoidWeight + clear.y * r.VisualWeight;
     Vec2 heading{vx * r.TurnMoment + tx * (1.0 - r.TurnMoment), vy * r.TurnMoment + ty * (1.0 - r.TurnMoment)};
     const double length = Length(heading);
     if (length < r.MinVelocity && length > 0.0) {
@@ -263,8 +263,8 @@ void MoveBoid(std::vector<DxBird>& birds, std::size_t i, const MoveContext& c)
         b.Vz += c.FoodPull->z;
     }
 
-    const double m = std::max({std::nearbyint(std::fabs(b.Vx)), std::nearbyint(std::fabs(b.Vy)),
-                               std::nearbyint(std::fabs(b.Vz))});
+    const double m =
+        std::max({std::nearbyint(std::fabs(b.Vx)), std::nearbyint(std::fabs(b.Vy)), std::nearbyint(std::fabs(b.Vz))});
     if (m > c.Speed) {
         b.Vx = b.Vx * c.Speed / m;
         b.Vy = b.Vy * c.Speed / m;

@@ -109,8 +109,8 @@ TEST_F(Flock25dCli, DrawsFileReplaysTheStart)
         for (int i = 0; i < 8; ++i)
             draws << (i % 4 < 2 ? "0.5\n" : "0.99\n");
     }
-    const Outcome o = Run("--scenario birdseye --birds 2 --draws " + Path("draws.txt") + " --frames 1 --dump " +
-                          Path("d.txt"));
+    const Outcome o =
+        Run("--scenario birdseye --birds 2 --draws " + Path("draws.txt") + " --frames 1 --dump " + Path("d.txt"));
     ASSERT_EQ(o.status, 0);
     // X = 201, Y = 199, heading (1, 1) / sqrt 2; after a frame alone with the
     // other: 90 % kept.
@@ -126,8 +126,8 @@ TEST_F(Flock25dCli, DrawsFileReplaysTheStart)
 
 TEST_F(Flock25dCli, LoadAndSaveWithoutFlying)
 {
-    const Outcome o = Run("--scenario birdseye --bird " + Sample("Blue Jay.brd") + " --frames 0 --save-bird " +
-                          Path("copy.brd"));
+    const Outcome o =
+        Run("--scenario birdseye --bird " + Sample("Blue Jay.brd") + " --frames 0 --save-bird " + Path("copy.brd"));
     ASSERT_EQ(o.status, 0);
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(Bytes(dir / "copy.brd"), Bytes(Samples / "Blue Jay.brd"));

@@ -34,10 +34,36 @@ std::string Lines(std::initializer_list<const char*> lines)
     return text;
 }
 
-const std::string DefaultFile =
-    Lines({"Version 1.0", "Big Red.brd", "Big Red.wav", "Big Red.3ds", "Big Red.bmp", "2", "20", "14", " 0.380",
-           " 0.240", "255", "128", "88", " 0.780", " 0.750", " 0.500", "60", " 0.300", " 7.00000000000000E-0001",
-           " 0.900", "50", " 0.400", "10", " 270.000", "30", " 0.600", "15", "  90.000", "15", " 0.900"});
+const std::string DefaultFile = Lines({"Version 1.0",
+                                       "Big Red.brd",
+                                       "Big Red.wav",
+                                       "Big Red.3ds",
+                                       "Big Red.bmp",
+                                       "2",
+                                       "20",
+                                       "14",
+                                       " 0.380",
+                                       " 0.240",
+                                       "255",
+                                       "128",
+                                       "88",
+                                       " 0.780",
+                                       " 0.750",
+                                       " 0.500",
+                                       "60",
+                                       " 0.300",
+                                       " 7.00000000000000E-0001",
+                                       " 0.900",
+                                       "50",
+                                       " 0.400",
+                                       "10",
+                                       " 270.000",
+                                       "30",
+                                       " 0.600",
+                                       "15",
+                                       "  90.000",
+                                       "15",
+                                       " 0.900"});
 
 } // namespace
 
@@ -192,9 +218,9 @@ TEST_F(DxFiles, HunterFileDefaultsAndBadLines)
 TEST(DxReport, LinesOfTheDefaults)
 {
     const std::string report = BirdReportText(DxBirdParams{});
-    for (const char* line : {" \r\nBirds Data\r\n \r\nBirdName  Big Red.brd\r\n", "Bird Scale  20.000\r\n",
-                             " Feed    0.380\r\n", " Speed  75\r\n", " View Degrees   270.000\r\n",
-                             " Avoid Weight   0.900\r\n \r\n"})
+    for (const char* line :
+         {" \r\nBirds Data\r\n \r\nBirdName  Big Red.brd\r\n", "Bird Scale  20.000\r\n", " Feed    0.380\r\n",
+          " Speed  75\r\n", " View Degrees   270.000\r\n", " Avoid Weight   0.900\r\n \r\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line;
 }
 
@@ -204,8 +230,8 @@ TEST(DxBars, LabelsAndPositions)
         DxBar bar;
         int position;
         const char* label;
-    } cases[] = {{DxBar::Feed, 38, "Feed 0.38 "},   {DxBar::Speed, 75, "Speed 75 "},
-                 {DxBar::CopyWeight, 30, "0.30 "},  {DxBar::AvoidRadius, 14, "Distance 14 "},
+    } cases[] = {{DxBar::Feed, 38, "Feed 0.38 "},      {DxBar::Speed, 75, "Speed 75 "},
+                 {DxBar::CopyWeight, 30, "0.30 "},     {DxBar::AvoidRadius, 14, "Distance 14 "},
                  {DxBar::ViewAngle, 270, "View 270 "}, {DxBar::Scale, 20, "Scale 20 "}};
     for (const Case& c : cases)
         EXPECT_EQ(BarLabel(c.bar, c.position), c.label);

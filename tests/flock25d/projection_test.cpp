@@ -173,8 +173,8 @@ TEST(Drawing, BoidShadowThenTrianglesInTheDepthShade)
     RecordingCanvas canvas(404, 400);
     DrawBoid(canvas, b, 0x0000FF, 0xFFFF00, GreyRamp(), 404);
     ASSERT_EQ(canvas.ops.size(), 3u);
-    EXPECT_TRUE(canvas.ops[0].starts_with("polygon pen=808080 brush=808080 (" + std::to_string(b.GroundHead.x) +
-                                          "," + std::to_string(b.GroundHead.y) + ")"))
+    EXPECT_TRUE(canvas.ops[0].starts_with("polygon pen=808080 brush=808080 (" + std::to_string(b.GroundHead.x) + "," +
+                                          std::to_string(b.GroundHead.y) + ")"))
         << canvas.ops[0];
     // Depth 606 is entry 16 of the grey ramp: 255 - 112 = 143 = 0x8F.
     EXPECT_EQ(canvas.ops[1].substr(0, 32), "polygon pen=8F8F8F brush=0000FF ");

@@ -102,9 +102,9 @@ TEST(FlatHeading, TorusWrapIsAsymmetric)
     struct Case {
         double x, vx, after;
     } cases[] = {
-        {2.0, -1.0, 404 - 0.5 - 1},  // -0.5 comes back at W - 1.5
-        {401.0, 1.0, 403.5 - 404},   // W - 0.5 goes to -0.5
-        {-0.5, 0.0, 404 - 0.5 - 1},  // and is wrapped again when it stays there
+        {2.0, -1.0, 404 - 0.5 - 1}, // -0.5 comes back at W - 1.5
+        {401.0, 1.0, 403.5 - 404},  // W - 0.5 goes to -0.5
+        {-0.5, 0.0, 404 - 0.5 - 1}, // and is wrapped again when it stays there
     };
     for (const Case& c : cases) {
         FlatBirds b = Flock({{c.x, 200, c.vx, 0}});

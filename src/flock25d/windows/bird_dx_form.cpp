@@ -40,16 +40,26 @@ struct BarPlace {
     int labelX, labelY, barX, barY;
 };
 constexpr BarPlace BarPlaces[] = {
-    {DxBar::Scale, 8, 16, 8, 33},           {DxBar::Size, 8, 46, 8, 60},
-    {DxBar::Feed, 8, 76, 8, 88},            {DxBar::Activity, 8, 104, 8, 120},
-    {DxBar::Speed, 8, 136, 8, 152},         {DxBar::Glide, 8, 176, 8, 192},
-    {DxBar::Ferocity, 8, 216, 8, 232},      {DxBar::Tenacity, 8, 256, 8, 272},
-    {DxBar::MinVelocity, 66, 136, 63, 152}, {DxBar::TurnMoment, 66, 176, 63, 192},
-    {DxBar::ViewAngle, 66, 216, 63, 232},   {DxBar::AvoidAngle, 66, 256, 63, 272},
-    {DxBar::CopyRadius, 120, 136, 119, 152}, {DxBar::CopyWeight, 88, 160, 119, 162},
-    {DxBar::CentroidRadius, 120, 176, 119, 192}, {DxBar::CentroidWeight, 88, 200, 119, 202},
-    {DxBar::VisualRadius, 120, 216, 119, 233}, {DxBar::VisualWeight, 88, 240, 119, 242},
-    {DxBar::AvoidRadius, 120, 256, 119, 272}, {DxBar::AvoidWeight, 88, 280, 119, 282},
+    {DxBar::Scale, 8, 16, 8, 33},
+    {DxBar::Size, 8, 46, 8, 60},
+    {DxBar::Feed, 8, 76, 8, 88},
+    {DxBar::Activity, 8, 104, 8, 120},
+    {DxBar::Speed, 8, 136, 8, 152},
+    {DxBar::Glide, 8, 176, 8, 192},
+    {DxBar::Ferocity, 8, 216, 8, 232},
+    {DxBar::Tenacity, 8, 256, 8, 272},
+    {DxBar::MinVelocity, 66, 136, 63, 152},
+    {DxBar::TurnMoment, 66, 176, 63, 192},
+    {DxBar::ViewAngle, 66, 216, 63, 232},
+    {DxBar::AvoidAngle, 66, 256, 63, 272},
+    {DxBar::CopyRadius, 120, 136, 119, 152},
+    {DxBar::CopyWeight, 88, 160, 119, 162},
+    {DxBar::CentroidRadius, 120, 176, 119, 192},
+    {DxBar::CentroidWeight, 88, 200, 119, 202},
+    {DxBar::VisualRadius, 120, 216, 119, 233},
+    {DxBar::VisualWeight, 88, 240, 119, 242},
+    {DxBar::AvoidRadius, 120, 256, 119, 272},
+    {DxBar::AvoidWeight, 88, 280, 119, 282},
 };
 
 // The caption a value label has before its bar first moves.
@@ -83,13 +93,13 @@ struct Layout {
     const char* enabled; // one letter per scenario 0..5: E enabled, H disabled and hidden
 };
 constexpr Layout Layouts[] = {
-    {DxBar::Size, "EEEHHH"},           {DxBar::Scale, "HHEEEE"},       {DxBar::Feed, "HHHHEH"},
-    {DxBar::Activity, "HHEHHH"},       {DxBar::Speed, "EEEHHE"},       {DxBar::MinVelocity, "EEHHHH"},
-    {DxBar::CopyRadius, "EEHHHH"},     {DxBar::CopyWeight, "EEEHHH"},  {DxBar::Glide, "HHHHHH"},
-    {DxBar::TurnMoment, "EEHHHH"},     {DxBar::CentroidRadius, "EEHHHH"}, {DxBar::CentroidWeight, "EEEHHH"},
-    {DxBar::Ferocity, "HHHHHH"},       {DxBar::ViewAngle, "EEHHHH"},   {DxBar::VisualRadius, "EEHHHH"},
-    {DxBar::VisualWeight, "EEHHHH"},   {DxBar::Tenacity, "HHHHHH"},    {DxBar::AvoidAngle, "EEHHHH"},
-    {DxBar::AvoidRadius, "EEEHHH"},    {DxBar::AvoidWeight, "EEEHHH"},
+    {DxBar::Size, "EEEHHH"},         {DxBar::Scale, "HHEEEE"},          {DxBar::Feed, "HHHHEH"},
+    {DxBar::Activity, "HHEHHH"},     {DxBar::Speed, "EEEHHE"},          {DxBar::MinVelocity, "EEHHHH"},
+    {DxBar::CopyRadius, "EEHHHH"},   {DxBar::CopyWeight, "EEEHHH"},     {DxBar::Glide, "HHHHHH"},
+    {DxBar::TurnMoment, "EEHHHH"},   {DxBar::CentroidRadius, "EEHHHH"}, {DxBar::CentroidWeight, "EEEHHH"},
+    {DxBar::Ferocity, "HHHHHH"},     {DxBar::ViewAngle, "EEHHHH"},      {DxBar::VisualRadius, "EEHHHH"},
+    {DxBar::VisualWeight, "EEHHHH"}, {DxBar::Tenacity, "HHHHHH"},       {DxBar::AvoidAngle, "EEHHHH"},
+    {DxBar::AvoidRadius, "EEEHHH"},  {DxBar::AvoidWeight, "EEEHHH"},
 };
 
 QToolButton* SmallButton(QWidget* parent, const char* name, const QString& text, int x, int y)
@@ -111,7 +121,9 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, int x, int y, int width
 } // namespace
 
 TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context), engine_(context.services.random)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      engine_(context.services.random)
 {
     resize(589, 460);
     QFont small = font();
@@ -158,10 +170,7 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     SetBirdsArraytoForm();
 }
 
-TBirdDXForm::~TBirdDXForm()
-{
-    engine_.AttachCanvas(nullptr);
-}
+TBirdDXForm::~TBirdDXForm() { engine_.AttachCanvas(nullptr); }
 
 void TBirdDXForm::BuildPanel()
 {
@@ -285,9 +294,14 @@ void TBirdDXForm::BuildPanel()
     Form::SetHint(BirdsOKBtn, "Fly birdy fly");
     SetPanelColour(BirdSongPanel, ButtonFace);
     SetPanelColour(AttackBtn, ButtonFace);
-    for (auto [widget, context] : std::initializer_list<std::pair<QWidget*, int>>{
-             {BirdsEdit, 8010}, {BirdsColorPanel, 8018}, {WingColorPanel, 8018}, {FPSCB, 8004},
-             {BirdBGCB, 8007}, {BirdsSizeRG, 8003}, {BirdSongPanel, 8000}, {AttackBtn, 8000}})
+    for (auto [widget, context] : std::initializer_list<std::pair<QWidget*, int>>{{BirdsEdit, 8010},
+                                                                                  {BirdsColorPanel, 8018},
+                                                                                  {WingColorPanel, 8018},
+                                                                                  {FPSCB, 8004},
+                                                                                  {BirdBGCB, 8007},
+                                                                                  {BirdsSizeRG, 8003},
+                                                                                  {BirdSongPanel, 8000},
+                                                                                  {AttackBtn, 8000}})
         widget->setProperty("helpContext", context);
 
     connect(BirdsOKBtn, &QToolButton::clicked, this, &TBirdDXForm::BirdsOKBtnClick);
@@ -313,8 +327,8 @@ void TBirdDXForm::BuildPanel()
 void TBirdDXForm::SetPanelColour(QWidget* panel, platform::Colour colour)
 {
     panel->setProperty("colour", static_cast<uint>(colour));
-    panel->setStyleSheet(QString("background-color: %1; border: 1px solid #808080;")
-                             .arg(platform::toQColor(colour).name()));
+    panel->setStyleSheet(
+        QString("background-color: %1; border: 1px solid #808080;").arg(platform::toQColor(colour).name()));
 }
 
 platform::Colour TBirdDXForm::PanelColour(QWidget* panel) const
@@ -417,10 +431,7 @@ Scenario TBirdDXForm::ChosenScenario() const
 
 std::string TBirdDXForm::ProgramDir() const { return context_.options.settings.ProgramDir; }
 
-void TBirdDXForm::ShowMessage(const std::string& text)
-{
-    services_.dialogs.show(platform::MessageKind::Plain, text);
-}
+void TBirdDXForm::ShowMessage(const std::string& text) { services_.dialogs.show(platform::MessageKind::Plain, text); }
 
 // ---------------------------------------------------------------- runs
 
@@ -510,12 +521,14 @@ void TBirdDXForm::RepeatUntilBirdlanded()
         return static_cast<int>(nextFrameAt - now);
     };
     hooks.Display = [this] { DXDraw->update(); };
-    loop.Run([this] {
-        const FrameCounts counts = engine_.Frame();
-        ++frames_;
-        ShowFrame(counts);
-        return platform::StepVerdict::Continue;
-    }, hooks);
+    loop.Run(
+        [this] {
+            const FrameCounts counts = engine_.Frame();
+            ++frames_;
+            ShowFrame(counts);
+            return platform::StepVerdict::Continue;
+        },
+        hooks);
     looping_ = false;
     // A run that ended by itself (all caught, too many crashes) may start again.
     if (engine_.Running != Scenario::None && isVisible())

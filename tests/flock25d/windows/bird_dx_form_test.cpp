@@ -56,7 +56,10 @@ protected:
                 click("CancelBitBtn");
         };
     }
-    void choose(int scenario) { find<QRadioButton>(("BirdsSizeRG" + std::to_string(scenario)).c_str())->setChecked(true); }
+    void choose(int scenario)
+    {
+        find<QRadioButton>(("BirdsSizeRG" + std::to_string(scenario)).c_str())->setChecked(true);
+    }
 
     platform::FastRandom random{21};
     testing_support::FakeServices fakes;
