@@ -257,5 +257,11 @@ TEST(SampleFrenzy, ListedFilesAreFixedPoints)
         std::ifstream in(folder / list[i], std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(BirdFileText(ThroughPanel(load.Flocks[i])), bytes) << list[i];
+        // The 3-D window takes them as they are too: nothing off its bars' grid.
+        flock3d::BirdFileRead read;
+        ASSERT_TRUE(flock3d::ReadBirdFile((folder / list[i]).string(), read, nullptr));
+        const flock3d::BirdParamsLoad flock = flock3d::ToBirdParams(read.Record);
+        EXPECT_TRUE(flock.Accepted) << list[i];
+        EXPECT_TRUE(flock.Notes.empty()) << list[i] << ": " << (flock.Notes.empty() ? "" : flock.Notes[0]);
     }
 }
