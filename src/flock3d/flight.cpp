@@ -45,6 +45,8 @@ ScanLimits LimitsFor(const BirdParams& p, const Bird& b)
 }
 
 constexpr double FarAway = 1e11;
+// Neighbours handled per block of the vectorised scan.
+constexpr int ScanBlock = 256;
 
 } // namespace
 
@@ -455,8 +457,10 @@ void Flight::ScanFast(int b, Sums& s)
     const BirdParams& p = flock.Params;
     const int n = static_cast<int>(flock.Birds.size());
     if (scratchFlock_ != StepFlock || static_cast<int>(xs_.size()) != n) {
-        for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_, &cx_, &cy_, &cz_, &px_, &py_, &pz_})
+        for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_})
             v->resize(static_cast<std::size_t>(n));
+        for (auto* v : {&cx_, &cy_, &cz_, &px_, &py_, &pz_})
+            v->resize(ScanBlock);
         avoided_.resize(static_cast<std::size_t>(n) + 1);
         blocking_.resize(static_cast<std::size_t>(n) + 1);
         scratchFlock_ = StepFlock;
@@ -472,7 +476,7 @@ void Flight::ScanFast(int b, Sums& s)
     if (vlength == 0)
         return; // no neighbour is visible to a bird without a heading
 
-    // Pass 1, branch-free over the whole flock and by the same operations as
+    // Pass 1, branch-free over a block of the flock and by the same operations as
     // the plain scan: which neighbours are visible, what they add to the
     // centroid and copy sums, and whether they are avoided or block the view.
     // A term that does not count is -0.0, which leaves any sum as it is.
@@ -489,20 +493,27 @@ void Flight::ScanFast(int b, Sums& s)
     int* blocking = blocking_.data();
     int na = 0, nv = 0, counted = 0;
     const double centroidRadius = p.CentroidRadius, copyRadius = p.CopyRadius;
-    int j = 0;
+    double sCx = s.Cx, sCy = s.Cy, sCz = s.Cz, sPx = s.Px, sPy = s.Py, sPz = s.Pz;
 #if defined(__SSE2__)
-    {
-        const __m128d BX = _mm_set1_pd(bx), BY = _mm_set1_pd(by), BZ = _mm_set1_pd(bz);
-        const __m128d BVX = _mm_set1_pd(bvx), BVY = _mm_set1_pd(bvy), BVZ = _mm_set1_pd(bvz);
-        const __m128d VL = _mm_set1_pd(vlength), R = _mm_set1_pd(l.Reach), FAR = _mm_set1_pd(FarAway);
-        const __m128d ZERO = _mm_setzero_pd(), NEGZERO = _mm_set1_pd(-0.0);
-        const __m128d CV = _mm_set1_pd(l.CosView), CAV = _mm_set1_pd(l.CosAvoid), IN = _mm_set1_pd(l.Inner);
-        const __m128d CR = _mm_set1_pd(centroidRadius), PR = _mm_set1_pd(copyRadius);
-        const __m128d AR = _mm_set1_pd(l.AvoidReach), VR = _mm_set1_pd(l.VisualReach);
-        auto pick = [&](__m128d mask, __m128d value) {
-            return _mm_or_pd(_mm_and_pd(mask, value), _mm_andnot_pd(mask, NEGZERO));
-        };
-        for (; j + 2 <= n; j += 2) {
+    const __m128d BX = _mm_set1_pd(bx), BY = _mm_set1_pd(by), BZ = _mm_set1_pd(bz);
+    const __m128d BVX = _mm_set1_pd(bvx), BVY = _mm_set1_pd(bvy), BVZ = _mm_set1_pd(bvz);
+    const __m128d VL = _mm_set1_pd(vlength), R = _mm_set1_pd(l.Reach), FAR = _mm_set1_pd(FarAway);
+    const __m128d ZERO = _mm_setzero_pd(), NEGZERO = _mm_set1_pd(-0.0);
+    const __m128d CV = _mm_set1_pd(l.CosView), CAV = _mm_set1_pd(l.CosAvoid), IN = _mm_set1_pd(l.Inner);
+    const __m128d CR = _mm_set1_pd(centroidRadius), PR = _mm_set1_pd(copyRadius);
+    const __m128d AR = _mm_set1_pd(l.AvoidReach), VR = _mm_set1_pd(l.VisualReach);
+    auto pick = [&](__m128d mask, __m128d value) {
+        return _mm_or_pd(_mm_and_pd(mask, value), _mm_andnot_pd(mask, NEGZERO));
+    };
+#endif
+    // The flock in blocks, so the terms of a block stay in the first-level cache
+    // between the two passes.
+    for (int start = 0; start < n; start += ScanBlock) {
+        const int end = std::min(n, start + ScanBlock);
+        int j = start;
+#if defined(__SSE2__)
+        for (; j + 2 <= end; j += 2) {
+            const int t = j - start;
             const __m128d tx = _mm_sub_pd(_mm_loadu_pd(x + j), BX);
             const __m128d ty = _mm_sub_pd(_mm_loadu_pd(y + j), BY);
             const __m128d tz = _mm_sub_pd(_mm_loadu_pd(z + j), BZ);
@@ -520,12 +531,12 @@ void Flight::ScanFast(int b, Sums& s)
             const __m128d avoid = _mm_and_pd(visible, _mm_cmple_pd(d, AR));
             const __m128d view = _mm_and_pd(_mm_and_pd(visible, _mm_cmple_pd(d, VR)), _mm_cmpgt_pd(cosA, CAV));
             _mm_storeu_pd(dist + j, d);
-            _mm_storeu_pd(cx + j, pick(centroid, tx));
-            _mm_storeu_pd(cy + j, pick(centroid, ty));
-            _mm_storeu_pd(cz + j, pick(centroid, tz));
-            _mm_storeu_pd(px + j, pick(copy, _mm_loadu_pd(vx + j)));
-            _mm_storeu_pd(py + j, pick(copy, _mm_loadu_pd(vy + j)));
-            _mm_storeu_pd(pz + j, pick(copy, _mm_loadu_pd(vz + j)));
+            _mm_storeu_pd(cx + t, pick(centroid, tx));
+            _mm_storeu_pd(cy + t, pick(centroid, ty));
+            _mm_storeu_pd(cz + t, pick(centroid, tz));
+            _mm_storeu_pd(px + t, pick(copy, _mm_loadu_pd(vx + j)));
+            _mm_storeu_pd(py + t, pick(copy, _mm_loadu_pd(vy + j)));
+            _mm_storeu_pd(pz + t, pick(copy, _mm_loadu_pd(vz + j)));
             const int a = _mm_movemask_pd(avoid), v = _mm_movemask_pd(view), c = _mm_movemask_pd(centroid);
             // Branch-free lists of the avoided and view-blocking neighbours, in order.
             avoided[na] = j;
@@ -538,39 +549,38 @@ void Flight::ScanFast(int b, Sums& s)
             nv += v >> 1;
             counted += (c & 1) + (c >> 1);
         }
-    }
 #endif
-    for (; j < n; ++j) {
-        const double tx = x[j] - bx, ty = y[j] - by, tz = z[j] - bz;
-        const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
-        const double cosA = (tx * bvx + ty * bvy + tz * bvz) / (d * vlength);
-        const bool visible = d <= l.Reach && d < FarAway && d != 0 && !(cosA < l.CosView);
-        const bool centroid = visible && d > l.Inner && d <= centroidRadius;
-        const bool copy = visible && d > l.Inner && d <= copyRadius;
-        dist[j] = d;
-        cx[j] = centroid ? tx : -0.0;
-        cy[j] = centroid ? ty : -0.0;
-        cz[j] = centroid ? tz : -0.0;
-        px[j] = copy ? vx[j] : -0.0;
-        py[j] = copy ? vy[j] : -0.0;
-        pz[j] = copy ? vz[j] : -0.0;
-        avoided[na] = j;
-        na += visible && d <= l.AvoidReach;
-        blocking[nv] = j;
-        nv += visible && d <= l.VisualReach && cosA > l.CosAvoid;
-        counted += centroid;
-    }
-    // The bird itself is never visible to itself: its distance is 0.
-
-    // Pass 2, in bird order so every sum adds up exactly as in the plain scan.
-    double sCx = s.Cx, sCy = s.Cy, sCz = s.Cz, sPx = s.Px, sPy = s.Py, sPz = s.Pz;
-    for (int k = 0; k < n; ++k) {
-        sCx += cx[k];
-        sCy += cy[k];
-        sCz += cz[k];
-        sPx += px[k];
-        sPy += py[k];
-        sPz += pz[k];
+        for (; j < end; ++j) {
+            const int t = j - start;
+            const double tx = x[j] - bx, ty = y[j] - by, tz = z[j] - bz;
+            const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
+            const double cosA = (tx * bvx + ty * bvy + tz * bvz) / (d * vlength);
+            const bool visible = d <= l.Reach && d < FarAway && d != 0 && !(cosA < l.CosView);
+            const bool centroid = visible && d > l.Inner && d <= centroidRadius;
+            const bool copy = visible && d > l.Inner && d <= copyRadius;
+            dist[j] = d;
+            cx[t] = centroid ? tx : -0.0;
+            cy[t] = centroid ? ty : -0.0;
+            cz[t] = centroid ? tz : -0.0;
+            px[t] = copy ? vx[j] : -0.0;
+            py[t] = copy ? vy[j] : -0.0;
+            pz[t] = copy ? vz[j] : -0.0;
+            avoided[na] = j;
+            na += visible && d <= l.AvoidReach;
+            blocking[nv] = j;
+            nv += visible && d <= l.VisualReach && cosA > l.CosAvoid;
+            counted += centroid;
+        }
+        // (The bird itself is never visible to itself: its distance is 0.)
+        // Pass 2, in bird order so every sum adds up exactly as in the plain scan.
+        for (int t = 0; t < end - start; ++t) {
+            sCx += cx[t];
+            sCy += cy[t];
+            sCz += cz[t];
+            sPx += px[t];
+            sPy += py[t];
+            sPz += pz[t];
+        }
     }
     s.Cx = sCx;
     s.Cy = sCy;
