@@ -17,6 +17,7 @@
 #include "ca2d/members.h"
 #include "ca2d/pattern_file.h"
 #include "cli/commands.h"
+#include "cli/draws_option.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
@@ -41,16 +42,21 @@ struct Failure {
 class SeededRandom final : public platform::Random {
 public:
     explicit SeededRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
+    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
+    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
     void reseedFromClock() override
     {
+        if (draws)
+            return;
         if (fixed_)
             inner_.seed(*fixed_);
         else
             inner_.reseedFromClock();
     }
     void seed(uint64_t s) override { inner_.seed(s); }
+
+    // --draws: every number comes from the file instead.
+    std::optional<platform::DrawsRandom> draws;
 
 private:
     std::optional<uint64_t> fixed_;
@@ -80,6 +86,7 @@ OptionParser Options()
         .Text("--load", "FILE", "start from a pattern file (.llf .lmf .lrf, or a picture for pixels)")
         .Flag("--random", "start from a random field")
         .Integer("--seed", "N", "a replayable random start: reseed with N instead of the clock", 0)
+        .Text("--draws", "FILE", DrawsHelp)
         .Integer("--generations", "N", "stop after N generations at the latest", 0)
         .Text("--save-start", "FILE", "write the start values")
         .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
@@ -180,6 +187,7 @@ int Execute(const ParsedOptions& options)
     }
 
     SeededRandom random(o.seed);
+    random.draws = DrawsOption(options);
     auto run = ca2d::MakeRun(member, settings, random);
     if (o.random) {
         run->SeedRandom();

@@ -4,6 +4,7 @@
 // --help" lists the options).
 
 #include "cli/commands.h"
+#include "cli/draws_option.h"
 
 #include "ca3d/universe_file.h"
 #include "ca3d/rule_table.h"
@@ -29,16 +30,21 @@ namespace {
 class CliRandom final : public platform::Random {
 public:
     explicit CliRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
+    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
+    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
     void reseedFromClock() override
     {
+        if (draws)
+            return;
         if (fixed_)
             inner_.seed(*fixed_);
         else
             inner_.reseedFromClock();
     }
     void seed(uint64_t s) override { inner_.seed(s); }
+
+    // --draws: every number comes from the file instead.
+    std::optional<platform::DrawsRandom> draws;
 
 private:
     std::optional<uint64_t> fixed_;
@@ -136,7 +142,8 @@ OptionParser Options()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
-        .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0);
+        .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
+        .Text("--draws", "FILE", DrawsHelp);
     return parser;
 }
 
@@ -161,6 +168,7 @@ int Run(const ParsedOptions& options)
     if (const auto n = options.Integer("--seed"))
         seed = static_cast<uint64_t>(*n);
     CliRandom random(seed);
+    random.draws = DrawsOption(options);
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(maxIndex);
     universe.Edges = edge;

@@ -10,24 +10,15 @@ namespace cli {
 OptionParser& AddRandomOptions(OptionParser& parser)
 {
     return parser.Integer("--seed", "N", "seed the random stream with N (a repeatable run)", 0)
-        .Text("--draws", "FILE", "take every random number from FILE, one real in [0, 1) a line");
+        .Text("--draws", "FILE", DrawsHelp);
 }
 
 std::unique_ptr<platform::Random> CreatureRandom(const ParsedOptions& options)
 {
-    const auto seed = options.Integer("--seed");
-    const auto draws = options.Text("--draws");
-    if (seed && draws)
-        throw UsageError("give --seed or --draws, not both");
-    if (draws) {
-        std::string error;
-        auto stream = platform::DrawsRandom::Load(*draws, error);
-        if (!stream)
-            throw UsageError(error);
-        return std::make_unique<platform::DrawsRandom>(std::move(*stream));
-    }
+    if (auto draws = DrawsOption(options))
+        return std::make_unique<platform::DrawsRandom>(std::move(*draws));
     auto random = std::make_unique<platform::FastRandom>();
-    if (seed)
+    if (const auto seed = options.Integer("--seed"))
         random->seed(static_cast<uint64_t>(*seed));
     else
         random->reseedFromClock();

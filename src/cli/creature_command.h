@@ -4,12 +4,15 @@
 // random stream (--seed, --draws or the clock), options that --load excludes,
 // and state file writes.
 
+#include "cli/draws_option.h"
 #include "cli/option_parser.h"
 #include "creatures/farm_numbers.h"
 #include "creatures/state_files.h"
+#include "platform/draws_random.h"
 #include "platform/random.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>

@@ -186,6 +186,26 @@ TEST_F(CreaturesCli, DefaultWorldRunsToExtinctionOrTheGenerationLimit)
     EXPECT_EQ(none.out[0].substr(none.out[0].size() - 2), " 0");
 }
 
+TEST_F(CreaturesCli, TheAutomataTakeADrawsFileToo)
+{
+    std::string draws;
+    for (int i = 0; i < 60000; ++i)
+        draws += Pick(i * 7919 % 1000, 1000);
+    const std::string file = File("draws.txt", draws);
+    const std::string shortFile = File("short.txt", "0.5\n");
+    for (const std::string command : {"ca2d --size large --edge torus --random", "ca3d --size 10 --random 50"}) {
+        const Outcome first = Run(command + " --generations 3 --draws " + file);
+        const Outcome again = Run(command + " --generations 3 --draws " + file);
+        ASSERT_EQ(first.status, 0) << command << (first.err.empty() ? "" : ": " + first.err[0]);
+        EXPECT_FALSE(first.out.empty()) << command;
+        EXPECT_EQ(again.out, first.out) << command;
+        const Outcome out = Run(command + " --generations 3 --draws " + shortFile);
+        EXPECT_EQ(out.status, 2) << command;
+        ASSERT_EQ(out.err.size(), 1u) << command;
+        EXPECT_NE(out.err[0].find("ran out after 1 draws"), std::string::npos) << out.err[0];
+    }
+}
+
 TEST_F(CreaturesCli, BadArgumentsAndFilesAreOneLineAndStatusTwo)
 {
     File("bad.txt", "termites 3 2 0\n...\n.x.\n");
