@@ -54,7 +54,7 @@ public:
     // One generation; its repaints wait in PendingPaints.
     virtual void Step() = 0;
 
-    std::size_t PendingPaints() const { return pending_.size() - painted_; }
+    std::size_t PendingPaints() const { return recorded_ - painted_; }
     // Paints up to `count` of the pending cells, in the order the step recorded them.
     void PaintPending(std::size_t count = std::numeric_limits<std::size_t>::max());
 
@@ -81,7 +81,7 @@ protected:
     }
     void ClearPending()
     {
-        pending_.clear();
+        recorded_ = 0;
         painted_ = 0;
     }
     // Paints one cell of the grid: the square inside its one-pixel white lines.
@@ -91,7 +91,15 @@ protected:
     RunSettings settings_;
     platform::Random& random_;
     Picture picture_;
+    // Records a cell to repaint. The buffer holds a whole grid, sized once,
+    // since no step repaints more cells than its grid has.
+    void Record(int x, int y, platform::Colour colour)
+    {
+        pending_[recorded_++] = PaintCell{static_cast<int16_t>(x), static_cast<int16_t>(y), colour};
+    }
+
     std::vector<PaintCell> pending_;
+    std::size_t recorded_ = 0;
     std::size_t painted_ = 0;
 };
 

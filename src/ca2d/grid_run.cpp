@@ -12,7 +12,7 @@ namespace ca2d {
 
 void AutomatonRun::PaintPending(std::size_t count)
 {
-    const std::size_t end = painted_ + std::min(count, pending_.size() - painted_);
+    const std::size_t end = painted_ + std::min(count, recorded_ - painted_);
     const int p = spec_.pitch;
     const int w = picture_.Width();
     // Every cell square lies inside the picture (W * p + 1 by H * p + 1), so
@@ -60,6 +60,9 @@ public:
     {
         run_.Mode = settings.mode;
         picture_.Reset(spec.PictureWidth(), spec.PictureHeight(), White);
+        // One more than a whole grid: StepRule writes a slot before it knows
+        // whether it keeps it.
+        pending_.resize(static_cast<std::size_t>(spec.shape.CellCount()) + 1);
     }
 
     std::string SeedFromFile(const std::string& path) override
@@ -128,7 +131,7 @@ public:
         switch (spec_.rule) {
         case Rule::Conway:
             for (const CellPos& cell : run_.Step().Changed)
-                pending_.push_back({cell.x, cell.y, ValueColour(run_.Cells.At(cell.x, cell.y))});
+                Record(cell.x, cell.y, ValueColour(run_.Cells.At(cell.x, cell.y)));
             break;
         case Rule::ConwayByClass: StepByClass(); break;
         case Rule::Invasion: StepAllInvasion(); break;
@@ -198,12 +201,12 @@ private:
         const uint8_t* prev = run_.PrevCells.Bytes().data();
         ForEachInteriorCell(w, h, [&](int x, int y) {
             const unsigned n = InteriorSum<Neighbourhood::Moore>(prev, h, static_cast<std::size_t>(x) * h + y);
-            pending_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), ClassColour(n)});
+            Record(x, y, ClassColour(n));
         });
         if (run_.Mode == EdgeMode::Torus)
             ForEachBorderCell(w, h, [&](int x, int y) {
                 const unsigned n = WrappedSum<Neighbourhood::Moore>(prev, w, h, x, y);
-                pending_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), ClassColour(n)});
+                Record(x, y, ClassColour(n));
             });
     }
 
@@ -213,12 +216,13 @@ private:
         const int w = run_.Cells.Width(), h = run_.Cells.Height();
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                pending_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), ValueColour(run_.Cells.At(x, y))});
+                Record(x, y, ValueColour(run_.Cells.At(x, y)));
     }
 
     // One generation of a neighbour-sum rule: the interior column by column,
-    // then the border when the member wraps it. The counts cover the cells
-    // the step updates.
+    // then the border when the member wraps it. A first pass writes the new
+    // values; a second counts and records the cells to repaint. The counts
+    // cover the cells the step updates.
     template <Rule R>
     void StepRule()
     {
@@ -226,32 +230,52 @@ private:
         const int w = run_.Cells.Width(), h = run_.Cells.Height();
         ++run_.Generation;
         run_.PrevCells.Bytes() = run_.Cells.Bytes();
+        run_.Hamming = 0;
+        run_.LiveCount = 0;
+        if (w < 3 || h < 3)
+            return;
         const uint8_t* prev = run_.PrevCells.Bytes().data();
         uint8_t* cells = run_.Cells.Bytes().data();
-        int32_t hamming = 0, live = 0;
-        auto update = [&](int x, int y, unsigned n) {
-            const std::size_t i = static_cast<std::size_t>(x) * h + y;
-            const uint8_t old = prev[i];
-            const uint8_t value = NextValue<R>(n, old);
-            cells[i] = value;
-            hamming += value != old;
-            live += value == 1;
-            if constexpr (R == Rule::KinIntensity) {
-                if (spec_.painting == Painting::ByIntensity) {
-                    pending_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), IntensityColour(n)});
-                    return;
-                }
-            }
-            if (value != old)
-                pending_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), ValueColour(value)});
-        };
-        if (w >= 3 && h >= 3) {
-            ForEachInteriorCell(w, h, [&](int x, int y) {
-                update(x, y, InteriorSum<N>(prev, h, static_cast<std::size_t>(x) * h + y));
-            });
-            if (WrapsBorder())
-                ForEachBorderCell(w, h, [&](int x, int y) { update(x, y, WrappedSum<N>(prev, w, h, x, y)); });
+        const bool wraps = WrapsBorder();
+        for (int x = 1; x <= w - 2; ++x) {
+            const std::size_t column = static_cast<std::size_t>(x) * h;
+            for (int y = 1; y <= h - 2; ++y)
+                cells[column + y] = NextValue<R>(InteriorSum<N>(prev, h, column + y), prev[column + y]);
         }
+        if (wraps)
+            ForEachBorderCell(w, h, [&](int x, int y) {
+                const std::size_t i = static_cast<std::size_t>(x) * h + y;
+                cells[i] = NextValue<R>(WrappedSum<N>(prev, w, h, x, y), prev[i]);
+            });
+
+        int32_t hamming = 0, live = 0;
+        const bool byIntensity = spec_.painting == Painting::ByIntensity;
+        const auto& c = settings_.colours;
+        auto count = [&](int x, int y, std::size_t i, auto sum) {
+            const uint8_t value = cells[i];
+            const bool changed = value != prev[i];
+            hamming += changed;
+            live += value == 1;
+            if (byIntensity) {
+                Record(x, y, IntensityColour(sum()));
+            } else {
+                // Written always and kept only when changed: no branch on a
+                // change, which a busy grid makes unpredictable. These rules
+                // hold 0, 1 and 10 only.
+                pending_[recorded_] = PaintCell{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                value == 1 ? c.Full : value == Refractory ? c.Overpopulated : c.Desolate};
+                recorded_ += changed;
+            }
+        };
+        for (int x = 1; x <= w - 2; ++x) {
+            const std::size_t column = static_cast<std::size_t>(x) * h;
+            for (int y = 1; y <= h - 2; ++y)
+                count(x, y, column + y, [&] { return InteriorSum<N>(prev, h, column + y); });
+        }
+        if (wraps)
+            ForEachBorderCell(w, h, [&](int x, int y) {
+                count(x, y, static_cast<std::size_t>(x) * h + y, [&] { return WrappedSum<N>(prev, w, h, x, y); });
+            });
         run_.Hamming = hamming;
         run_.LiveCount = live;
     }
