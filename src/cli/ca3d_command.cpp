@@ -4,6 +4,7 @@
 // --help" lists the options).
 
 #include "cli/commands.h"
+#include "cli/ca3d_render.h"
 #include "cli/draws_option.h"
 
 #include "ca3d/universe_file.h"
@@ -17,6 +18,9 @@
 #include "platform/run_loop.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,11 +85,15 @@ public:
                     static_cast<long long>(counts.Population));
         if (generations_ > 0 && cycle >= generations_)
             u_.Control.RequestStop();
+        if (afterGeneration)
+            afterGeneration(cycle);
     }
     const ca3d::RuleTable& Rules() override { return table_; }
     bool ClassifyCrowded() override { return colorAll_; }
 
     std::vector<uint8_t> start;
+    // --render-dir: a picture after some generations.
+    std::function<void(int64_t)> afterGeneration;
 
 private:
     ca3d::Universe3D& u_;
@@ -142,6 +150,10 @@ OptionParser Options()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
+        .Text("--render", "FILE", "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
+        .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
+        .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
+        .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
         .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
         .Text("--draws", "FILE", DrawsHelp);
     return parser;
@@ -196,13 +208,41 @@ int Run(const ParsedOptions& options)
         name = loaded.RunName;
     }
 
+    // Pictures: the renderer starts before the run, so a missing display is
+    // reported before any work is done.
+    const std::optional<std::string> render = options.Text("--render"), renderDir = options.Text("--render-dir");
+    if (options.Has("--render-every") && !renderDir)
+        throw UsageError("--render-every goes with --render-dir");
+    std::unique_ptr<UniverseRenderer> renderer;
+    if (render || renderDir) {
+        renderer = std::make_unique<UniverseRenderer>(options.Text("--render-size").value_or("800x600"));
+        renderer->Start();
+    } else if (options.Has("--render-size")) {
+        throw UsageError("--render-size goes with --render or --render-dir");
+    }
+
     CliListener listener(universe, table, options.Flag("--color-all"), generations, saveStart.has_value());
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunLoop loop(pump, clock);
+    int64_t frames = 0;
+    if (renderDir) {
+        const int64_t every = options.Integer("--render-every").value_or(1);
+        std::error_code made;
+        std::filesystem::create_directories(*renderDir, made); // a failure shows at the first picture
+        listener.afterGeneration = [&, every](int64_t cycle) {
+            if (cycle % every != 0)
+                return;
+            char file[32];
+            std::snprintf(file, sizeof file, "frame%06lld.png", static_cast<long long>(++frames));
+            renderer->Write(universe, (std::filesystem::path(*renderDir) / file).string(), "--render-dir");
+        };
+    }
     universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, loop);
     std::fflush(stdout);
 
+    if (render)
+        renderer->Write(universe, *render, "--render");
     if (saveStart)
         WriteCube("--save-start", *saveStart, listener.start);
     if (saveEnd)

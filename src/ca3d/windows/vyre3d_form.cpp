@@ -42,7 +42,7 @@ namespace ca3d {
 
 namespace {
 
-constexpr double PanScale = 0.12;
+constexpr double PanScale = 0.12; // the pan drags: this much of the distance over the focal length a pixel
 constexpr double MinDistance = 1, MaxDistance = 5000;
 
 // Our own cursors: a white glyph with a black outline on 32 x 32 pixels.
@@ -146,7 +146,6 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
         rules_->SetEntriesPerRow(27);
 
     cursors_ = MakeCursors();
-    BuildScene();
     BuildControls();
     BuildMenu();
 
@@ -166,38 +165,6 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
 }
 
 Tavyre3dForm::~Tavyre3dForm() = default;
-
-void Tavyre3dForm::BuildScene()
-{
-    scene_.background = scene::FromBytes(192, 192, 192); // silver
-    scene_.twoSidedLighting = true;
-    dummyCube_ = &scene_.root.Add<scene::Dummy>();
-    dummyCube_->name = "DummyCube";
-    dummyCube_->cubeSize = 1;
-    dummyCube_->showAxes = true;
-    cube1_ = &dummyCube_->Add<scene::Cube>();
-    cube1_->name = "Cube1";
-    cube1_->visible = false;
-    mainCam_ = &dummyCube_->Add<scene::Camera>();
-    mainCam_->name = "MainCam";
-    mainCam_->target = cube1_;
-    mainCam_->depthOfView = 500;
-    mainCam_->focalLength = 50;
-    mainCam_->position = {10, 10, 10};
-    mainCam_->SetOrientation({0, 1, 0}, {0, 0, 1});
-    light1_ = &scene_.root.Add<scene::Light>();
-    light1_->name = "Light1";
-    light1_->ambient = {1, 1, 1, 1};
-    light1_->ambient = {0.25f, 0.25f, 0.25f, 1};
-    scene_.light = light1_;
-    batch_ = &scene_.root.Add<scene::CubeBatch>();
-    batch_->name = "Cubes";
-    // A cube shows its colour lit from the light's side and darker away from it.
-    batch_->material.front.emission = {0.35f, 0.35f, 0.35f, 1};
-    batch_->material.front.ambient = {0.3f, 0.3f, 0.3f, 1};
-    batch_->material.front.diffuse = {0.75f, 0.75f, 0.75f, 1};
-    batch_->material.back = batch_->material.front;
-}
 
 QToolButton* Tavyre3dForm::AddButton(QWidget* bar, const char* name, const QString& caption, const QString& hint)
 {
@@ -295,7 +262,7 @@ void Tavyre3dForm::BuildControls()
 
     auto* middle = new QHBoxLayout();
     middle->setSpacing(0);
-    viewer_ = new scene::Viewer(scene_, *mainCam_, body);
+    viewer_ = new scene::Viewer(view_.scene, *mainCam_, body);
     viewer_->setObjectName("Viewer");
     viewer_->setMouseTracking(true);
     viewer_->setFocusPolicy(Qt::StrongFocus);
@@ -663,12 +630,7 @@ void Tavyre3dForm::DisplayPass()
     }
     GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_,
                   colours, limit, visible_);
-    auto& cubes = batch_->instances;
-    cubes.resize(visible_.size());
-    for (std::size_t n = 0; n < visible_.size(); ++n)
-        cubes[n] = {visible_[n].X, visible_[n].Y, visible_[n].Z, visible_[n].Colour};
-    batch_->edge = cellSize_;
-    batch_->Changed();
+    view_.Fill(visible_, cellSize_);
     viewer_->update();
 }
 
@@ -756,9 +718,7 @@ void Tavyre3dForm::showEvent(QShowEvent* event)
         return;
     universe_.Allocate();
     released_ = false;
-    const double scale = PanScale * mainCam_->DistanceToTarget() / mainCam_->focalLength;
-    cube1_->position += mainCam_->ScreenPlaneVector(0, -60) * scale;
-    mainCam_->Orbit(0, 20);
+    view_.ShowView();
     CameraChanged();
     DisplayPass();
 }
@@ -807,23 +767,15 @@ void Tavyre3dForm::FormClose()
 
 void Tavyre3dForm::CameraChanged()
 {
-    // The light follows the camera.
-    light1_->position = mainCam_->AbsolutePosition() * 20;
-    // The far plane always reaches past the universe at the current distance.
-    const double diagonal = std::sqrt(3.0) * std::max(universe_.EdgeLength(), 1);
-    mainCam_->depthOfView = std::max(500.0, mainCam_->DistanceToTarget() + 2 * diagonal +
-                                                scene::Length(cube1_->position));
+    // The light follows the camera; the far plane always reaches past the
+    // universe at the current distance.
+    view_.CameraChanged(universe_.EdgeLength());
     viewer_->update();
 }
 
 void Tavyre3dForm::ResetView()
 {
-    cube1_->position = {0, 0, 0};
-    mainCam_->position = scene::Normalized(scene::Vec3{1, 1, 1}) * 100;
-    mainCam_->focalLength = 50;
-    mainCam_->SetOrientation({0, 1, 0}, {0, 0, 1});
-    mainCam_->AimAtTarget();
-    ratio_ = mainCam_->DistanceToTarget() / mainCam_->focalLength;
+    ratio_ = view_.ResetView();
     CameraChanged();
 }
 

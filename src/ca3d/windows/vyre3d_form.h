@@ -11,6 +11,7 @@
 #include "ca3d/gather.h"
 #include "ca3d/lif_reader.h"
 #include "ca3d/universe.h"
+#include "ca3d/universe_view.h"
 #include "platform/qt/form.h"
 #include "scene/scene.h"
 
@@ -96,7 +97,6 @@ private:
     const RuleTable& Rules() override;
     bool ClassifyCrowded() override { return scheme_ == ColourScheme::ColorAll; }
 
-    void BuildScene();
     void BuildControls();
     void BuildMenu();
     QToolButton* AddButton(QWidget* bar, const char* name, const QString& caption, const QString& hint);
@@ -123,12 +123,11 @@ private:
     RuleTable* rules_ = nullptr;
     std::unique_ptr<RuleTable> ownRules_;
 
-    scene::Scene scene_;
-    scene::Dummy* dummyCube_ = nullptr;
-    scene::Cube* cube1_ = nullptr;
-    scene::Camera* mainCam_ = nullptr;
-    scene::Light* light1_ = nullptr;
-    scene::CubeBatch* batch_ = nullptr;
+    UniverseScene view_;
+    scene::Cube* cube1_ = view_.cube1;
+    scene::Camera* mainCam_ = view_.mainCam;
+    scene::Light* light1_ = view_.light1;
+    scene::CubeBatch* batch_ = view_.cubes;
     scene::Viewer* viewer_ = nullptr;
 
     QWidget* aVyrePanel_ = nullptr;

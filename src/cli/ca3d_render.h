@@ -1,0 +1,31 @@
+#pragma once
+
+// Pictures of a 3-D universe for vyre-cli ca3d --render: the viewer's scene
+// (its camera direction and "Two Tone" colours, aimed at the middle of the
+// universe so that all of it shows) drawn off-screen through the
+// scene layer. Drawing needs a display connection (xvfb-run serves).
+
+#include "ca3d/universe.h"
+
+#include <memory>
+#include <string>
+
+namespace cli {
+
+class UniverseRenderer {
+public:
+    // `size` is "WxH" (from 16 to 8192 each); throws UsageError on a bad size.
+    explicit UniverseRenderer(const std::string& size);
+    ~UniverseRenderer();
+    // Starts OpenGL; throws UsageError when no display or context can be had.
+    void Start();
+    // Draws the universe's shown cells (all of them: no cell limit) and
+    // writes a PNG atomically; throws UsageError when it cannot be written.
+    void Write(const ca3d::Universe3D& universe, const std::string& path, const std::string& option);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace cli
