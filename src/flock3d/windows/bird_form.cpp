@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -486,10 +487,8 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
         // The frames wait while a flock or follower button is held, and go on
         // when it is let go, wherever and however it is let go.
         connect(held, &QPushButton::pressed, this, [this] { StopFrames(); });
-        connect(held, &QPushButton::released, this, [this] {
-            if (!flight_.Stopped)
-                StartFrames();
-        });
+        held->installEventFilter(this); // the release, wherever it happens
+        heldButtons_.push_back(held);
     }
     connect(flockUp, &QPushButton::clicked, this, [this] { FlockUpBtnClick(); });
     connect(flockDown, &QPushButton::clicked, this, [this] { FlockDownBtnClick(); });
@@ -1211,6 +1210,9 @@ void TAAABirdForm::resizeEvent(QResizeEvent* event)
 
 bool TAAABirdForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        std::find(heldButtons_.begin(), heldButtons_.end(), watched) != heldButtons_.end() && !flight_.Stopped)
+        StartFrames();
     if (watched == GLSceneViewer1) {
         if (event->type() == QEvent::MouseButtonPress) {
             lastMouse_ = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -169,6 +169,7 @@ private:
     QSlider* DistanceBar = nullptr;
     QSlider* CadencerTB = nullptr;
     QSlider* FlyingAreaSizeTB = nullptr;
+    std::vector<QObject*> heldButtons_; // flock and follower buttons: frames wait while held
     std::array<QSlider*, BirdControlCount> bars_{};
     std::array<QLabel*, BirdControlCount> labels_{};
 };

@@ -343,3 +343,30 @@ TEST_F(FlockWindows, HunterSaveWritesTheControlsAndTheyStartFromTheFile)
     click(frenzy.get(), "HunterBtn");
     EXPECT_EQ(ReadText(folder + "hunter.hk"), "8421504\r\n255\r\n90\r\n40\r\nOwn.bmp\r\n");
 }
+
+// A flock button held down stops the frames; letting it go anywhere, even
+// outside the button, starts them again. A bad hunter.hk is reported.
+TEST_F(FlockWindows, HeldFlockButtonsNeverStallTheFlightAndABadHunterFileIsReported)
+{
+    CopyAsset("Plumex.3ds");
+    std::ofstream(folder + "hunter.hk", std::ios::binary) << "abc\r\n128\r\n";
+    MakeBird();
+    const auto texts = fakes.dialogs.messageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("hunter.hk line 1"), std::string::npos);
+    EXPECT_EQ(bird->Engine().TheHunter.Settings.WingColor, 128u);
+    EXPECT_EQ(bird->Engine().TheHunter.Settings.Size, 60);
+
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(2);
+    for (const char* name : {"FlockUpBtn", "BirdFollowerUpBtn"}) {
+        auto* button = find<QPushButton>(bird.get(), name);
+        QTest::mousePress(button, Qt::LeftButton);
+        const long held = bird->FramesRun();
+        QTest::qWait(60);
+        EXPECT_EQ(bird->FramesRun(), held) << name;
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+        FlyFrames(held + 3);
+        EXPECT_GE(bird->FramesRun(), held + 3) << name;
+    }
+}
