@@ -63,7 +63,14 @@ protected:
         std::ofstream(dir / name) << text;
         return Path(name);
     }
-    std::string Path(const char* name) const { return "'" + (dir / name).string() + "'"; }
+    std::string Path(const char* name) const
+    {
+        // Built by appending: "'" + path + "'" trips a false -Wrestrict in GCC 12.
+        std::string quoted(1, '\'');
+        quoted += (dir / name).string();
+        quoted += '\'';
+        return quoted;
+    }
 };
 
 TEST_F(CreaturesCli, ATermiteCarriesItsChipToTheWall)
