@@ -197,7 +197,8 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             Figure figure;
-            figure.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            // Processor time: steadier than the clock on a machine others share.
+            figure.seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             if (auto found = run.counters.find("cells"); found != run.counters.end())
                 figure.cells = found->second.value;
             figures[run.benchmark_name()] = figure;

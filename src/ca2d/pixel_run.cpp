@@ -12,6 +12,7 @@ PixelRun::PixelRun(const MemberSpec& spec, const RunSettings& settings, platform
     for (auto& buffer : live_)
         buffer.assign(static_cast<std::size_t>(Width) * Height, 0);
     states_.assign(Width, 0);
+    columnSums_.assign(Width, 0);
     const auto& c = settings_.colours;
     stateWords_ = {PixelWord(c.Desolate), PixelWord(c.Full), PixelWord(c.Growing), PixelWord(c.Desolate),
                    PixelWord(c.Overpopulated)};
@@ -115,37 +116,49 @@ void PixelRun::Step()
     uint8_t* next = live_[1 - current_].data();
     uint32_t* words = picture_.Data();
     std::array<uint8_t, Width> columnAny{};
-    const uint32_t fullWord = PixelWord(settings_.colours.Full);
+    const uint32_t fullWord = stateWords_[1];
     int32_t live = 0;
     uint8_t* st = states_.data();
+    uint8_t* columnSums = columnSums_.data();
     for (int y = FirstCell; y <= LastRow; ++y) {
         if (!rows[static_cast<std::size_t>(y)] || spans.empty())
             continue;
-        const uint8_t* up = cur + Index(0, y - 1);
-        const uint8_t* mid = cur + Index(0, y);
-        const uint8_t* down = cur + Index(0, y + 1);
-        uint8_t* out = next + Index(0, y);
-        uint32_t* row = words + Index(0, y);
+        const uint8_t* __restrict up = cur + Index(0, y - 1);
+        const uint8_t* __restrict mid = cur + Index(0, y);
+        const uint8_t* __restrict down = cur + Index(0, y + 1);
+        uint8_t* __restrict out = next + Index(0, y);
+        uint32_t* __restrict row = words + Index(0, y);
         uint8_t rowAny = 0;
-        for (const auto& [x0, x1] : spans) {
+        for (const auto& span : spans) {
+            // Copies, not references: a store through a byte pointer could
+            // otherwise change them, and every loop would reload them.
+            const int x0 = span.first;
+            const int x1 = span.second;
+            // Sums of three down each column, then of three across: written
+            // on bytes without branches, so the compiler turns them into
+            // vector instructions.
+            for (int x = x0 - 1; x <= x1 + 1; ++x)
+                columnSums[x] = static_cast<uint8_t>(up[x] + mid[x] + down[x]);
             for (int x = x0; x <= x1; ++x) {
-                const unsigned n = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] +
-                                   down[x] + down[x + 1];
+                const uint8_t n = static_cast<uint8_t>(columnSums[x - 1] + columnSums[x] + columnSums[x + 1] - mid[x]);
                 const uint8_t self = mid[x];
+                const uint8_t two = n == 2;
                 // 0 for n <= 1; n = 2: 1 when live, 2 when not; 1 for n = 3; 4 for n >= 4.
-                const uint8_t s = static_cast<uint8_t>((n == 3) | ((n == 2) & self) | (((n == 2) & !self) << 1) |
+                const uint8_t s = static_cast<uint8_t>((n == 3) | (two & self) | ((two & (self ^ 1)) << 1) |
                                                        ((n >= 4) << 2));
                 st[x] = s;
                 out[x] = s == 1;
             }
+            uint8_t spanAny = 0;
             for (int x = x0; x <= x1; ++x) {
                 const uint8_t s = st[x];
                 const uint8_t any = s != 0;
                 live += any;
-                rowAny |= any;
+                spanAny |= any;
                 columnAny[static_cast<std::size_t>(x)] |= any;
                 row[x] = stateWords_[s];
             }
+            rowAny |= spanAny;
         }
         rowMarks_[static_cast<std::size_t>(y)] |= rowAny;
         words[Index(1, y)] = fullWord; // progress in the left column

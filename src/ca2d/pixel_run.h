@@ -52,7 +52,8 @@ private:
     int current_ = 0;
     std::array<uint8_t, Width> columnMarks_{};
     std::array<uint8_t, Height> rowMarks_{};
-    std::vector<uint8_t> states_; // one row of new states
+    std::vector<uint8_t> states_;     // one row of new states
+    std::vector<uint8_t> columnSums_; // one row of sums of three down each column
     std::array<uint32_t, 5> stateWords_{};
     int64_t generation_ = 0;
     int64_t live_count_ = 0;
