@@ -188,6 +188,13 @@ TEST_F(TermitesWindow, ClosingStopsTheRun)
     EXPECT_TRUE(find<QPushButton>("TermitesOKBtn")->isEnabled());
 }
 
+TEST_F(TermitesWindow, HelpButtonOpensTheWindowsTopic)
+{
+    click("HelpBtn");
+    ASSERT_EQ(fakes.help.opened.size(), 1u);
+    EXPECT_EQ(fakes.help.opened[0].second, 6000);
+}
+
 TEST_F(AntsWindow, AntsShowOnlyWhileTheBoxIsTicked)
 {
     EXPECT_TRUE(find<QCheckBox>("AntsCB")->isChecked());
