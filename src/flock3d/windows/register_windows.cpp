@@ -21,8 +21,10 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .caption = "Birds 3D",
                .create = app::Factory<TAAABirdForm>(),
                .helpFile = "Plumex.hlp",
+               .helpContext = 8000,
                .position = app::FormId::AAABirdForm,
                .button = app::LauncherButton{"Birds", 196, 32, "3D Birds: aka Reynold's Boids"},
+               .menu = std::nullopt,
                .closeOrder = 1,
                .runs = true});
     table.Add({.name = "TAAADemoForm",
@@ -30,12 +32,17 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .create = app::Factory<TAAADemoForm>(),
                .helpFile = "Plumex.hlp",
                .position = app::FormId::AAADemoForm,
+               .button = std::nullopt,
+               .menu = std::nullopt,
                .closeOrder = 22});
     table.Add({.name = "TFrenzyForm",
                .caption = "Frenzy",
                .create = app::Factory<TFrenzyForm>(),
                .helpFile = "Plumex.hlp",
+               .helpContext = 8100,
                .position = app::FormId::FrenzyForm,
+               .button = std::nullopt,
+               .menu = std::nullopt,
                .closeOrder = 3});
 }
 
