@@ -234,8 +234,8 @@ private:
         run_.LiveCount = 0;
         if (w < 3 || h < 3)
             return;
-        const uint8_t* prev = run_.PrevCells.Bytes().data();
-        uint8_t* cells = run_.Cells.Bytes().data();
+        const uint8_t* __restrict prev = run_.PrevCells.Bytes().data();
+        uint8_t* __restrict cells = run_.Cells.Bytes().data();
         const bool wraps = WrapsBorder();
         for (int x = 1; x <= w - 2; ++x) {
             const std::size_t column = static_cast<std::size_t>(x) * h;
