@@ -149,7 +149,7 @@ bool ReadLifFile(const std::string& path, LifPattern& pattern, platform::DataErr
                     // The reading ends here, with the flags set so far.
                     rule.Complete = false;
                     pattern.Rules.push_back(rule);
-                    pattern.Error = "'" + std::string(1, text[*bad]) + "' is not a valid integer value";
+                    pattern.Error.assign(1, '\'').append(1, text[*bad]).append("' is not a valid integer value");
                     errors.reportDataError(text, static_cast<int>(*bad) + 1);
                     return false;
                 }

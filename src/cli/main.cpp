@@ -13,7 +13,7 @@ std::string CommandNames()
 {
     std::string names;
     for (const cli::Command& command : cli::Commands())
-        names += (names.empty() ? "" : "|") + std::string(command.Name);
+        names.append(names.empty() ? "" : "|").append(command.Name);
     return names;
 }
 
