@@ -104,7 +104,7 @@ void PopulationPlot::paintEvent(QPaintEvent*)
     // shows the range of the generations it covers.
     const int columns = area.width();
     for (std::size_t k = 0; k < 3; ++k) {
-        p.setPen(QPen(platform::toQColor(colours_[k]), 1));
+        p.setPen(QPen(platform::toQColor(colours_[k]), 2));
         if (n <= static_cast<std::size_t>(columns)) {
             QPainterPath path;
             for (std::size_t i = 0; i < n; ++i) {
