@@ -258,8 +258,12 @@ void TAAABirdForm::SyncMeshes(int f)
             meshes.push_back(&mesh);
         }
     }
-    for (std::size_t i = 0; i < meshes.size(); ++i)
+    // The flock's size as it is now (the size bar may have moved since).
+    const double s = flock.Params.Size / 10.0;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
         meshes[i]->visible = i < count;
+        meshes[i]->scale = {s, s, s};
+    }
 }
 
 void TAAABirdForm::ColorTheBirds(int f)
