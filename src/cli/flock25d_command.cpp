@@ -11,12 +11,15 @@
 #include "flock25d/dx_files.h"
 #include "flock3d/bird_file.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/draws_random.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
+#include "platform/pump.h"
 #include "platform/qt/image_canvas.h"
 #include "platform/random.h"
+#include "platform/run_loop.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -255,7 +258,12 @@ int Fly(const ParsedOptions& options)
     std::string lines, dump;
     int64_t frame = 0;
     const char* reason = "frames";
-    while (frame < frames) {
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop loop(pump, clock);
+    loop.Run([&] {
+        if (frame >= frames)
+            return platform::StepVerdict::Finished;
         ++frame;
         // Without --render-frame every frame is drawn, so the last one stays.
         const bool draw = canvas && (!renderFrame || *renderFrame == frame);
@@ -267,9 +275,10 @@ int Fly(const ParsedOptions& options)
             dump += engine.Dump();
         if (engine.DxStopRequest) {
             reason = engine.AllCaught ? "all-caught" : "crashes";
-            break;
+            return platform::StepVerdict::Finished;
         }
-    }
+        return platform::StepVerdict::Continue;
+    });
     engine.AttachCanvas(nullptr);
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
