@@ -206,6 +206,9 @@ void FarmForm::RunFarm()
     if (!numbers)
         return;
     running_ = true;
+    // Cleared before the first events are handled: a Stop or a close while
+    // the world is being laid out still ends this run.
+    ClearStopRequest();
     size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
     go_->setEnabled(false);
     Arrange(size_);
@@ -213,7 +216,6 @@ void FarmForm::RunFarm()
     services.pump.processPendingEvents();
 
     services.random.reseedFromClock();
-    ClearStopRequest();
     BuildWorld(size_, *numbers, services.random);
     sweep_ = 0;
     Display();

@@ -253,6 +253,9 @@ void TGRFForm::GRFOKBtnClick()
 
     running_ = true;
     starting_ = true;
+    // Cleared before the first events are handled: a stop while the world is
+    // being laid out still ends this run.
+    ClearStopRequest();
     context_.services.pump.processPendingEvents();
     if (show_)
         show_->ShowForm();
@@ -268,7 +271,6 @@ void TGRFForm::GRFOKBtnClick()
 void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
 {
     const platform::Services& services = context_.services;
-    ClearStopRequest();
     if (show_)
         show_->BeginWorld(size);
     services.pump.processPendingEvents();

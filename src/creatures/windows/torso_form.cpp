@@ -144,6 +144,7 @@ void TDXTorsoForm::GRFOKBtnClick()
         return;
     }
     running_ = true;
+    ClearStopRequest();
     const platform::Services& services = context_.services;
     QImage image(NoiseSide, NoiseSide, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -152,7 +153,6 @@ void TDXTorsoForm::GRFOKBtnClick()
 
     grid_ = std::make_unique<NoiseGrid>(NoiseSide);
     services.random.reseedFromClock();
-    ClearStopRequest();
     std::vector<uint32_t> cells(static_cast<std::size_t>(NoiseSide) * NoiseSide);
     const app::Settings& s = context_.options.settings;
     platform::RunLoop loop(services.pump, services.clock);

@@ -179,13 +179,18 @@ TEST_F(TermitesWindow, RightClickSavesThePictureAndReportsAFailedSave)
     EXPECT_EQ(fakes.dialogs.messages.size(), 1u);
 }
 
-TEST_F(TermitesWindow, ClosingStopsTheRun)
+TEST_F(TermitesWindow, ClosingStopsTheRunEvenWhileItIsBeingLaidOut)
 {
-    atPump(2, [this] { form->close(); });
-    click("TermitesOKBtn");
-    EXPECT_FALSE(form->Running());
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(find<QPushButton>("TermitesOKBtn")->isEnabled());
+    // Pump 1 follows the layout, pump 2 the new world, pump 3 the first sweeps.
+    for (int at : {1, 2, 3}) {
+        form->show();
+        atPump(at, [this] { form->close(); });
+        click("TermitesOKBtn");
+        EXPECT_FALSE(form->Running()) << at;
+        EXPECT_FALSE(form->isVisible()) << at;
+        EXPECT_EQ(fakes.pump.calls, std::max(at, 2)) << at;
+        EXPECT_TRUE(find<QPushButton>("TermitesOKBtn")->isEnabled()) << at;
+    }
 }
 
 TEST_F(TermitesWindow, HelpButtonOpensTheWindowsTopic)
