@@ -98,3 +98,14 @@ TEST(OptionParser, AnOptionDeclaredTwiceIsAProgrammingError)
     EXPECT_THROW(parser.Text("--x", "V", "again"), std::logic_error);
     EXPECT_THROW(parser.Flag("--help", "reserved"), std::logic_error);
 }
+
+TEST(OptionParser, ARepeatableOptionKeepsEveryValueInOrder)
+{
+    OptionParser parser("demo", "", "");
+    parser.Text("--attack", "K", "attack at frame K").Repeatable().Text("--load", "FILE", "a file");
+    const ParsedOptions o = parser.Parse({"--attack", "3", "--load", "a", "--attack=9", "--attack", "3"});
+    EXPECT_EQ(o.Texts("--attack"), (std::vector<std::string>{"3", "9", "3"}));
+    EXPECT_EQ(o.Texts("--load"), std::vector<std::string>{"a"});
+    EXPECT_TRUE(o.Texts("--missing").empty());
+    EXPECT_THROW(parser.Parse({"--load", "a", "--load", "b"}), UsageError) << "others stay single";
+}
