@@ -21,11 +21,14 @@
 #include "flock3d/flight_state.h"
 #include "flock3d/flock_files.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/draws_random.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
+#include "platform/pump.h"
 #include "platform/random.h"
+#include "platform/run_loop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -259,7 +262,14 @@ int Fly(const ParsedOptions& options)
     const bool status = options.Flag("--status");
     const std::optional<int64_t> attackEvery = options.Integer("--attack-every");
     std::string out;
-    for (int64_t frame = 1; frame <= frames && !flight.Stopped; ++frame) {
+    int64_t frame = 0;
+    platform::NullPump pump;
+    platform::SteadyClock clock;
+    platform::RunLoop loop(pump, clock);
+    loop.Run([&] {
+        if (frame >= frames || flight.Stopped)
+            return platform::StepVerdict::Finished;
+        ++frame;
         const bool press = attackFrames.count(frame) != 0 ||
                            (attackEvery && !flight.HunterActive && (frame - 1) % *attackEvery == 0);
         if (press) {
@@ -273,7 +283,8 @@ int Fly(const ParsedOptions& options)
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
-    }
+        return report.Ended ? platform::StepVerdict::Finished : platform::StepVerdict::Continue;
+    });
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 
