@@ -117,10 +117,11 @@ void BM_EngineTermites(benchmark::State& state)
         random.reseedFromClock();
         creatures::TermiteWorld world(size.width, size.height);
         world.Scatter(random, numbers.count, numbers.density);
-        // As many sweeps as the window's run: 32 a step for 2001 termites.
-        for (int i = 0; i < Steps * 32; ++i)
+        // As many sweeps as the window's run.
+        const int64_t run = Steps * creatures::SweepsPerStep(world.termites().size());
+        for (int64_t i = 0; i < run; ++i)
             benchmark::DoNotOptimize(world.Sweep(random, false).carried);
-        sweeps += Steps * 32;
+        sweeps += run;
     }
     state.counters["sweeps_per_second"] = benchmark::Counter(static_cast<double>(sweeps), benchmark::Counter::kIsRate);
     state.counters["sweeps"] = static_cast<double>(sweeps);

@@ -25,11 +25,6 @@ const FarmControls AntControls{
     4,
 };
 
-int64_t sweepsPerStep(std::size_t walkers)
-{
-    return std::max<int64_t>(1, 65536 / std::max<int64_t>(1, static_cast<int64_t>(walkers)));
-}
-
 } // namespace
 
 TAntsForm::TAntsForm(app::AppContext& context, platform::FormSpec spec)
@@ -48,7 +43,7 @@ void TAntsForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platform::
 
 int64_t TAntsForm::StepWorld()
 {
-    const int64_t sweeps = sweepsPerStep(farm_->ants().size());
+    const int64_t sweeps = SweepsPerStep(farm_->ants().size());
     for (int64_t i = 0; i < sweeps; ++i)
         farm_->Sweep();
     first_ = farm_->firstKind();

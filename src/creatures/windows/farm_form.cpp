@@ -32,6 +32,12 @@ constexpr int MinColumnWidth = 88;
 
 } // namespace
 
+int64_t SweepsPerStep(std::size_t walkers)
+{
+    constexpr int64_t WalkerStepsPerStep = 131072;
+    return std::max<int64_t>(1, WalkerStepsPerStep / std::max<int64_t>(1, static_cast<int64_t>(walkers)));
+}
+
 std::optional<int32_t> ReadCount(const std::string& text, platform::DataErrorSink& errors)
 {
     const auto parsed = platform::parseInteger(text);

@@ -101,6 +101,11 @@ private:
     bool goPending_ = false;
 };
 
+// Sweeps of `walkers` termites or ants per run-loop step: about two
+// milliseconds of work (some 130 000 walker steps), so events are handled
+// often, without paying for them after every small sweep.
+int64_t SweepsPerStep(std::size_t walkers);
+
 // Reads a whole number of 0 or more from `text`; reports a text that does not
 // convert, or a negative number (at its sign), to `errors`.
 std::optional<int32_t> ReadCount(const std::string& text, platform::DataErrorSink& errors);

@@ -27,13 +27,6 @@ const FarmControls TermiteControls{
     2,
 };
 
-// Sweeps per run-loop step: about a millisecond of work, so events are
-// handled often without paying for them after every small sweep.
-int64_t sweepsPerStep(std::size_t walkers)
-{
-    return std::max<int64_t>(1, 65536 / std::max<int64_t>(1, static_cast<int64_t>(walkers)));
-}
-
 } // namespace
 
 TTermitesForm::TTermitesForm(app::AppContext& context, platform::FormSpec spec)
@@ -54,7 +47,7 @@ void TTermitesForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platfo
 int64_t TTermitesForm::StepWorld()
 {
     const bool majicians = check_->isChecked();
-    const int64_t sweeps = sweepsPerStep(world_->termites().size());
+    const int64_t sweeps = SweepsPerStep(world_->termites().size());
     for (int64_t i = 0; i < sweeps; ++i)
         carried_ = world_->Sweep(*random_, majicians).carried;
     chips_ = world_->chips();
