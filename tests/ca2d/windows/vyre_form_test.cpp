@@ -371,3 +371,18 @@ TEST_F(VyreFormTest, PixelRunSlowStartStopsPumpingOnExodus)
     EXPECT_EQ(fakes.dialogs.questions.size(), 1u);
     EXPECT_TRUE(idle());
 }
+
+TEST_F(VyreFormTest, ARunKeepsTheColoursItStartedWith)
+{
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    AtPump(1, [this] { context->options.settings.FullColor = 0x123456; });
+    button("POGeniBtn")->click();
+    EXPECT_EQ(form->CurrentPicture().At(19 * 10 + 5, 11 * 10 + 5), DefaultCellColours.Full);
+    // The next run takes the new colour, on its low 24 bits only.
+    context->options.settings.FullColor = 0xAB00FF00;
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    EXPECT_EQ(form->CurrentPicture().At(19 * 10 + 5, 11 * 10 + 5), 0x00FF00u);
+}
