@@ -164,6 +164,21 @@ TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
     EXPECT_EQ(show->Plot().Generations(), 4u);
 }
 
+TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
+{
+    QApplication::setActiveWindow(show.get());
+    fakes.pump.calls = 0;
+    fakes.pump.onPump = [this](int calls) {
+        if (calls == 8) {
+            QApplication::setActiveWindow(grf.get());
+            QApplication::processEvents();
+        }
+    };
+    clickOK();
+    EXPECT_FALSE(grf->Running());
+    EXPECT_EQ(show->Plot().Generations(), 5u);
+}
+
 class TorsoWindow : public testing_support::TempFolderTest {
 protected:
     void SetUp() override
