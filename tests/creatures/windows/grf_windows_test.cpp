@@ -2,6 +2,7 @@
 #include "creatures/windows/grf_form.h"
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/picture_box.h"
+#include "creatures/windows/population_plot.h"
 #include "creatures/windows/torso_form.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -177,6 +178,23 @@ TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
     clickOK();
     EXPECT_FALSE(grf->Running());
     EXPECT_EQ(show->Plot().Generations(), 5u);
+}
+
+TEST_F(GrfWindows, ThePlotAndTheWorldSaveAsPictures)
+{
+    stopAtPump(8);
+    clickOK();
+    const std::string plot = (dir / "plot.png").string();
+    const std::string world = (dir / "world.bmp").string();
+    fakes.dialogs.saveAnswers.push_back(plot);
+    fakes.dialogs.saveAnswers.push_back(world);
+    QTest::mouseClick(show->findChild<PopulationPlot*>("PopulationPlot"), Qt::RightButton);
+    QTest::mouseClick(show->findChild<PictureBox*>("Image1"), Qt::RightButton);
+    EXPECT_TRUE(fakes.dialogs.messages.empty());
+    QImage savedPlot(QString::fromStdString(plot), "PNG");
+    EXPECT_EQ(savedPlot.size(), show->Plot().size());
+    QImage savedWorld(QString::fromStdString(world), "BMP");
+    EXPECT_EQ(savedWorld.size(), QSize(4 * 98 + 1, 4 * 60 + 1));
 }
 
 class TorsoWindow : public testing_support::TempFolderTest {
