@@ -32,11 +32,23 @@ protected:
     {
         TempFolderTest::SetUp();
         fakes.pump.onPump = [](int) { QCoreApplication::processEvents(); };
+        // A program folder as installed: the models, pictures, songs and
+        // help pages, but no options file yet. Start-up makes it the current
+        // folder, as the program does.
+        for (const auto& entry : fs::directory_iterator(VYRE_PROGRAM_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "vyre" || name == "vyre-cli" || name == "deruz.pof" || name == "L_colors.clr")
+                continue;
+            fs::copy(entry.path(), dir / name, fs::copy_options::recursive);
+        }
+        previousFolder = fs::current_path();
+        fs::current_path(dir);
     }
     void TearDown() override
     {
         closeSplash();
         app.reset();
+        fs::current_path(previousFolder);
         TempFolderTest::TearDown();
     }
 
@@ -64,6 +76,7 @@ protected:
     }
 
     testing_support::FakeServices fakes;
+    fs::path previousFolder;
     std::unique_ptr<shell::VyreApp> app;
 };
 
@@ -79,7 +92,9 @@ TEST_F(LauncherTest, FirstStartCreatesTheFileAndSecondStartShowsTheBanner)
     EXPECT_EQ(first.Launcher()->windowTitle(), "Vyre");
     EXPECT_EQ(first.context.options.settings.PatternDir, dir.string() + "/");
     ASSERT_NE(first.context.ruleTable, nullptr);
-    EXPECT_EQ(first.context.ruleTable->EntriesPerRow(), 26);
+    // The launcher makes it with 26 entries a row; the 3-D viewer widens it
+    // so that every neighbour count 0..26 has its flag.
+    EXPECT_EQ(first.context.ruleTable->EntriesPerRow(), 27);
 
     fakes.dialogs.messages.clear();
     shell::VyreApp& second = start();
