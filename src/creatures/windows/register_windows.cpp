@@ -75,7 +75,7 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .closeOrder = 20,
                .runs = true});
     table.Add({.name = "TATreeForm",
-               .caption = "Tree",
+               .caption = "ATreeForm",
                .create = app::Factory<TATreeForm>(),
                .helpContext = 9900,
                .position = std::nullopt,
