@@ -4,6 +4,7 @@
 // BM_StepConway/512/dense to BM_CopyCube/512 is the figure to watch.
 
 #include "../tests/ca3d/reference_step.h"
+#include "ca3d/gather.h"
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
 #include "platform/random.h"
@@ -94,6 +95,32 @@ void ReferenceStep(benchmark::State& state)
     }
 }
 
+// The viewer's display pass over the whole 512^3 box: empty, 1000 live cells,
+// or half the cells alive; the cell limit bounds the cubes gathered. Goal:
+// empty and sparse within 1.5 x BM_CopyCube/512, dense below a generation.
+template <int fill>
+void GatherVisible(benchmark::State& state)
+{
+    const int S = 512;
+    std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
+    platform::FastRandom soup(99);
+    if (fill == 1)
+        Sparse(cells, S, soup);
+    if (fill == 2)
+        Dense(cells, S, soup);
+    ca3d::SliceBounds all;
+    for (int a = 0; a < 3; ++a)
+        all.Max[a] = S - 1;
+    const ca3d::GatherColours colours{0x00FF00, 0x00FFFF, 0x0000FF};
+    std::vector<ca3d::VisibleCell> out;
+    for (auto _ : state) {
+        const auto r = ca3d::GatherVisible(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone, colours,
+                                           state.range(0), out);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 const bool registered = [] {
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
     ms(benchmark::RegisterBenchmark("BM_CopyCube/512", CopyCube));
@@ -101,6 +128,11 @@ const bool registered = [] {
     ms(benchmark::RegisterBenchmark("BM_StepConway/512/sparse", Step<true, false>));
     ms(benchmark::RegisterBenchmark("BM_StepRules/512/dense", Step<false, true>));
     ms(benchmark::RegisterBenchmark("BM_ReferenceStep/200/dense", ReferenceStep));
+    for (int64_t limit : {1000, 1000000}) {
+        ms(benchmark::RegisterBenchmark("BM_GatherVisible/512/empty", GatherVisible<0>)->Arg(limit));
+        ms(benchmark::RegisterBenchmark("BM_GatherVisible/512/sparse", GatherVisible<1>)->Arg(limit));
+        ms(benchmark::RegisterBenchmark("BM_GatherVisible/512/dense", GatherVisible<2>)->Arg(limit));
+    }
     return true;
 }();
 
