@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace flock3d;
@@ -78,6 +79,8 @@ TEST_F(DemoAndAbout, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
 
     find<QSlider>(demo.get(), "RollAngle")->setValue(30);
     demo->Timer1Timer();
+    if (const char* keep = std::getenv("VYRE_KEEP_PICTURES"))
+        demo->grab().save(QString("%1/demo.png").arg(keep));
     EXPECT_EQ(Text("RollValue"), "30.0000 Roll");
     EXPECT_NEAR(scene::Dot(demo->Bird().Up(), demo->Bird().Direction()), 0, 1e-9);
 
