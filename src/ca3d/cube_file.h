@@ -22,13 +22,15 @@ struct CubeKind {
     int WrittenAt;         // the MaxIndex the file was saved at
     int LoadThreshold;     // loading enlarges to WrittenAt when MaxIndex is at most this
 };
+// ".l30" and ".l40" are this program's own, for the sizes "300" and "400",
+// whose saves would otherwise have no extension that loads again.
 inline constexpr CubeKind CubeKinds[] = {
     {".l01", 9, 8},     {".l02", 24, 23},   {".l05", 49, 48},   {".l10", 99, 98},
-    {".l15", 149, 148}, {".l20", 199, 198}, {".l25", 254, 253}, {".l50", 511, 510},
+    {".l15", 149, 148}, {".l20", 199, 198}, {".l25", 254, 253}, {".l30", 299, 298},
+    {".l40", 399, 398}, {".l50", 511, 510},
 };
 
-// The extension (without the dot) the end-of-run saves use at this MaxIndex;
-// empty where no cube extension exists ("300", "400").
+// The extension (without the dot) the end-of-run saves use at this MaxIndex.
 std::string FindCubeExtension(int maxIndex);
 
 // A raw cube file, read row by row at the universe's current edge length after

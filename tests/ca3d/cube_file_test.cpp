@@ -62,8 +62,8 @@ TEST_F(UniverseFiles, CubeExtensionSizeRule)
     EXPECT_EQ(FindCubeExtension(9), "l01");
     EXPECT_EQ(FindCubeExtension(254), "l25");
     EXPECT_EQ(FindCubeExtension(511), "l50");
-    EXPECT_EQ(FindCubeExtension(299), "");
-    EXPECT_EQ(FindCubeExtension(399), "");
+    EXPECT_EQ(FindCubeExtension(299), "l30");
+    EXPECT_EQ(FindCubeExtension(399), "l40");
 }
 
 TEST_F(UniverseFiles, UnknownExtensionAbandonsTheLoad)
@@ -107,12 +107,21 @@ TEST_F(UniverseFiles, EndOfRunSaves)
     OfferEndOfRunSaves(u, cancelling, dir.string(), true, true);
     EXPECT_EQ(cancelling.saveRequests.size(), 2u);
 
-    // No cube extension at 300.
+    // At 300 the save gets an extension that loads again at that size.
     u.SetMaxIndex(299);
+    u.Cell(7, 8, 9) = 1;
     testing_support::ScriptedDialogs at300;
-    at300.saveAnswers = {std::nullopt};
+    const std::string saved = (dir / "NewVyre.l30").string();
+    at300.saveAnswers = {saved};
     OfferEndOfRunSaves(u, at300, dir.string(), false, true);
-    EXPECT_EQ(at300.saveRequests[0].name, "NewVyre.");
+    EXPECT_EQ(at300.saveRequests[0].name, "NewVyre.l30");
+    u.SetMaxIndex(9);
+    LifPattern pattern;
+    testing_support::RecordingDataErrors errors;
+    const LoadResult back = LoadUniverseFile(u, saved, pattern, errors);
+    EXPECT_TRUE(back.StartRun);
+    EXPECT_EQ(u.MaxIndex(), 299);
+    EXPECT_EQ(u.Cell(7, 8, 9), 1);
 }
 
 // A file that exists but cannot be read is reported as such, whatever the

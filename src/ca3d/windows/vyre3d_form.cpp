@@ -646,7 +646,7 @@ void Tavyre3dForm::VyreFileBtnClick()
     auto& settings = context_.options.settings;
     platform::FileRequest request;
     request.title = "Vyre Files";
-    request.filter = "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l50;*.llf;*.lmf;*.lrf;*.lif";
+    request.filter = "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif";
     request.folder = settings.PatternDir;
     request.name = "*.l??";
     const auto chosen = services_.dialogs.openFile(request);
