@@ -54,10 +54,16 @@ std::optional<MemoryFacts> ReadMemoryFacts(const std::string& meminfoText)
 
 std::string FormatKilobytes(int64_t kb)
 {
-    std::string digits = std::to_string(kb < 0 ? 0 : kb);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(std::size_t(at), ",");
-    return digits + " KB";
+    // Built forwards rather than by inserting commas: g++ 12 at -O3 warns
+    // (falsely) that std::string::insert may overlap.
+    const std::string digits = std::to_string(kb < 0 ? 0 : kb);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped + " KB";
 }
 
 std::string FormatMemoryLoad(const MemoryFacts& facts)
