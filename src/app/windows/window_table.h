@@ -39,15 +39,15 @@ struct LauncherMenuEntry {
 
 struct WindowRow {
     // The window's class name, which is also its objectName and its id here.
-    std::string name;
-    QString caption;
-    std::function<platform::Form*(AppContext&, platform::FormSpec)> create;
+    std::string name{};
+    QString caption{};
+    std::function<platform::Form*(AppContext&, platform::FormSpec)> create{};
     std::string helpFile = "Deruz.hlp";
     int helpContext = 0;
     // Where the window keeps its Left/Top in the options file, if it does.
-    std::optional<FormId> position;
-    std::optional<LauncherButton> button;
-    std::optional<LauncherMenuEntry> menu;
+    std::optional<FormId> position{};
+    std::optional<LauncherButton> button{};
+    std::optional<LauncherMenuEntry> menu{};
     // Shutdown closes windows in ascending close order (equal: table order).
     int closeOrder = 100;
     // The window runs a loop that the launcher's Exit button stops.
