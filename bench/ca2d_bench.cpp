@@ -29,9 +29,8 @@ void BM_StepTorusSoup(benchmark::State& state)
         benchmark::DoNotOptimize(run.Step().Changed.data());
     }
     const double cells = static_cast<double>(ca2d::Grid156x96.CellCount());
-    state.counters["ns_per_cell"] = benchmark::Counter(
-        cells * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_cell"] = benchmark::Counter(cells * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cells"] = cells;
 }
 BENCHMARK(BM_StepTorusSoup)->Unit(benchmark::kMicrosecond);
@@ -158,10 +157,7 @@ void BM_MemberStep(benchmark::State& state, ca2d::Member member)
     state.counters["cells"] = shape.CellCount();
 }
 // Conway's step and the painting of its changed cells: the Full pixel member.
-void BM_StepPaint(benchmark::State& state)
-{
-    BM_MemberStep(state, ca2d::Member::GaiaP);
-}
+void BM_StepPaint(benchmark::State& state) { BM_MemberStep(state, ca2d::Member::GaiaP); }
 BENCHMARK(BM_StepPaint)->Unit(benchmark::kMicrosecond);
 
 #define ALIEN(name, member) BENCHMARK_CAPTURE(BM_MemberStep, name, ca2d::Member::member)->Unit(benchmark::kMicrosecond)

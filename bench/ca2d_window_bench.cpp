@@ -75,7 +75,8 @@ public:
 struct Window {
     Window()
     {
-        platform::Services services{pump, random, qt.clock, dialogs, dataErrors, qt.help, qt.shell, qt.sound, qt.screen};
+        platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
+                                    qt.help, qt.shell, qt.sound, qt.screen};
         context = std::make_unique<app::AppContext>("/tmp/", services);
         app::SetDefaults(context->options.settings);
         form = std::make_unique<ca2d::TVyreForm>(*context, platform::FormSpec{"Cellular Vyre"});

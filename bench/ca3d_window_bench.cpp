@@ -73,7 +73,8 @@ public:
 struct Window {
     Window()
     {
-        platform::Services services{pump, random, qt.clock, dialogs, dataErrors, qt.help, qt.shell, qt.sound, qt.screen};
+        platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
+                                    qt.help, qt.shell, qt.sound, qt.screen};
         context = std::make_unique<app::AppContext>("/tmp/", services);
         app::SetDefaults(context->options.settings);
         context->options.settings.MaxRandomCells3D() = 1000;

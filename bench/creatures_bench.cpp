@@ -94,8 +94,7 @@ public:
     std::map<std::string, double> figures;
 };
 
-void printRatio(const RatioReporter& reporter, const std::string& large, const std::string& small,
-                const char* goal)
+void printRatio(const RatioReporter& reporter, const std::string& large, const std::string& small, const char* goal)
 {
     const auto l = reporter.figures.find(large);
     const auto s = reporter.figures.find(small);

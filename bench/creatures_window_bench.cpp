@@ -70,7 +70,8 @@ public:
 struct Window {
     Window()
     {
-        platform::Services services{pump, random, qt.clock, dialogs, dataErrors, qt.help, qt.shell, qt.sound, qt.screen};
+        platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
+                                    qt.help, qt.shell, qt.sound, qt.screen};
         context = std::make_unique<app::AppContext>("/tmp/", services);
         app::SetDefaults(context->options.settings);
         form = std::make_unique<creatures::TTermitesForm>(*context, platform::FormSpec{"Termites"});
@@ -169,8 +170,8 @@ int main(int argc, char** argv)
         if (name.rfind("BM_EngineTermites", 0) == 0)
             engine = rate;
     }
-    std::printf("\ntermite window %.0f sweeps/s (%.0f per processor second), engine alone %.0f (%.0f)\n",
-                window.wall, window.cpu, engine.wall, engine.cpu);
+    std::printf("\ntermite window %.0f sweeps/s (%.0f per processor second), engine alone %.0f (%.0f)\n", window.wall,
+                window.cpu, engine.wall, engine.cpu);
     if (engine.wall > 0 && engine.cpu > 0)
         std::printf("window / engine = %.2f by the clock, %.2f by processor time  (goal >= 0.8)\n",
                     window.wall / engine.wall, window.cpu / engine.cpu);

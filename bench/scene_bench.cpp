@@ -29,8 +29,8 @@ void Frame(benchmark::State& state)
     while (side * side * side < n)
         ++side;
     for (int c = 0; c < n; ++c)
-        batch.instances.push_back({float(c % side), float(c / side % side), float(c / side / side),
-                                   0x00FF00u + uint32_t(c % 200)});
+        batch.instances.push_back(
+            {float(c % side), float(c / side % side), float(c / side / side), 0x00FF00u + uint32_t(c % 200)});
     batch.Changed();
     const double middle = (side - 1) / 2.0;
     target.position = {middle, middle, middle};

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fuzzing::Check(ReadFlockList(path, items), "a small regular file is always read");
     std::vector<std::string> expected = items;
     for (auto& item : expected)
-        std::replace_if(item.begin(), item.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        std::replace_if(
+            item.begin(), item.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     fuzzing::Check(ParseFlockList(FormatFlockList(items)) == expected, "write then read gives the items");
     return 0;
 }

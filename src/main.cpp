@@ -1,7 +1,7 @@
 // Vyre: a desktop collection of artificial-life simulations.
 
-#include "platform/qt/qt_services.h"
 #include "app/data_errors.h"
+#include "platform/qt/qt_services.h"
 #include "shell/windows/vyre_app.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/settings.h"
 #include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
-#include "app/settings.h"
 
 namespace app {
 
@@ -10,10 +10,7 @@ namespace app {
 class DialogDataErrors final : public platform::DataErrorSink {
 public:
     explicit DialogDataErrors(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
-    void reportDataError(const std::string& text, int position) override
-    {
-        ShowDataError(dialogs_, text, position);
-    }
+    void reportDataError(const std::string& text, int position) override { ShowDataError(dialogs_, text, position); }
 
 private:
     platform::Dialogs& dialogs_;

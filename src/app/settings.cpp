@@ -185,15 +185,15 @@ void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, 
         kind = platform::MessageKind::Error;
     else
         return;
-    dialogs.message(platform::MessageRequest{
-        kind, CatalogueText(number), std::make_pair(settings.MessageX(), settings.MessageY())});
+    dialogs.message(platform::MessageRequest{kind, CatalogueText(number),
+                                             std::make_pair(settings.MessageX(), settings.MessageY())});
 }
 
 void ShowDataError(platform::Dialogs& dialogs, const std::string& text, int position)
 {
-    dialogs.message(platform::MessageRequest{
-        platform::MessageKind::Plain,
-        "Error in data Number: \n" + std::to_string(position) + "\n" + text, std::nullopt});
+    dialogs.message(platform::MessageRequest{platform::MessageKind::Plain,
+                                             "Error in data Number: \n" + std::to_string(position) + "\n" + text,
+                                             std::nullopt});
 }
 
 void RunProgram(platform::Shell& shell, const std::string& file, const std::string& parameters,
@@ -203,9 +203,6 @@ void RunProgram(platform::Shell& shell, const std::string& file, const std::stri
     shell.open(cut(file), cut(parameters), cut(folder), showMode);
 }
 
-bool IsTrueColorScreen(int colourDepth)
-{
-    return colourDepth == 24 || colourDepth == 32;
-}
+bool IsTrueColorScreen(int colourDepth) { return colourDepth == 24 || colourDepth == 32; }
 
 } // namespace app

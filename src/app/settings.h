@@ -25,24 +25,24 @@ inline constexpr const char* FixedBanner = "Vyre: artificial life, cellular auto
 
 // Every window that keeps its screen position in the options file.
 enum class FormId {
-    Vyre3dForm,      // Tavyre3dForm
-    UniversesForm,   // TaUniversesForm
-    VyreMainForm,    // TVyreMainForm (the launcher)
-    AboutBoids,      // TAboutBoids
-    VyreForm,        // TVyreForm
-    EditorForm,      // TEditorForm
-    EditorPlacer,    // TEditorPlacer
-    ColorsForm,      // TColorsForm
-    VyreFilesForm,   // TVyreFilesForm
-    GRFForm,         // TGRFForm
-    GSRShowForm,     // TGSRShowForm
-    TermitesForm,    // TTermitesForm
-    AntsForm,        // TAntsForm
-    DXTorsoForm,     // TDXTorsoForm
-    AAABirdForm,     // TAAABirdForm
-    BirdDXForm,      // TBirdDXForm
-    FrenzyForm,      // TFrenzyForm
-    AAADemoForm,     // TAAADemoForm
+    Vyre3dForm,    // Tavyre3dForm
+    UniversesForm, // TaUniversesForm
+    VyreMainForm,  // TVyreMainForm (the launcher)
+    AboutBoids,    // TAboutBoids
+    VyreForm,      // TVyreForm
+    EditorForm,    // TEditorForm
+    EditorPlacer,  // TEditorPlacer
+    ColorsForm,    // TColorsForm
+    VyreFilesForm, // TVyreFilesForm
+    GRFForm,       // TGRFForm
+    GSRShowForm,   // TGSRShowForm
+    TermitesForm,  // TTermitesForm
+    AntsForm,      // TAntsForm
+    DXTorsoForm,   // TDXTorsoForm
+    AAABirdForm,   // TAAABirdForm
+    BirdDXForm,    // TBirdDXForm
+    FrenzyForm,    // TFrenzyForm
+    AAADemoForm,   // TAAADemoForm
 };
 
 // Byte offsets of a window's Left and Top in the record. The order of the

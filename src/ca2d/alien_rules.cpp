@@ -57,9 +57,7 @@ void SeedAlienRandom(Member member, CellGrid& g, platform::Random& random)
     switch (member) {
     case Member::FredkinOff:
     case Member::FredkinOn:
-    case Member::DirectedOn:
-        fredkinStart(g, random);
-        break;
+    case Member::DirectedOn: fredkinStart(g, random); break;
     case Member::DirectedOff: {
         const int r = random.next(10);
         if (r == 0)
@@ -73,9 +71,7 @@ void SeedAlienRandom(Member member, CellGrid& g, platform::Random& random)
         break;
     }
     case Member::InvasionOff:
-    case Member::InvasionOn:
-        set(g, 1, 1, 1);
-        break;
+    case Member::InvasionOn: set(g, 1, 1, 1); break;
     case Member::KinOff:
     case Member::KinOn: {
         const int r = random.next(10);
@@ -110,18 +106,11 @@ void SeedAlienRandom(Member member, CellGrid& g, platform::Random& random)
                 g.At(x, y) = static_cast<uint8_t>(random.next(30) + low);
         break;
     }
-    case Member::SporadicOff:
-        fillAll(g, [&] { return random.next(3); });
-        break;
-    case Member::HodgePodgeOff:
-        fillAll(g, [&] { return random.next(2); });
-        break;
+    case Member::SporadicOff: fillAll(g, [&] { return random.next(3); }); break;
+    case Member::HodgePodgeOff: fillAll(g, [&] { return random.next(2); }); break;
     case Member::SporadicOn:
-    case Member::HodgePodgeOn:
-        fillAll(g, [&] { return random.next(11) - 9; });
-        break;
-    default:
-        break;
+    case Member::HodgePodgeOn: fillAll(g, [&] { return random.next(11) - 9; }); break;
+    default: break;
     }
 }
 

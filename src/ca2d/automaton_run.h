@@ -76,9 +76,10 @@ public:
 
 protected:
     AutomatonRun(const MemberSpec& spec, const RunSettings& settings, platform::Random& random)
-        : spec_(spec), settings_(settings), random_(random)
-    {
-    }
+        : spec_(spec),
+          settings_(settings),
+          random_(random)
+    {}
     void ClearPending()
     {
         recorded_ = 0;

@@ -12,9 +12,7 @@ std::optional<CellColours> ReadColourFile(const std::string& path)
     const platform::FileBytes file = platform::readFileStart(path, ColourFileSize);
     if (!file.ok())
         return std::nullopt;
-    auto word = [&](int i) {
-        return static_cast<platform::Colour>(platform::getInt32LE(file.bytes.data() + 4 * i));
-    };
+    auto word = [&](int i) { return static_cast<platform::Colour>(platform::getInt32LE(file.bytes.data() + 4 * i)); };
     return CellColours{word(0), word(1), word(2), word(3)};
 }
 

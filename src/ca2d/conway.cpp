@@ -5,10 +5,7 @@
 
 namespace ca2d {
 
-ConwayRun::ConwayRun(GridShape shape)
-{
-    Resize(shape);
-}
+ConwayRun::ConwayRun(GridShape shape) { Resize(shape); }
 
 void ConwayRun::Resize(GridShape shape)
 {
@@ -107,8 +104,8 @@ GridStep ConwayRun::Step()
         const uint8_t* right = mid + h;
         uint8_t* out = cells + static_cast<std::size_t>(x) * h;
         for (int y = 1; y <= h - 2; ++y) {
-            const uint8_t n = static_cast<uint8_t>(left[y - 1] + left[y] + left[y + 1] + mid[y - 1] +
-                                                   mid[y + 1] + right[y - 1] + right[y] + right[y + 1]);
+            const uint8_t n = static_cast<uint8_t>(left[y - 1] + left[y] + left[y + 1] + mid[y - 1] + mid[y + 1] +
+                                                   right[y - 1] + right[y] + right[y + 1]);
             out[y] = static_cast<uint8_t>((n == 3) | ((n == 2) & mid[y]));
         }
     }
@@ -141,7 +138,7 @@ GridStep ConwayRun::Step()
     std::size_t i = 0;
     auto record = [&](std::size_t index) {
         changed_.push_back({static_cast<int16_t>(index / static_cast<std::size_t>(h)),
-                                static_cast<int16_t>(index % static_cast<std::size_t>(h))});
+                            static_cast<int16_t>(index % static_cast<std::size_t>(h))});
     };
     for (; i + 8 <= total; i += 8) {
         uint64_t a, b;

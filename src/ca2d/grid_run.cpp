@@ -56,7 +56,8 @@ namespace {
 class GridRun final : public AutomatonRun {
 public:
     GridRun(const MemberSpec& spec, const RunSettings& settings, platform::Random& random)
-        : AutomatonRun(spec, settings, random), run_(spec.shape)
+        : AutomatonRun(spec, settings, random),
+          run_(spec.shape)
     {
         run_.Mode = settings.mode;
         picture_.Reset(spec.PictureWidth(), spec.PictureHeight(), White);
@@ -117,9 +118,8 @@ public:
                     PaintCellNow(x, y, run_.Cells.At(x, y) == 1 ? c.Full : c.Desolate);
             break;
         case FirstPicture::Interior:
-            ForEachInteriorCell(w, h, [&](int x, int y) {
-                PaintCellNow(x, y, run_.Cells.At(x, y) == 1 ? c.Full : c.Desolate);
-            });
+            ForEachInteriorCell(
+                w, h, [&](int x, int y) { PaintCellNow(x, y, run_.Cells.At(x, y) == 1 ? c.Full : c.Desolate); });
             break;
         }
     }
@@ -189,8 +189,7 @@ private:
 
     bool WrapsBorder() const
     {
-        return spec_.border == Border::AlwaysWrap ||
-               (spec_.border == Border::EdgeMode && run_.Mode == EdgeMode::Torus);
+        return spec_.border == Border::AlwaysWrap || (spec_.border == Border::EdgeMode && run_.Mode == EdgeMode::Torus);
     }
 
     // Conway's step, then every cell it updated painted by its class.
@@ -263,7 +262,9 @@ private:
                 // change, which a busy grid makes unpredictable. These rules
                 // hold 0, 1 and 10 only.
                 pending_[recorded_] = PaintCell{static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                                value == 1 ? c.Full : value == Refractory ? c.Overpopulated : c.Desolate};
+                                                value == 1            ? c.Full
+                                                : value == Refractory ? c.Overpopulated
+                                                                      : c.Desolate};
                 recorded_ += changed;
             }
         };

@@ -52,10 +52,7 @@ constexpr std::array<MemberSpec, MemberCount> Specs{{
 
 } // namespace
 
-const MemberSpec& SpecOf(Member member)
-{
-    return Specs[static_cast<std::size_t>(member)];
-}
+const MemberSpec& SpecOf(Member member) { return Specs[static_cast<std::size_t>(member)]; }
 
 std::string MemberSpec::Extension() const
 {
@@ -73,10 +70,7 @@ std::string MemberSpec::BeginningQuestion() const
     return shape == Grid39x24 ? "Save the Beggining of Vyre values?" : "Save the Beginning of Vyre values?";
 }
 
-bool IsAlienChoice(Choice choice)
-{
-    return choice >= Choice::Fredkin;
-}
+bool IsAlienChoice(Choice choice) { return choice >= Choice::Fredkin; }
 
 Member AlienMember(Choice choice, bool on)
 {
@@ -154,10 +148,7 @@ std::string ScoreboardText(Scoreboard family, int64_t hamming, int64_t live)
            std::to_string(hamming) + " Cells:" + std::to_string(live);
 }
 
-std::string GenerationText(int64_t generation)
-{
-    return "# " + std::to_string(generation) + " ";
-}
+std::string GenerationText(int64_t generation) { return "# " + std::to_string(generation) + " "; }
 
 std::string UpperExtension(const std::string& path)
 {

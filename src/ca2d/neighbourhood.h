@@ -22,8 +22,8 @@ inline unsigned InteriorSum(const uint8_t* prev, int h, std::size_t i)
 {
     const std::size_t H = static_cast<std::size_t>(h);
     if constexpr (N == Neighbourhood::Moore)
-        return unsigned{prev[i - H - 1]} + prev[i - H] + prev[i - H + 1] + prev[i - 1] + prev[i + 1] +
-               prev[i + H - 1] + prev[i + H] + prev[i + H + 1];
+        return unsigned{prev[i - H - 1]} + prev[i - H] + prev[i - H + 1] + prev[i - 1] + prev[i + 1] + prev[i + H - 1] +
+               prev[i + H] + prev[i + H + 1];
     else if constexpr (N == Neighbourhood::VonNeumann)
         return unsigned{prev[i - 1]} + prev[i - H] + prev[i + H] + prev[i + 1];
     else if constexpr (N == Neighbourhood::Diagonal)

@@ -63,8 +63,7 @@ std::optional<std::vector<uint8_t>> PatternEditor::GridContent(SaveTarget target
         PlacePattern(large ? large_.Bytes() : medium_.Bytes(), small_.Bytes(),
                      large ? Place39x24In156x96 : Place78x48In156x96);
         return small_.Bytes();
-    case SaveTarget::Pixels:
-        return std::nullopt;
+    case SaveTarget::Pixels: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -19,11 +19,11 @@ enum class SaveTarget { Large, Medium, Small, Pixels };
 
 // How a save target is asked for and checked.
 struct SaveTargetInfo {
-    std::string filter;        // "Vyre Large files|*.llf"
-    std::string defaultName;   // "RandomVyreLarge.llf"
-    std::string extension;     // ".LLF"
-    std::string wrongMessage;  // "This is not a Large file"
-    bool asksPlacement;        // the placer dialog comes first
+    std::string filter;       // "Vyre Large files|*.llf"
+    std::string defaultName;  // "RandomVyreLarge.llf"
+    std::string extension;    // ".LLF"
+    std::string wrongMessage; // "This is not a Large file"
+    bool asksPlacement;       // the placer dialog comes first
 };
 const SaveTargetInfo& InfoOf(SaveTarget target);
 

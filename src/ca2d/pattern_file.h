@@ -45,8 +45,7 @@ PatternRead ReadPatternFile(const std::string& path, GridShape shape);
 
 // Writes the grid's bytes in file order, atomically (a temporary file renamed
 // over the target), so a failed write leaves the old file intact.
-bool WritePatternFile(const std::string& path, const std::vector<uint8_t>& cells,
-                      std::string* error = nullptr);
+bool WritePatternFile(const std::string& path, const std::vector<uint8_t>& cells, std::string* error = nullptr);
 
 // A placement of a smaller grid into a larger one: cell (x, y) goes to (x + dx, y + dy).
 struct Placement {
@@ -65,7 +64,6 @@ inline constexpr Placement Place39x24InPicture{Grid39x24, Picture781x481, 371, 2
 inline constexpr Placement Place78x48InPicture{Grid78x48, Picture781x481, 351, 216};
 
 // Clears `into` (resized to placement.Into) and copies `from` into it.
-void PlacePattern(const std::vector<uint8_t>& from, std::vector<uint8_t>& into,
-                  const Placement& placement);
+void PlacePattern(const std::vector<uint8_t>& from, std::vector<uint8_t>& into, const Placement& placement);
 
 } // namespace ca2d

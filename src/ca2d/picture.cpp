@@ -16,10 +16,7 @@ void Picture::Reset(int width, int height, platform::Colour fill)
     words_.assign(static_cast<std::size_t>(width_) * height_, PixelWord(fill));
 }
 
-void Picture::Fill(platform::Colour colour)
-{
-    std::fill(words_.begin(), words_.end(), PixelWord(colour));
-}
+void Picture::Fill(platform::Colour colour) { std::fill(words_.begin(), words_.end(), PixelWord(colour)); }
 
 void Picture::FillRect(int left, int top, int right, int bottom, platform::Colour colour)
 {
@@ -62,14 +59,8 @@ void put32BE(std::vector<uint8_t>& out, uint32_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
 }
-uint32_t get16(const std::vector<uint8_t>& b, std::size_t at)
-{
-    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8);
-}
-uint32_t get32(const std::vector<uint8_t>& b, std::size_t at)
-{
-    return get16(b, at) | (get16(b, at + 2) << 16);
-}
+uint32_t get16(const std::vector<uint8_t>& b, std::size_t at) { return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8); }
+uint32_t get32(const std::vector<uint8_t>& b, std::size_t at) { return get16(b, at) | (get16(b, at + 2) << 16); }
 
 uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0)
 {

@@ -54,10 +54,7 @@ public:
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Outside the picture a pixel reads as black and a write does nothing.
-    platform::Colour At(int x, int y) const
-    {
-        return Contains(x, y) ? ColourOfWord(words_[Index(x, y)]) : Black;
-    }
+    platform::Colour At(int x, int y) const { return Contains(x, y) ? ColourOfWord(words_[Index(x, y)]) : Black; }
     void Set(int x, int y, platform::Colour colour)
     {
         if (Contains(x, y))

@@ -97,8 +97,8 @@ void PixelRun::Step()
     std::array<uint8_t, Width> columns{};
     std::array<uint8_t, Height> rows{};
     for (int x = FirstCell; x <= LastColumn; ++x)
-        columns[static_cast<std::size_t>(x)] = columnMarks_[x - 2] | columnMarks_[x - 1] | columnMarks_[x] |
-                                               columnMarks_[x + 1];
+        columns[static_cast<std::size_t>(x)] =
+            columnMarks_[x - 2] | columnMarks_[x - 1] | columnMarks_[x] | columnMarks_[x + 1];
     for (int y = FirstCell; y <= LastRow; ++y)
         rows[static_cast<std::size_t>(y)] = rowMarks_[y - 2] | rowMarks_[y - 1] | rowMarks_[y] | rowMarks_[y + 1];
     // Runs of consecutive processed columns.
@@ -144,8 +144,8 @@ void PixelRun::Step()
                 const uint8_t self = mid[x];
                 const uint8_t two = n == 2;
                 // 0 for n <= 1; n = 2: 1 when live, 2 when not; 1 for n = 3; 4 for n >= 4.
-                const uint8_t s = static_cast<uint8_t>((n == 3) | (two & self) | ((two & (self ^ 1)) << 1) |
-                                                       ((n >= 4) << 2));
+                const uint8_t s =
+                    static_cast<uint8_t>((n == 3) | (two & self) | ((two & (self ^ 1)) << 1) | ((n >= 4) << 2));
                 st[x] = s;
                 out[x] = s == 1;
             }
@@ -172,9 +172,6 @@ void PixelRun::Step()
     live_count_ = live;
 }
 
-bool PixelRun::StopRuleFires()
-{
-    return stopRule_.Record(0, live_count_);
-}
+bool PixelRun::StopRuleFires() { return stopRule_.Record(0, live_count_); }
 
 } // namespace ca2d

@@ -19,8 +19,7 @@ std::string FindCubeExtension(int maxIndex)
 LoadResult LoadCubeFile(Universe3D& universe, const std::string& path, const CubeKind& kind)
 {
     // A file that cannot be opened leaves the universe alone.
-    if (const platform::ReadProblem problem = platform::checkReadableFile(path);
-        problem != platform::ReadProblem::None)
+    if (const platform::ReadProblem problem = platform::checkReadableFile(path); problem != platform::ReadProblem::None)
         return load::Unreadable(problem);
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -25,9 +25,8 @@ struct CubeKind {
 // ".l30" and ".l40" are this program's own, for the sizes "300" and "400",
 // whose saves would otherwise have no extension that loads again.
 inline constexpr CubeKind CubeKinds[] = {
-    {".l01", 9, 8},     {".l02", 24, 23},   {".l05", 49, 48},   {".l10", 99, 98},
-    {".l15", 149, 148}, {".l20", 199, 198}, {".l25", 254, 253}, {".l30", 299, 298},
-    {".l40", 399, 398}, {".l50", 511, 510},
+    {".l01", 9, 8},     {".l02", 24, 23},   {".l05", 49, 48},   {".l10", 99, 98},   {".l15", 149, 148},
+    {".l20", 199, 198}, {".l25", 254, 253}, {".l30", 299, 298}, {".l40", 399, 398}, {".l50", 511, 510},
 };
 
 // The extension (without the dot) the end-of-run saves use at this MaxIndex.

@@ -31,7 +31,7 @@ inline int NextShown(const uint8_t* row, int from, int to, bool byMark)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
         __m128i hit;
         if (byMark) {
-            const __m128i d = _mm_sub_epi8(v, two); // value - 2, unsigned
+            const __m128i d = _mm_sub_epi8(v, two);         // value - 2, unsigned
             hit = _mm_cmpeq_epi8(_mm_min_epu8(d, span), d); // value - 2 <= 2
         } else {
             hit = _mm_cmpeq_epi8(v, one);
@@ -50,8 +50,7 @@ inline int NextShown(const uint8_t* row, int from, int to, bool byMark)
 uint32_t ColourOf(ColourScheme scheme, const GatherColours& colours, uint8_t mark, int i, int j, int k, int edge)
 {
     switch (scheme) {
-    case ColourScheme::TwoTone:
-        return colours.Full;
+    case ColourScheme::TwoTone: return colours.Full;
     case ColourScheme::ColorRgb: {
         // red := third / S, green := second / S, blue := first / S.
         const auto channel = [edge](int index) { return static_cast<uint32_t>(index * 255 / edge) & 0xFF; };

@@ -33,7 +33,7 @@ struct VisibleCell {
 };
 
 struct GatherResult {
-    int64_t Shown = 0;        // cubes written to the output (at most limit - 1)
+    int64_t Shown = 0;         // cubes written to the output (at most limit - 1)
     bool LimitReached = false; // more cells would have been shown
 };
 

@@ -11,8 +11,7 @@ LoadResult LoadGridFile(Universe3D& universe, const std::string& path, const Gri
     LoadResult result;
     if (load::LowerExtension(path) != kind.Extension)
         return result;
-    if (const platform::ReadProblem problem = platform::checkReadableFile(path);
-        problem != platform::ReadProblem::None)
+    if (const platform::ReadProblem problem = platform::checkReadableFile(path); problem != platform::ReadProblem::None)
         return load::Unreadable(problem);
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -24,8 +24,8 @@ std::string Trim(const std::string& text)
     return text.substr(a, b - a);
 }
 
-constexpr int64_t Reach = LargestLifExtent;  // the bounding box always holds (0, 0)
-constexpr int64_t Side = 2 * Reach + 1;      // so every cell that fits lies in this square
+constexpr int64_t Reach = LargestLifExtent; // the bounding box always holds (0, 0)
+constexpr int64_t Side = 2 * Reach + 1;     // so every cell that fits lies in this square
 constexpr std::size_t LongestFirstLine = 4096;
 
 bool LineEnd(int c) { return c == '\n' || c == '\r'; }
@@ -103,8 +103,7 @@ bool ReadLifFile(const std::string& path, LifPattern& pattern, platform::DataErr
         pattern.Grid.clear();
         return false;
     };
-    if (const platform::ReadProblem problem = platform::checkReadableFile(path);
-        problem != platform::ReadProblem::None)
+    if (const platform::ReadProblem problem = platform::checkReadableFile(path); problem != platform::ReadProblem::None)
         return failRead(problem);
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -292,8 +291,7 @@ LoadResult LoadLifFile(Universe3D& universe, const std::string& path, LifPattern
     if (!pattern.HasHeader)
         result.NothingPlaced = "the first line is not \"#Life 1.05\"";
     else if (pattern.TooLarge)
-        result.NothingPlaced = "the pattern is wider or taller than " + std::to_string(LargestLifExtent + 1) +
-                               " cells";
+        result.NothingPlaced = "the pattern is wider or taller than " + std::to_string(LargestLifExtent + 1) + " cells";
     return result;
 }
 

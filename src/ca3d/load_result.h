@@ -30,15 +30,11 @@ inline constexpr const char* ReadPastEnd = "Read beyond end of file";
 inline std::string UnreadableFileText(platform::ReadProblem problem)
 {
     switch (problem) {
-    case platform::ReadProblem::NotFound:
-        return FileNotFound;
-    case platform::ReadProblem::NotRegularFile:
-        return "Not a regular file";
-    case platform::ReadProblem::TooShort:
-        return ReadPastEnd;
+    case platform::ReadProblem::NotFound: return FileNotFound;
+    case platform::ReadProblem::NotRegularFile: return "Not a regular file";
+    case platform::ReadProblem::TooShort: return ReadPastEnd;
     case platform::ReadProblem::Unreadable:
-    case platform::ReadProblem::None:
-        break;
+    case platform::ReadProblem::None: break;
     }
     return "File cannot be read";
 }

@@ -56,7 +56,7 @@ struct Rule {
     bool conway = true;
     bool classifyCrowded = false;
     std::vector<uint8_t> retain, create; // by count, as long as the table's rows
-    int lo = 27, hi = -1;                 // smallest and largest create count
+    int lo = 27, hi = -1;                // smallest and largest create count
 
     bool Retain(int64_t c) const { return c >= 0 && c < static_cast<int64_t>(retain.size()) && retain[c]; }
     bool Create(int64_t c) const { return c >= 0 && c < static_cast<int64_t>(create.size()) && create[c]; }
@@ -122,7 +122,7 @@ struct Cubes {
     uint8_t* prev;
     uint8_t* marks;
     int S;
-    std::size_t plane;          // S*S
+    std::size_t plane; // S*S
     std::size_t At(int i, int j, int k) const { return (static_cast<std::size_t>(i) * S + j) * S + k; }
 };
 
@@ -144,8 +144,7 @@ inline void Evaluate(const Cubes& u, const Rule& rule, std::size_t at, int64_t c
 
 // One interior row (i, j), cell by cell: column sums of the 3x3 (i, j) block,
 // then three of them per cell. Wide enough for any byte values.
-void EvaluateRowGeneric(const Cubes& u, const Rule& rule, int i, int j, std::vector<int32_t>& column,
-                        Tally& tally)
+void EvaluateRowGeneric(const Cubes& u, const Rule& rule, int i, int j, std::vector<int32_t>& column, Tally& tally)
 {
     const int S = u.S, M = S - 1;
     column.assign(static_cast<std::size_t>(S), 0);
@@ -279,8 +278,7 @@ void RowSum(const uint8_t* p, uint8_t* r, int M)
     });
 }
 
-void AddRows(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* q,
-                                             int M)
+void AddRows(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* q, int M)
 {
     ForChunks(M, [&](int k, int) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
@@ -290,9 +288,8 @@ void AddRows(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* q,
     });
 }
 
-alignas(32) constexpr uint8_t LaneIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                               11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                               22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+alignas(32) constexpr uint8_t LaneIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                               16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 // Copies a row into the cubes without pulling the destination into the cache
 // (streaming stores): prev and marks are written now and read much later, so
@@ -335,18 +332,15 @@ void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc, ui
     __m256i changes = zero, population = zero;
 
     ForChunks(M, [&](int k, int fresh) {
-        const __m256i t = _mm256_add_epi8(
-            _mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa + k)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qb + k))),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qc + k)));
+        const __m256i t = _mm256_add_epi8(_mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa + k)),
+                                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qb + k))),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(qc + k)));
         const __m256i v = fresh ? lastOwn : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
         // Low table for T < 16 (T + 0x70 keeps bit 7 clear), high table for T >= 16.
         const __m256i lowT = _mm256_adds_epu8(t, lowIndex);
         const __m256i highT = _mm256_sub_epi8(t, sixteen);
-        const __m256i mark0 =
-            _mm256_or_si256(_mm256_shuffle_epi8(own0lo, lowT), _mm256_shuffle_epi8(own0hi, highT));
-        const __m256i mark1 =
-            _mm256_or_si256(_mm256_shuffle_epi8(own1lo, lowT), _mm256_shuffle_epi8(own1hi, highT));
+        const __m256i mark0 = _mm256_or_si256(_mm256_shuffle_epi8(own0lo, lowT), _mm256_shuffle_epi8(own0hi, highT));
+        const __m256i mark1 = _mm256_or_si256(_mm256_shuffle_epi8(own1lo, lowT), _mm256_shuffle_epi8(own1hi, highT));
         const __m256i alive = _mm256_cmpeq_epi8(v, one);
         const __m256i mark = _mm256_blendv_epi8(mark0, mark1, alive);
         // Alive afterwards exactly when the mark is survivor or born.
@@ -383,8 +377,10 @@ struct Scratch {
     std::vector<uint8_t> markRow;        // a row of marks on its way out
     std::vector<uint8_t> unevaluatedRow; // a row of unevaluated marks
 
-    explicit Scratch(int s) : S(s), markRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated)),
-                              unevaluatedRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated))
+    explicit Scratch(int s)
+        : S(s),
+          markRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated)),
+          unevaluatedRow(static_cast<std::size_t>(s), MarkByte(CellMark::Unevaluated))
     {
         for (int n = 0; n < 3; ++n) {
             q[n].assign(static_cast<std::size_t>(s) * s, 0);
@@ -460,8 +456,8 @@ Tally InteriorPlanes(const Cubes& u, const Rule& rule, const MarkTables& tables,
                 EvaluateRowGeneric(u, rule, i, j, column, tally);
             } else {
                 const std::size_t at = u.At(i, j, 0);
-                EvaluateRowFast(s.q[sa].data() + offset, s.q[sb].data() + offset, s.q[sc].data() + offset,
-                                u.cells + at, s.markRow.data(), tables, M, tally);
+                EvaluateRowFast(s.q[sa].data() + offset, s.q[sb].data() + offset, s.q[sc].data() + offset, u.cells + at,
+                                s.markRow.data(), tables, M, tally);
                 StreamRow(u.marks + at, s.markRow.data(), S);
             }
         }
@@ -481,7 +477,8 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
     if (threads == 0) {
         // Below a few million cells a second thread costs more than it saves.
         const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-        threads = static_cast<std::size_t>(S) * S * S >= (std::size_t{1} << 21) ? static_cast<int>(std::min(hw, 2u)) : 1;
+        threads =
+            static_cast<std::size_t>(S) * S * S >= (std::size_t{1} << 21) ? static_cast<int>(std::min(hw, 2u)) : 1;
     }
     threads = std::clamp(threads, 1, M - 1);
     std::vector<int> bounds(static_cast<std::size_t>(threads) + 1);
@@ -490,9 +487,7 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
 
     // Planes the threads share at their borders go first, with the boundary
     // planes (never evaluated here, so their marks are set now).
-    auto copyPlane = [&](int p) {
-        std::memcpy(u.prev + u.At(p, 0, 0), u.cells + u.At(p, 0, 0), u.plane);
-    };
+    auto copyPlane = [&](int p) { std::memcpy(u.prev + u.At(p, 0, 0), u.cells + u.At(p, 0, 0), u.plane); };
     copyPlane(0);
     copyPlane(M);
     for (int t = 0; t < threads; ++t) {

@@ -1,7 +1,7 @@
 #include "ca3d/universe.h"
 
-#include "platform/number_text.h"
 #include "platform/data_error_sink.h"
+#include "platform/number_text.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -72,8 +72,8 @@ void Universe3D::FillRandomly(int64_t limit)
 
 std::string FormatCycleStatus(int64_t changes, int64_t population, int64_t cycle)
 {
-    return "Pixel Vyre:  Hamming:" + std::to_string(changes) + " Cells:" + std::to_string(population) +
-           " Cycle # " + std::to_string(cycle) + " ";
+    return "Pixel Vyre:  Hamming:" + std::to_string(changes) + " Cells:" + std::to_string(population) + " Cycle # " +
+           std::to_string(cycle) + " ";
 }
 
 std::optional<int32_t> ReadCellLimit(const std::string& text, platform::DataErrorSink& errors)
@@ -114,7 +114,7 @@ platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit
             const StepCounts counts = Step(listener.Rules(), listener.ClassifyCrowded());
             listener.GenerationDone(Cycle, counts);
             return StopRule.Record(counts.Changes, counts.Population) ? platform::StepVerdict::Settled
-                                                                     : platform::StepVerdict::Continue;
+                                                                      : platform::StepVerdict::Continue;
         },
         hooks);
 }

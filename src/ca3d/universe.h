@@ -42,9 +42,8 @@ struct SizeItem {
     const char* Caption;
     int MaxIndex;
 };
-inline constexpr SizeItem SizeItems[] = {{"10", 9},    {"25", 24},   {"50", 49},  {"100", 99},
-                                         {"150", 149}, {"200", 199}, {"256", 254}, {"300", 299},
-                                         {"400", 399}, {"512", 511}};
+inline constexpr SizeItem SizeItems[] = {{"10", 9},    {"25", 24},   {"50", 49},   {"100", 99},  {"150", 149},
+                                         {"200", 199}, {"256", 254}, {"300", 299}, {"400", 399}, {"512", 511}};
 
 struct StepCounts {
     int64_t Changes = 0;    // evaluated cells whose value differs from the previous copy
@@ -117,8 +116,7 @@ public:
     std::size_t Index(int i, int j, int k) const
     {
         const auto s = static_cast<std::size_t>(EdgeLength());
-        return (static_cast<std::size_t>(i) * s + static_cast<std::size_t>(j)) * s +
-               static_cast<std::size_t>(k);
+        return (static_cast<std::size_t>(i) * s + static_cast<std::size_t>(j)) * s + static_cast<std::size_t>(k);
     }
     uint8_t& Cell(int i, int j, int k) { return cells_[Index(i, j, k)]; }
     uint8_t Cell(int i, int j, int k) const { return cells_[Index(i, j, k)]; }

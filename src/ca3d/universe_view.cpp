@@ -61,8 +61,7 @@ void UniverseScene::CameraChanged(int edge)
 {
     light1->position = mainCam->AbsolutePosition() * 20;
     const double diagonal = std::sqrt(3.0) * std::max(edge, 1);
-    mainCam->depthOfView =
-        std::max(500.0, mainCam->DistanceToTarget() + 2 * diagonal + scene::Length(cube1->position));
+    mainCam->depthOfView = std::max(500.0, mainCam->DistanceToTarget() + 2 * diagonal + scene::Length(cube1->position));
 }
 
 void UniverseScene::Fill(const std::vector<VisibleCell>& cells, double cellSize)

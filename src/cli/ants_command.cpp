@@ -54,10 +54,10 @@ int RunAnts(const ParsedOptions& options)
     } else {
         const creatures::GridSize size =
             ParseGridSize(options.Text("--size").value_or("148x228"), creatures::FarmSizes, 2);
-        const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers(
-            {IntegerOr(options, "--ants", 20), IntegerOr(options, "--ant-percent", 20), IntegerOr(options, "--food", 20),
-             IntegerOr(options, "--food-percent", 20)},
-            size);
+        const creatures::FarmNumbers numbers =
+            creatures::SettleFarmNumbers({IntegerOr(options, "--ants", 20), IntegerOr(options, "--ant-percent", 20),
+                                          IntegerOr(options, "--food", 20), IntegerOr(options, "--food-percent", 20)},
+                                         size);
         farm.emplace(size.width, size.height);
         farm->Scatter(*random, numbers.count, numbers.density);
     }
@@ -85,9 +85,6 @@ int RunAnts(const ParsedOptions& options)
 
 } // namespace
 
-Command AntsCommand()
-{
-    return {"ants", "virtual ants on two kinds of food, one line a sweep", AntOptions, RunAnts};
-}
+Command AntsCommand() { return {"ants", "virtual ants on two kinds of food, one line a sweep", AntOptions, RunAnts}; }
 
 } // namespace cli

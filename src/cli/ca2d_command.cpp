@@ -73,7 +73,8 @@ struct Ca2dOptions {
 
 OptionParser Options()
 {
-    OptionParser parser("ca2d", "(--size SIZE | --alien RULE --member off|on) --edge EDGE (--load FILE | --random) [options]",
+    OptionParser parser("ca2d",
+                        "(--size SIZE | --alien RULE --member off|on) --edge EDGE (--load FILE | --random) [options]",
                         "Runs a 2-D member until it settles (or N generations): one line a generation, "
                         "\"generation hamming live\".");
     parser.Choice("--size", {"large", "medium", "fullsmall", "fullpixel", "pixels"}, "a Conway run of this size")
@@ -138,9 +139,9 @@ ca2d::Member PickMember(const Ca2dOptions& o)
     if (!o.alien)
         throw Failure{"give --size or --alien"};
     static const std::map<std::string, Choice> aliens{
-        {"fred", Choice::Fredkin},       {"directed", Choice::Directed}, {"invasion", Choice::Invasion},
-        {"kin", Choice::Kin},            {"brain", Choice::BriansBrain}, {"seeds", Choice::StepOMatic},
-        {"sporadic", Choice::Sporadic},  {"hodgepodge", Choice::HodgePodge}};
+        {"fred", Choice::Fredkin},      {"directed", Choice::Directed},    {"invasion", Choice::Invasion},
+        {"kin", Choice::Kin},           {"brain", Choice::BriansBrain},    {"seeds", Choice::StepOMatic},
+        {"sporadic", Choice::Sporadic}, {"hodgepodge", Choice::HodgePodge}};
     const auto found = aliens.find(*o.alien);
     if (found == aliens.end())
         throw Failure{"--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge"};
@@ -217,9 +218,8 @@ int Execute(const ParsedOptions& options)
         if (path && !write(*path))
             throw Failure{"'" + *path + "' was not saved: " + error};
     };
-    save(o.saveStart, [&](const std::string& path) {
-        return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error);
-    });
+    save(o.saveStart,
+         [&](const std::string& path) { return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error); });
     save(o.saveEnd, [&](const std::string& path) {
         return pixels ? ca2d::SavePicture(path, run->Image(), &error)
                       : ca2d::WritePatternFile(path, run->CurrentGrid()->Bytes(), &error);
@@ -241,8 +241,7 @@ int Run(const ParsedOptions& options)
 
 Command Ca2dCommand()
 {
-    return {"ca2d", "the 2-D automata: a Conway, colouring or alien-rule run from a file or at random", Options,
-            Run};
+    return {"ca2d", "the 2-D automata: a Conway, colouring or alien-rule run from a file or at random", Options, Run};
 }
 
 } // namespace cli

@@ -3,13 +3,13 @@
 // line per generation and writes the raw cubes asked for ("vyre-cli ca3d
 // --help" lists the options).
 
-#include "cli/commands.h"
 #include "cli/ca3d_render.h"
+#include "cli/commands.h"
 #include "cli/draws_option.h"
 
-#include "ca3d/universe_file.h"
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
+#include "ca3d/universe_file.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
@@ -68,11 +68,13 @@ public:
 // Prints one line a generation and ends the run at the generation limit.
 class CliListener final : public ca3d::CycleListener {
 public:
-    CliListener(ca3d::Universe3D& u, const ca3d::RuleTable& table, bool colorAll, int64_t generations,
-                bool keepStart)
-        : u_(u), table_(table), colorAll_(colorAll), generations_(generations), keepStart_(keepStart)
-    {
-    }
+    CliListener(ca3d::Universe3D& u, const ca3d::RuleTable& table, bool colorAll, int64_t generations, bool keepStart)
+        : u_(u),
+          table_(table),
+          colorAll_(colorAll),
+          generations_(generations),
+          keepStart_(keepStart)
+    {}
     // The run's cells are in place: the start of the run.
     void CycleStarted(const std::string&) override
     {
@@ -150,7 +152,8 @@ OptionParser Options()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
-        .Text("--render", "FILE", "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
+        .Text("--render", "FILE",
+              "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
         .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
@@ -165,8 +168,7 @@ int Run(const ParsedOptions& options)
     for (const ca3d::SizeItem& item : ca3d::SizeItems)
         if (*options.Text("--size") == item.Caption)
             maxIndex = item.MaxIndex;
-    const ca3d::EdgeRule edge =
-        options.Text("--edge") == "warp" ? ca3d::EdgeRule::WrapAround : ca3d::EdgeRule::FallOff;
+    const ca3d::EdgeRule edge = options.Text("--edge") == "warp" ? ca3d::EdgeRule::WrapAround : ca3d::EdgeRule::FallOff;
     const std::optional<std::string> retain = options.Text("--retain"), create = options.Text("--create");
     const std::optional<std::string> load = options.Text("--load"), saveStart = options.Text("--save-start"),
                                      saveEnd = options.Text("--save-end"), saveMarks = options.Text("--save-marks");

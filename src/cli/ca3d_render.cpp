@@ -90,8 +90,8 @@ void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string
     std::string error;
     if (image.isNull() || !image.save(&buffer, "PNG"))
         throw UsageError(option + ": the picture could not be drawn");
-    if (!platform::writeFileAtomic(path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
-                                   &error))
+    if (!platform::writeFileAtomic(
+            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
         throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
 }
 

@@ -10,13 +10,8 @@ namespace cli {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> table{
-        Ca2dCommand(),
-        Ca3dCommand(),
-        Flock25dCommand(),
-        TermitesCommand(),
-        AntsCommand(),
-        GrfCommand(),
-        Flock3dCommand(),
+        Ca2dCommand(), Ca3dCommand(), Flock25dCommand(), TermitesCommand(),
+        AntsCommand(), GrfCommand(),  Flock3dCommand(),
     };
     return table;
 }
@@ -62,8 +57,7 @@ int RunCommand(const Command& command, int argc, char** argv)
     // Lines that never reached their file are a failure, not a success.
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return Fail(command, std::string("cannot write the output: ") +
-                                 (errno ? std::strerror(errno) : "write error"));
+        return Fail(command, std::string("cannot write the output: ") + (errno ? std::strerror(errno) : "write error"));
     return status;
 }
 

@@ -28,8 +28,7 @@ std::unique_ptr<platform::Random> CreatureRandom(const ParsedOptions& options);
 
 // "148x228" and the other named sizes, or "WxH" with sides from `minSide` to
 // the largest a state file takes.
-creatures::GridSize ParseGridSize(const std::string& text, std::span<const creatures::NamedSize> named,
-                                  int minSide);
+creatures::GridSize ParseGridSize(const std::string& text, std::span<const creatures::NamedSize> named, int minSide);
 
 // Refuses any of `names` given together with --load.
 void RefuseWithLoad(const ParsedOptions& options, const std::vector<std::string>& names);

@@ -78,7 +78,8 @@ OptionParser Options()
     parser.Text("--brd", "FILE.brd", "a bird file to fly as a flock (repeatable; default: the default flock)")
         .Repeatable()
         .Text("--fnz", "FILE.fnz", "a flock list whose bird files join the flight, found in --dir")
-        .Text("--dir", "PROGRAMDIR", "where the listed bird files and hunter.hk are found (default: the current folder)")
+        .Text("--dir", "PROGRAMDIR",
+              "where the listed bird files and hunter.hk are found (default: the current folder)")
         .Text("--hunter", "FILE.hk", "the hunter file (default: hunter.hk in --dir, else the hunter's defaults)")
         .Text("--extent", "X,Y,Z", "half-sizes of the flying box (default 44,44,44)")
         .Flag("--2d", "the 2D Bird box: a y half-size of 1")
@@ -156,11 +157,11 @@ std::string FrameLine(int64_t frame, const Flight& flight, const FrameReport& re
         cz /= flying;
     }
     std::string line = std::to_string(frame) + ' ' + std::to_string(flight.Flocks.size()) + ' ' +
-                       std::to_string(birds) + ' ' + std::to_string(alive) + ' ' + std::to_string(report.Dead) +
-                       ' ' + std::to_string(report.Feeding) + ' ' + std::to_string(report.Flying) + ' ' +
+                       std::to_string(birds) + ' ' + std::to_string(alive) + ' ' + std::to_string(report.Dead) + ' ' +
+                       std::to_string(report.Feeding) + ' ' + std::to_string(report.Flying) + ' ' +
                        std::to_string(report.Hungry) + ' ' + std::to_string(report.Births) + ' ' +
-                       std::to_string(report.Caught.size()) + ' ' + Fixed(step) + ' ' + Fixed(cx) + ' ' +
-                       Fixed(cy) + ' ' + Fixed(cz);
+                       std::to_string(report.Caught.size()) + ' ' + Fixed(step) + ' ' + Fixed(cx) + ' ' + Fixed(cy) +
+                       ' ' + Fixed(cz);
     if (status)
         line += '\t' + report.Panel1 + '\t' + report.Panel2;
     return line + '\n';
@@ -270,8 +271,8 @@ int Fly(const ParsedOptions& options)
         if (frame >= frames || flight.Stopped)
             return platform::StepVerdict::Finished;
         ++frame;
-        const bool press = attackFrames.count(frame) != 0 ||
-                           (attackEvery && !flight.HunterActive && (frame - 1) % *attackEvery == 0);
+        const bool press =
+            attackFrames.count(frame) != 0 || (attackEvery && !flight.HunterActive && (frame - 1) % *attackEvery == 0);
         if (press) {
             const std::string target = flight.Attack();
             if (status)

@@ -69,8 +69,8 @@ double PercentOr(const ParsedOptions& options, const std::string& name, double f
 
 int RunGrf(const ParsedOptions& options)
 {
-    RefuseWithLoad(options, {"--size", "--grass", "--grass-max-percent", "--rabbits", "--rabbit-max-percent",
-                             "--foxes", "--fox-max-percent"});
+    RefuseWithLoad(options, {"--size", "--grass", "--grass-max-percent", "--rabbits", "--rabbit-max-percent", "--foxes",
+                             "--fox-max-percent"});
     const bool reincarnation = options.Flag("--reincarnation");
     const auto generations = options.Integer("--generations");
     if (reincarnation && !generations)
@@ -110,10 +110,8 @@ int RunGrf(const ParsedOptions& options)
                 throw UsageError("--grass-max-percent must be a number above 0");
             case creatures::GrfRefusal::RabbitMaxPercent:
                 throw UsageError("--rabbit-max-percent must be a number above 0");
-            case creatures::GrfRefusal::FoxMaxPercent:
-                throw UsageError("--fox-max-percent must be a number above 0");
-            default:
-                throw UsageError("start counts must not be negative");
+            case creatures::GrfRefusal::FoxMaxPercent: throw UsageError("--fox-max-percent must be a number above 0");
+            default: throw UsageError("start counts must not be negative");
             }
         }
         population = creatures::CapPopulation(population, size);
@@ -145,9 +143,6 @@ int RunGrf(const ParsedOptions& options)
 
 } // namespace
 
-Command GrfCommand()
-{
-    return {"grf", "the grass-rabbit-fox world, one line a generation", GrfOptions, RunGrf};
-}
+Command GrfCommand() { return {"grf", "the grass-rabbit-fox world, one line a generation", GrfOptions, RunGrf}; }
 
 } // namespace cli

@@ -34,9 +34,10 @@ std::string JoinChoices(const std::vector<std::string>& choices)
 }
 
 OptionParser::OptionParser(std::string command, std::string usage, std::string summary)
-    : command_(std::move(command)), usage_(std::move(usage)), summary_(std::move(summary))
-{
-}
+    : command_(std::move(command)),
+      usage_(std::move(usage)),
+      summary_(std::move(summary))
+{}
 
 OptionParser::Option OptionParser::MakeOption(const std::string& name, const std::string& value,
                                               const std::string& help, Kind kind)
@@ -76,8 +77,7 @@ OptionParser& OptionParser::Integer(const std::string& name, const std::string& 
     return Add(std::move(option));
 }
 
-OptionParser& OptionParser::Choice(const std::string& name, std::vector<std::string> choices,
-                                   const std::string& help)
+OptionParser& OptionParser::Choice(const std::string& name, std::vector<std::string> choices, const std::string& help)
 {
     Option option = MakeOption(name, "", help, Kind::Choice);
     for (std::size_t n = 0; n < choices.size(); ++n)

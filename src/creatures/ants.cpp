@@ -44,10 +44,10 @@ int32_t wrap(int32_t v, int32_t last) { return v > last ? 0 : (v < 0 ? last : v)
 } // namespace
 
 AntFarm::AntFarm(int32_t width, int32_t height)
-    : width_(std::max(1, width)), height_(std::max(1, height)),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0)
-{
-}
+{}
 
 void AntFarm::setFood(int32_t x, int32_t y, uint8_t kind)
 {
@@ -130,8 +130,8 @@ void AntFarm::Sweep()
 void AntFarm::Paint(uint32_t* pixels, const AntPalette& palette, bool showAnts) const
 {
     // Indexed by the whole cell byte: kind plus the mark of a cell an ant left.
-    const std::array<uint32_t, 8> shade{palette.bare,     palette.food,     palette.food,       palette.bare,
-                                        palette.bare,     palette.leftFirst, palette.leftSecond, palette.bare};
+    const std::array<uint32_t, 8> shade{palette.bare, palette.food,      palette.food,       palette.bare,
+                                        palette.bare, palette.leftFirst, palette.leftSecond, palette.bare};
     const std::size_t n = cells_.size();
     for (std::size_t i = 0; i < n; ++i)
         pixels[i] = shade[cells_[i] & 7];

@@ -23,11 +23,11 @@
 namespace creatures {
 
 struct AntPalette {
-    uint32_t bare = 0;        // bare ground
-    uint32_t food = 0;        // food of either kind no ant has left yet
-    uint32_t leftFirst = 0;   // a cell an ant left that now holds the first kind
-    uint32_t leftSecond = 0;  // ... that now holds the second kind
-    uint32_t ant = 0;         // a cell an ant stands on
+    uint32_t bare = 0;       // bare ground
+    uint32_t food = 0;       // food of either kind no ant has left yet
+    uint32_t leftFirst = 0;  // a cell an ant left that now holds the first kind
+    uint32_t leftSecond = 0; // ... that now holds the second kind
+    uint32_t ant = 0;        // a cell an ant stands on
 };
 
 class AntFarm {

@@ -46,11 +46,11 @@ GrfPopulation CapPopulation(GrfPopulation p, GridSize size)
 }
 
 GrfWorld::GrfWorld(int32_t width, int32_t height)
-    : width_(std::max(1, width)), height_(std::max(1, height)),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
       kinds_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), Empty),
       energies_(kinds_.size(), 0)
-{
-}
+{}
 
 void GrfWorld::set(int32_t x, int32_t y, GrfKind kind, int32_t energy)
 {

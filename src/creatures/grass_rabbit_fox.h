@@ -38,13 +38,13 @@ enum class GrfKind : uint8_t { Empty = 0, Grass = 1, Rabbit = 2, Fox = 3, NewGra
 
 // The numbers a generation works with.
 struct GrfRules {
-    int32_t grassEnergy = 15;   // energy of placed grass; food value of grass
-    int32_t growthEnergy = 3;   // an empty cell with this much energy grows grass
-    int32_t growthMin = 3;      // grass grows where growthMin < grass around < growthMax
+    int32_t grassEnergy = 15; // energy of placed grass; food value of grass
+    int32_t growthEnergy = 3; // an empty cell with this much energy grows grass
+    int32_t growthMin = 3;    // grass grows where growthMin < grass around < growthMax
     int32_t growthMax = 8;
-    int32_t rabbitEnergy = 15;  // placed rabbits; split threshold; a fox's bonus per rabbit
+    int32_t rabbitEnergy = 15; // placed rabbits; split threshold; a fox's bonus per rabbit
     int32_t rabbitMoveCost = 2;
-    int32_t foxEnergy = 20;     // placed foxes; split threshold
+    int32_t foxEnergy = 20; // placed foxes; split threshold
     int32_t foxMoveCost = 10;
 };
 
@@ -100,8 +100,7 @@ public:
     // Places grass, rabbits and foxes on empty cells with their start
     // energies. Returns how many of each found a cell: fewer than asked only
     // when the world filled up.
-    GrfCounts Populate(platform::Random& random, int32_t grass, int32_t rabbits, int32_t foxes,
-                       const GrfRules& rules);
+    GrfCounts Populate(platform::Random& random, int32_t grass, int32_t rabbits, int32_t foxes, const GrfRules& rules);
 
     // One generation: grass grows, rabbits feed, foxes hunt. Returns the
     // counts of each phase (rabbits before the foxes eat).

@@ -83,8 +83,7 @@ struct Header {
 };
 
 // "<tag> W H" or "<tag> W H N" on the first line.
-bool readHeader(Lines& lines, std::string_view tag, bool withCount, int32_t minSide, Header& header,
-                std::string& error)
+bool readHeader(Lines& lines, std::string_view tag, bool withCount, int32_t minSide, Header& header, std::string& error)
 {
     std::string_view line;
     const std::string shape = std::string(tag) + (withCount ? " W H N" : " W H");
@@ -119,24 +118,25 @@ bool readRows(Lines& lines, const Header& header, std::string_view alphabet, Put
             const std::size_t kind = alphabet.find(line[static_cast<std::size_t>(x)]);
             if (kind == std::string_view::npos)
                 return fail(error, lines.number(),
-                            "column " + std::to_string(x + 1) + ": '" + std::string(1, line[static_cast<std::size_t>(x)]) +
-                                "' is not one of \"" + std::string(alphabet) + "\"");
+                            "column " + std::to_string(x + 1) + ": '" +
+                                std::string(1, line[static_cast<std::size_t>(x)]) + "' is not one of \"" +
+                                std::string(alphabet) + "\"");
             put(x, y, kind);
         }
     }
     return true;
 }
 
-bool readWalkers(Lines& lines, const Header& header, const char* what, std::vector<Walker>& walkers,
-                 std::string& error)
+bool readWalkers(Lines& lines, const Header& header, const char* what, std::vector<Walker>& walkers, std::string& error)
 {
     walkers.clear();
     walkers.reserve(static_cast<std::size_t>(std::min<int32_t>(header.count, 1 << 20)));
     for (int32_t i = 0; i < header.count; ++i) {
         std::string_view line;
         if (!lines.next(line))
-            return fail(error, lines.number() + 1, std::string("expected ") + what + " " + std::to_string(i + 1) +
-                                                       " of " + std::to_string(header.count) + " as \"x y dx dy\"");
+            return fail(error, lines.number() + 1,
+                        std::string("expected ") + what + " " + std::to_string(i + 1) + " of " +
+                            std::to_string(header.count) + " as \"x y dx dy\"");
         const auto words = split(line);
         int32_t v[4];
         if (words.size() != 4 || !integer(words[0], v[0]) || !integer(words[1], v[1]) || !integer(words[2], v[2]) ||
@@ -149,8 +149,8 @@ bool readWalkers(Lines& lines, const Header& header, const char* what, std::vect
         walkers.push_back(Walker{v[0], v[1], static_cast<int8_t>(v[2]), static_cast<int8_t>(v[3])});
     }
     if (!lines.onlyBlankLeft())
-        return fail(error, lines.number(), std::string("more lines than ") + std::to_string(header.count) + " " +
-                                               what + "s");
+        return fail(error, lines.number(),
+                    std::string("more lines than ") + std::to_string(header.count) + " " + what + "s");
     return true;
 }
 
@@ -238,8 +238,8 @@ std::optional<TermiteWorld> ParseTermiteState(const std::string& text, std::stri
     if (!readHeader(lines, "termites", true, 2, header, error))
         return std::nullopt;
     TermiteWorld world(header.width, header.height);
-    if (!readRows(lines, header, ".o", [&](int32_t x, int32_t y, std::size_t k) { world.setChip(x, y, k == 1); },
-                  error))
+    if (!readRows(
+            lines, header, ".o", [&](int32_t x, int32_t y, std::size_t k) { world.setChip(x, y, k == 1); }, error))
         return std::nullopt;
     if (!readWalkers(lines, header, "termite", world.termites(), error))
         return std::nullopt;
@@ -253,8 +253,9 @@ std::optional<AntFarm> ParseAntState(const std::string& text, std::string& error
     if (!readHeader(lines, "ants", true, 2, header, error))
         return std::nullopt;
     AntFarm farm(header.width, header.height);
-    if (!readRows(lines, header, ".12",
-                  [&](int32_t x, int32_t y, std::size_t k) { farm.setFood(x, y, static_cast<uint8_t>(k)); }, error))
+    if (!readRows(
+            lines, header, ".12",
+            [&](int32_t x, int32_t y, std::size_t k) { farm.setFood(x, y, static_cast<uint8_t>(k)); }, error))
         return std::nullopt;
     if (!readWalkers(lines, header, "ant", farm.ants(), error))
         return std::nullopt;
@@ -268,8 +269,9 @@ std::optional<GrfWorld> ParseGrfState(const std::string& text, std::string& erro
     if (!readHeader(lines, "grf", false, 3, header, error))
         return std::nullopt;
     GrfWorld world(header.width, header.height);
-    if (!readRows(lines, header, ".grf",
-                  [&](int32_t x, int32_t y, std::size_t k) { world.set(x, y, static_cast<GrfKind>(k), 0); }, error))
+    if (!readRows(
+            lines, header, ".grf",
+            [&](int32_t x, int32_t y, std::size_t k) { world.set(x, y, static_cast<GrfKind>(k), 0); }, error))
         return std::nullopt;
     for (int32_t y = 0; y < header.height; ++y) {
         std::string_view line;
@@ -286,8 +288,7 @@ std::optional<GrfWorld> ParseGrfState(const std::string& text, std::string& erro
         for (int32_t x = 0; x < header.width; ++x) {
             int32_t energy = 0;
             if (!integer(words[static_cast<std::size_t>(x)], energy)) {
-                fail(error, lines.number(),
-                     "energy " + std::to_string(x + 1) + " is not a 32-bit whole number");
+                fail(error, lines.number(), "energy " + std::to_string(x + 1) + " is not a 32-bit whole number");
                 return std::nullopt;
             }
             world.set(x, y, world.kind(x, y), energy);

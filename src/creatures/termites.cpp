@@ -15,10 +15,10 @@ int32_t clampTo(int32_t v, int32_t last) { return v < 0 ? 0 : (v > last ? last :
 } // namespace
 
 TermiteWorld::TermiteWorld(int32_t width, int32_t height)
-    : width_(std::max(1, width)), height_(std::max(1, height)),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0)
-{
-}
+{}
 
 void TermiteWorld::setChip(int32_t x, int32_t y, bool chip)
 {

@@ -5,9 +5,9 @@
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -48,12 +48,12 @@ std::vector<std::string_view> SplitLines(std::string_view text)
 std::string OneLine(std::string_view text)
 {
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return line;
 }
 
-bool ReadHead(const std::string& path, std::size_t limit, std::string& text, bool* truncated,
-              std::string* error)
+bool ReadHead(const std::string& path, std::size_t limit, std::string& text, bool* truncated, std::string* error)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -170,8 +170,7 @@ BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* error
     return read;
 }
 
-bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors,
-                  std::string* error)
+bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors, std::string* error)
 {
     std::string text;
     if (!ReadHead(path, BirdFileReadLimit, text, nullptr, error))
@@ -222,8 +221,7 @@ std::string FormatBirdFile(const BirdFileRecord& r, BirdNumberForm form)
     return text;
 }
 
-bool WriteBirdFile(const std::string& path, const BirdFileRecord& record, BirdNumberForm form,
-                   std::string* error)
+bool WriteBirdFile(const std::string& path, const BirdFileRecord& record, BirdNumberForm form, std::string* error)
 {
     return platform::writeFileAtomic(path, FormatBirdFile(record, form), error);
 }
@@ -399,17 +397,17 @@ HunterFileRead ParseHunterFile(std::string_view text)
             if (*value >= 0 && *value <= 0xFFFFFF)
                 into = static_cast<uint32_t>(*value);
             else
-                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field +
-                                        ") " + Whole(*value) + " is not a colour: the default is kept");
+                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field + ") " +
+                                        Whole(*value) + " is not a colour: the default is kept");
         }
     };
     auto ranged = [&](int line, const char* field, int32_t& into, int32_t low, int32_t high) {
         if (const auto value = number(line, field)) {
             into = std::clamp(*value, low, high);
             if (into != *value)
-                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field +
-                                        ") " + Whole(*value) + " is outside " + Whole(low) + ".." +
-                                        Whole(high) + ", set to " + Whole(into));
+                read.Problems.push_back(std::string(HunterFileName) + " line " + Whole(line) + " (" + field + ") " +
+                                        Whole(*value) + " is outside " + Whole(low) + ".." + Whole(high) + ", set to " +
+                                        Whole(into));
         }
     };
     colour(1, "BodyColor", h.BodyColor);

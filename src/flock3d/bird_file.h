@@ -121,10 +121,10 @@ inline constexpr int32_t HunterSizeMin = 20, HunterSizeMax = 180;
 inline constexpr int32_t HunterSpeedMin = 1, HunterSpeedMax = 200;
 
 struct HunterFile {
-    uint32_t BodyColor = 8421504; // line 1 (grey)
-    uint32_t WingColor = 128;     // line 2 (dark red)
-    int32_t Size = 60;            // line 3
-    int32_t Speed = 123;          // line 4
+    uint32_t BodyColor = 8421504;           // line 1 (grey)
+    uint32_t WingColor = 128;               // line 2 (dark red)
+    int32_t Size = 60;                      // line 3
+    int32_t Speed = 123;                    // line 4
     std::string TextureFile = "Hunter.bmp"; // line 5
 };
 
@@ -146,8 +146,7 @@ inline constexpr const char* DefaultFlockListName = "Frenzy.fnz";
 std::vector<std::string> ParseFlockList(std::string_view text);
 bool ReadFlockList(const std::string& path, std::vector<std::string>& items, std::string* error = nullptr);
 std::string FormatFlockList(const std::vector<std::string>& items);
-bool WriteFlockList(const std::string& path, const std::vector<std::string>& items,
-                    std::string* error = nullptr);
+bool WriteFlockList(const std::string& path, const std::vector<std::string>& items, std::string* error = nullptr);
 
 // The extension of `path` in lower case, with the dot ("" when none).
 std::string LowerExtension(const std::string& path);

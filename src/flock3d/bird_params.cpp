@@ -104,10 +104,7 @@ double Scaled(const BirdParams& params, BirdControl c)
     return value;
 }
 
-std::string FormatValue(double value)
-{
-    return platform::formatTwoDecimals(value);
-}
+std::string FormatValue(double value) { return platform::formatTwoDecimals(value); }
 
 // A value in the field's own units, for notes ("0.38", "270 degrees").
 std::string FieldText(const BirdControlSpec& spec, double scaled)

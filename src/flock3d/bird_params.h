@@ -38,8 +38,8 @@ struct BirdParams {
     int32_t Size = 34;
     double Feed = 0.38;
     double Sexy = 0.24;
-    uint32_t WingColor = 128;  // back faces (under side), dark red
-    uint32_t BodyColor = 255;  // front faces (top side), red
+    uint32_t WingColor = 128; // back faces (under side), dark red
+    uint32_t BodyColor = 255; // front faces (top side), red
     int32_t Activity = 84;
     double Energy = 0.78;
     double Speed = 0.35;
@@ -108,7 +108,7 @@ struct BirdControlSpec {
     int Min;
     int Max;
     ControlScale Scale;
-    const char* Format;   // label text; %d = position, %f = value with two decimals
+    const char* Format; // label text; %d = position, %f = value with two decimals
 };
 
 const std::array<BirdControlSpec, BirdControlCount>& BirdControls();

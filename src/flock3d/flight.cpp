@@ -24,12 +24,12 @@ namespace {
 
 // The per-bird constants of one step's scan.
 struct ScanLimits {
-    double Reach;        // R: the largest radius
+    double Reach; // R: the largest radius
     double CosView;
     double CosAvoid;
-    double Inner;        // L: inner limit of centroid and copy
-    double AvoidReach;   // AvoidRadius - AvoidReduction
-    double VisualReach;  // VisualRadius - VisualReduction / Randomosity
+    double Inner;       // L: inner limit of centroid and copy
+    double AvoidReach;  // AvoidRadius - AvoidReduction
+    double VisualReach; // VisualRadius - VisualReduction / Randomosity
 };
 
 ScanLimits LimitsFor(const BirdParams& p, const Bird& b)
@@ -375,8 +375,8 @@ inline void AddVisual(const Bird& b, double jx, double jy, Sums& s)
 }
 
 // Steps 7e..7i for one visible neighbour j of b at distance d (T = pj - pb).
-inline void AddNeighbour(const BirdParams& p, const ScanLimits& l, const Bird& b, double jx, double jy,
-                         double jz, double jvx, double jvy, double jvz, double d, double cosA, Sums& s)
+inline void AddNeighbour(const BirdParams& p, const ScanLimits& l, const Bird& b, double jx, double jy, double jz,
+                         double jvx, double jvy, double jvz, double d, double cosA, Sums& s)
 {
     if (d <= p.CentroidRadius && d > l.Inner) {
         s.Cx += jx - b.X;
@@ -517,10 +517,9 @@ void Flight::ScanFast(int b, Sums& s)
             const __m128d tx = _mm_sub_pd(_mm_loadu_pd(x + j), BX);
             const __m128d ty = _mm_sub_pd(_mm_loadu_pd(y + j), BY);
             const __m128d tz = _mm_sub_pd(_mm_loadu_pd(z + j), BZ);
-            const __m128d d = _mm_sqrt_pd(
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz)));
-            const __m128d dot =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, BVX), _mm_mul_pd(ty, BVY)), _mm_mul_pd(tz, BVZ));
+            const __m128d d =
+                _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)), _mm_mul_pd(tz, tz)));
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(tx, BVX), _mm_mul_pd(ty, BVY)), _mm_mul_pd(tz, BVZ));
             const __m128d cosA = _mm_div_pd(dot, _mm_mul_pd(d, VL));
             __m128d visible = _mm_and_pd(_mm_cmple_pd(d, R), _mm_cmplt_pd(d, FAR));
             visible = _mm_and_pd(visible, _mm_cmpneq_pd(d, ZERO));
@@ -654,14 +653,12 @@ void Flight::DXComputeNewHeading(int b)
     LimitLength(sums.Sx, sums.Sy, sz);
     // 10. New velocity.
     const double keep = p.TurnMoment, turn = 1 - p.TurnMoment;
-    bird.NewVx = keep * bird.Vx +
-                 turn * (p.CentroidWeight * sums.Cx + p.CopyWeight * sums.Px + p.AvoidWeight * sums.Ax +
-                         p.VisualWeight * sums.Sx);
-    bird.NewVy = keep * bird.Vy +
-                 turn * (p.CentroidWeight * sums.Cy + p.CopyWeight * sums.Py + p.AvoidWeight * sums.Ay +
-                         p.VisualWeight * sums.Sy);
-    bird.NewVz = keep * bird.Vz + turn * (p.CentroidWeight * sums.Cz + p.CopyWeight * sums.Pz +
-                                          p.AvoidWeight * sums.Az);
+    bird.NewVx = keep * bird.Vx + turn * (p.CentroidWeight * sums.Cx + p.CopyWeight * sums.Px +
+                                          p.AvoidWeight * sums.Ax + p.VisualWeight * sums.Sx);
+    bird.NewVy = keep * bird.Vy + turn * (p.CentroidWeight * sums.Cy + p.CopyWeight * sums.Py +
+                                          p.AvoidWeight * sums.Ay + p.VisualWeight * sums.Sy);
+    bird.NewVz =
+        keep * bird.Vz + turn * (p.CentroidWeight * sums.Cz + p.CopyWeight * sums.Pz + p.AvoidWeight * sums.Az);
     // 11. Speed band. A bird left without any speed glides on instead of
     // dividing by zero.
     const double sp = std::sqrt(bird.NewVx * bird.NewVx + bird.NewVy * bird.NewVy + bird.NewVz * bird.NewVz);

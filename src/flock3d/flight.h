@@ -84,16 +84,16 @@ struct BirdRef {
 
 // What one frame did, for the status bar, the scene and the command line.
 struct FrameReport {
-    int Hungry = 0;  // birds that were hungry in this frame
-    int Dead = 0;    // counted before the birds moved
+    int Hungry = 0; // birds that were hungry in this frame
+    int Dead = 0;   // counted before the birds moved
     int Feeding = 0;
     int Flying = 0;
     int Births = 0;
-    std::vector<int> GrownFlocks;    // flocks that gained a bird, in birth order
-    std::vector<BirdRef> Caught;     // birds the hunter caught, in order
-    bool Ended = false;              // no bird is alive any more: the flight stops
-    std::string Panel1;              // "Hungry: 3" or "All kkkilled20"
-    std::string Panel2;              // "Dead: 0 Feeding: 2 Flying: 18"
+    std::vector<int> GrownFlocks; // flocks that gained a bird, in birth order
+    std::vector<BirdRef> Caught;  // birds the hunter caught, in order
+    bool Ended = false;           // no bird is alive any more: the flight stops
+    std::string Panel1;           // "Hungry: 3" or "All kkkilled20"
+    std::string Panel2;           // "Dead: 0 Feeding: 2 Flying: 18"
 };
 
 class Flight {
@@ -102,12 +102,12 @@ public:
 
     // --- state, read by the window and the command line -------------------
     std::vector<Flock> Flocks;
-    int CurrentFlock = 0;  // the flock the control panel shows
-    int StepFlock = 0;     // the flock being stepped
+    int CurrentFlock = 0; // the flock the control panel shows
+    int StepFlock = 0;    // the flock being stepped
     Extents Extent;
-    int BirdTotal = 0;     // birds at the start of the flight
+    int BirdTotal = 0; // birds at the start of the flight
     int HungryCount = 0;
-    Point3 FeedVector;     // shared by every hungry bird (see BoidFeed)
+    Point3 FeedVector; // shared by every hungry bird (see BoidFeed)
     std::array<Point3, 8> Obstacles{};
     Hunter TheHunter;
     BirdRef AttackTarget;

@@ -2,8 +2,8 @@
 
 #include "platform/number_text.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -74,8 +74,8 @@ public:
         value = parsed.value;
         return true;
     }
-    bool IntAt(const std::vector<std::string>& words, std::size_t i, int64_t lowest, int64_t highest,
-               int32_t& value, std::string& error)
+    bool IntAt(const std::vector<std::string>& words, std::size_t i, int64_t lowest, int64_t highest, int32_t& value,
+               std::string& error)
     {
         const auto parsed = platform::parseInteger(words[i]);
         if (!parsed.ok() || parsed.value < lowest || parsed.value > highest) {

@@ -17,8 +17,8 @@ class DataErrorSink;
 namespace flock3d {
 
 struct BirdFileOpenResult {
-    bool Added = false;       // a flock was appended (it is CurrentFlock)
-    std::string Error;        // why nothing was added: unreadable or refused
+    bool Added = false;             // a flock was appended (it is CurrentFlock)
+    std::string Error;              // why nothing was added: unreadable or refused
     std::vector<std::string> Notes; // values changed to fit the controls
 };
 
@@ -29,11 +29,11 @@ struct BirdFileOpenResult {
 BirdFileOpenResult BirdFileOpen(Flight& flight, const std::string& path, platform::DataErrorSink* errors);
 
 struct FrenzyLoadResult {
-    bool Loaded = false;              // false: the list was empty, nothing happened
+    bool Loaded = false;               // false: the list was empty, nothing happened
     std::vector<std::string> Messages; // "Please load a Frenzy file first", "x.brd not found", refusals
     std::vector<std::string> Notes;    // values changed to fit the controls, per file
-    int Sum = 0;                      // birds of every flock after the load
-    std::string Caption;              // "There are now 60 birds in the pi"
+    int Sum = 0;                       // birds of every flock after the load
+    std::string Caption;               // "There are now 60 birds in the pi"
 };
 
 // Appends every listed bird file that exists in `programDir` (names resolve

@@ -42,10 +42,7 @@ public:
     // A colour in the 0x00BBGGRR form; `full` opens the full chooser.
     virtual std::optional<uint32_t> chooseColour(uint32_t initial, bool full) = 0;
 
-    Answer show(MessageKind kind, const std::string& text)
-    {
-        return message(MessageRequest{kind, text, std::nullopt});
-    }
+    Answer show(MessageKind kind, const std::string& text) { return message(MessageRequest{kind, text, std::nullopt}); }
 };
 
 } // namespace platform

@@ -21,8 +21,7 @@ public:
     explicit DrawsExhausted(std::size_t used)
         : std::runtime_error("the draws file ran out after " + std::to_string(used) + " draws"),
           used(used)
-    {
-    }
+    {}
     std::size_t used;
 };
 

@@ -110,16 +110,11 @@ ReadProblem checkReadableFile(const std::string& path)
 std::string describeReadProblem(ReadProblem problem)
 {
     switch (problem) {
-    case ReadProblem::None:
-        return {};
-    case ReadProblem::NotFound:
-        return "not found";
-    case ReadProblem::NotRegularFile:
-        return "not a regular file";
-    case ReadProblem::Unreadable:
-        return "unreadable";
-    case ReadProblem::TooShort:
-        return "too short";
+    case ReadProblem::None: return {};
+    case ReadProblem::NotFound: return "not found";
+    case ReadProblem::NotRegularFile: return "not a regular file";
+    case ReadProblem::Unreadable: return "unreadable";
+    case ReadProblem::TooShort: return "too short";
     }
     return {};
 }

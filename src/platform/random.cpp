@@ -49,9 +49,6 @@ int32_t FastRandom::next(int32_t n)
     return static_cast<int32_t>((r * static_cast<uint64_t>(n)) >> 32);
 }
 
-double FastRandom::fraction()
-{
-    return static_cast<double>(nextU64() >> 11) * 0x1.0p-53;
-}
+double FastRandom::fraction() { return static_cast<double>(nextU64() >> 11) * 0x1.0p-53; }
 
 } // namespace platform

@@ -24,8 +24,8 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void open(const std::string& file, const std::string& parameters,
-                      const std::string& folder, int showMode) = 0;
+    virtual void open(const std::string& file, const std::string& parameters, const std::string& folder,
+                      int showMode) = 0;
 };
 
 // Plays WAV songs. No audio device is a normal case: available() says so and

@@ -4,15 +4,9 @@
 
 namespace scene {
 
-double FieldOfView(double focalLength)
-{
-    return Degrees(2 * std::atan(24.0 / std::max(focalLength, 1e-6)));
-}
+double FieldOfView(double focalLength) { return Degrees(2 * std::atan(24.0 / std::max(focalLength, 1e-6))); }
 
-Vec3 Camera::TargetPosition() const
-{
-    return target ? target->AbsolutePosition() : EyeWorld() + ViewDirection();
-}
+Vec3 Camera::TargetPosition() const { return target ? target->AbsolutePosition() : EyeWorld() + ViewDirection(); }
 
 double Camera::DistanceToTarget() const { return Length(TargetPosition() - EyeWorld()); }
 

@@ -56,8 +56,7 @@ struct Mat4 {
     static Mat4 Frame(const Vec3& xAxis, const Vec3& yAxis, const Vec3& zAxis, const Vec3& origin);
     // A right-handed perspective projection; fovY in degrees.
     static Mat4 Perspective(double fovYDegrees, double aspect, double nearPlane, double farPlane);
-    static Mat4 Orthographic(double left, double right, double bottom, double top, double nearPlane,
-                             double farPlane);
+    static Mat4 Orthographic(double left, double right, double bottom, double top, double nearPlane, double farPlane);
     // The view matrix of an eye looking at `centre`.
     static Mat4 LookAt(const Vec3& eye, const Vec3& centre, const Vec3& up);
 

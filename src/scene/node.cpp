@@ -224,10 +224,7 @@ bool Node::SetOrientation(const Vec3& direction, const Vec3& up)
     return true;
 }
 
-void Node::Roll(double degrees)
-{
-    up_ = Normalized(RotateAround(up_, direction_, degrees));
-}
+void Node::Roll(double degrees) { up_ = Normalized(RotateAround(up_, direction_, degrees)); }
 
 void Node::Pitch(double degrees)
 {
@@ -236,10 +233,7 @@ void Node::Pitch(double degrees)
     up_ = Normalized(RotateAround(up_, right, degrees));
 }
 
-void Node::Turn(double degrees)
-{
-    direction_ = Normalized(RotateAround(direction_, up_, degrees));
-}
+void Node::Turn(double degrees) { direction_ = Normalized(RotateAround(direction_, up_, degrees)); }
 
 void Node::SetRollAngle(double degrees)
 {

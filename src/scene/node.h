@@ -63,7 +63,7 @@ struct MeshData {
     std::vector<float> normals;   // x y z per vertex
     std::vector<float> uvs;       // u v per vertex
     std::vector<uint32_t> indices;
-    Vec3 min, max;                // the bounding box
+    Vec3 min, max; // the bounding box
 
     std::size_t VertexCount() const { return positions.size() / 3; }
     Vec3 Vertex(std::size_t i) const { return {positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]}; }

@@ -67,8 +67,7 @@ std::optional<std::pair<Vec3, Vec3>> LocalBox(const Node& node)
             return std::nullopt;
         return std::pair{m.data->min, m.data->max};
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -142,8 +141,8 @@ PickResult Pick(const Scene& scene, const Camera& camera, double x, double y, in
     return best;
 }
 
-int CountInRectangle(const Scene& scene, const Camera& camera, double x0, double y0, double x1, double y1,
-                     int width, int height)
+int CountInRectangle(const Scene& scene, const Camera& camera, double x0, double y0, double x1, double y1, int width,
+                     int height)
 {
     return CountIn(scene.root, camera, x0, y0, x1, y1, width, height);
 }

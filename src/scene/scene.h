@@ -22,8 +22,8 @@ public:
 };
 
 struct PickResult {
-    Node* node = nullptr;    // nothing under the point when null
-    int instance = -1;       // the cube of a batch, else -1
+    Node* node = nullptr; // nothing under the point when null
+    int instance = -1;    // the cube of a batch, else -1
     double distance = std::numeric_limits<double>::infinity();
     explicit operator bool() const { return node != nullptr; }
 };
@@ -34,8 +34,8 @@ PickResult Pick(const Scene& scene, const Camera& camera, double x, double y, in
 
 // How many shown objects and batch cubes have their centre inside the
 // rectangle of corners (x0, y0) and (x1, y1), in front of the camera.
-int CountInRectangle(const Scene& scene, const Camera& camera, double x0, double y0, double x1, double y1,
-                     int width, int height);
+int CountInRectangle(const Scene& scene, const Camera& camera, double x0, double y0, double x1, double y1, int width,
+                     int height);
 
 // Calls `visit` for every node in the tree, parents before children.
 void ForEachNode(Node& root, const std::function<void(Node&)>& visit);

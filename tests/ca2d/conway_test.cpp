@@ -9,8 +9,7 @@ using namespace ca2d;
 
 namespace {
 
-ConwayRun runWith(GridShape shape, EdgeMode mode, const std::vector<std::pair<int, int>>& live,
-                  uint8_t value = 1)
+ConwayRun runWith(GridShape shape, EdgeMode mode, const std::vector<std::pair<int, int>>& live, uint8_t value = 1)
 {
     ConwayRun run(shape);
     run.Mode = mode;
@@ -76,9 +75,7 @@ TEST(ConwayStep, StepReturnsExactlyTheChangedCells)
     const auto changed = run.Step().Changed;
     std::vector<CellPos> expected{{18, 12}, {19, 11}, {19, 13}, {20, 12}};
     std::vector<CellPos> got(changed.begin(), changed.end());
-    std::sort(got.begin(), got.end(), [](CellPos a, CellPos b) {
-        return std::pair(a.x, a.y) < std::pair(b.x, b.y);
-    });
+    std::sort(got.begin(), got.end(), [](CellPos a, CellPos b) { return std::pair(a.x, a.y) < std::pair(b.x, b.y); });
     EXPECT_EQ(got, expected);
 }
 
@@ -144,8 +141,7 @@ TEST(ConwayStep, RawByteIsLiveAndKeptInStartCells)
 TEST(ConwayStep, GliderCrossesTheTorusEdge)
 {
     // A glider heading right and down, near the bottom-right corner.
-    ConwayRun run = runWith(Grid39x24, EdgeMode::Torus,
-                            {{35, 19}, {36, 20}, {34, 21}, {35, 21}, {36, 21}});
+    ConwayRun run = runWith(Grid39x24, EdgeMode::Torus, {{35, 19}, {36, 20}, {34, 21}, {35, 21}, {36, 21}});
     // Every 4 generations the glider moves one cell right and one down, so after
     // 4 * lcm(39, 24) = 4 * 312 generations it is back where it started.
     const auto start = run.Cells.Bytes();

@@ -105,13 +105,10 @@ TEST_F(SeedFiles, MembersReadTheirOwnSizeAndKinPlacesAMediumFile)
         std::pair<int, int> live; // where the file's first cell lands; (-1, -1): the run does not start
     };
     const std::vector<Case> cases{
-        {Member::GaiaP, medium, {39, 24}},
-        {Member::KinOff, medium, {39, 24}},
-        {Member::KinOn, medium, {39, 24}},
-        {Member::FredkinOff, medium, {0, 0}},
-        {Member::SporadicOff, medium, {-1, -1}}, // reads 156 x 96 bytes: too short
-        {Member::BrainOn, medium, {-1, -1}},
-        {Member::Gaia, medium, {0, 0}}, // 936 of the 3744 bytes
+        {Member::GaiaP, medium, {39, 24}},       {Member::KinOff, medium, {39, 24}},
+        {Member::KinOn, medium, {39, 24}},       {Member::FredkinOff, medium, {0, 0}},
+        {Member::SporadicOff, medium, {-1, -1}},                                 // reads 156 x 96 bytes: too short
+        {Member::BrainOn, medium, {-1, -1}},     {Member::Gaia, medium, {0, 0}}, // 936 of the 3744 bytes
     };
     for (const Case& c : cases) {
         RunSettings settings;

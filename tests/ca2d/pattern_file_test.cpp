@@ -87,8 +87,8 @@ TEST_F(PatternFileTest, AFileThatCannotBeReadSaysWhy)
 TEST_F(PatternFileTest, MediumPatternSitsInTheMiddleOfTheFullPixelGrid)
 {
     std::vector<uint8_t> medium(3744, 0);
-    medium[0] = 1;                // (0, 0)
-    medium[77 * 48 + 47] = 1;     // (77, 47)
+    medium[0] = 1;            // (0, 0)
+    medium[77 * 48 + 47] = 1; // (77, 47)
     std::vector<uint8_t> large;
     PlacePattern(medium, large, Place78x48In156x96);
     ASSERT_EQ(large.size(), 14976u);

@@ -53,10 +53,10 @@ TEST(Picture, DecodesPalettedAndTopDownBitmapsAndRefusesJunk)
     b[26] = 1;
     b[28] = 8;
     put32(46, 2);
-    put32(54, 0x000000);  // palette 0: black (blue, green, red, 0)
-    put32(58, 0xFF0000);  // palette 1: red
-    b[62] = 1;            // top row: red, black
-    b[66 + 1] = 1;        // bottom row: black, red
+    put32(54, 0x000000); // palette 0: black (blue, green, red, 0)
+    put32(58, 0xFF0000); // palette 1: red
+    b[62] = 1;           // top row: red, black
+    b[66 + 1] = 1;       // bottom row: black, red
     const auto picture = DecodeBmp(b);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->At(0, 0), 0x0000FFu);
@@ -99,8 +99,8 @@ TEST_F(PictureFiles, ColourFileDefaultsBytesAndShortFiles)
 {
     const std::string path = (dir / ColourFileName).string();
     ASSERT_TRUE(WriteColourFile(path, DefaultCellColours));
-    EXPECT_EQ(ReadAll(path), (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80,
-                                                   0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(ReadAll(path), (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0x00,
+                                                   0x00, 0xFF, 0x00, 0x00, 0x00}));
     const CellColours odd{1, 2, 0x80000003u, 4};
     ASSERT_TRUE(WriteColourFile(path, odd));
     EXPECT_EQ(ReadColourFile(path), odd);

@@ -89,7 +89,8 @@ TEST(PixelRun, ActivityMarksLoseNothingAgainstAFullUpdate)
     auto run = std::make_unique<PixelRun>(SpecOf(Member::ColorGaiaFullP), RunSettings{}, random);
     run->SeedRandom();
     // Blinkers at the edges of the field, where the last columns and rows are processed.
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{775, 100}, {776, 100}, {777, 100}, {4, 476}, {4, 477}, {4, 475}})
+    for (auto [x, y] :
+         std::vector<std::pair<int, int>>{{775, 100}, {776, 100}, {777, 100}, {4, 476}, {4, 477}, {4, 475}})
         run->Image().Set(x, y, C.Full);
     ReferenceField reference;
     for (int y = 0; y < H; ++y)

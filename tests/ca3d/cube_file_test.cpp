@@ -50,8 +50,8 @@ TEST_F(UniverseFiles, CubeExtensionSizeRule)
         const char* ext;
         int after;
     };
-    const Case cases[] = {{9, ".l05", 49}, {48, ".l05", 49}, {99, ".l05", 99}, {253, ".l25", 254},
-                          {254, ".l25", 254}, {299, ".l01", 299}, {9, ".l01", 9}, {0, ".l01", 9}};
+    const Case cases[] = {{9, ".l05", 49},    {48, ".l05", 49},   {99, ".l05", 99}, {253, ".l25", 254},
+                          {254, ".l25", 254}, {299, ".l01", 299}, {9, ".l01", 9},   {0, ".l01", 9}};
     for (const Case& c : cases) {
         u.SetMaxIndex(c.before);
         const LoadResult r = LoadUniverseFile(u, Write(std::string("cube") + c.ext, {1, 2, 3}), pattern, errors);
@@ -136,10 +136,10 @@ TEST_F(UniverseFiles, UnreadableFilesAreReportedAndLoadNothing)
         enum { Missing, Unreadable, Pipe } kind;
         const char* error;
     } cases[] = {
-        {"gone.l01", Case::Missing, "File not found"},   {"gone.lif", Case::Missing, "File not found"},
-        {"gone.lmf", Case::Missing, "File not found"},   {"mem.l01", Case::Unreadable, "File cannot be read"},
+        {"gone.l01", Case::Missing, "File not found"},        {"gone.lif", Case::Missing, "File not found"},
+        {"gone.lmf", Case::Missing, "File not found"},        {"mem.l01", Case::Unreadable, "File cannot be read"},
         {"mem.lif", Case::Unreadable, "File cannot be read"}, {"mem.llf", Case::Unreadable, "File cannot be read"},
-        {"pipe.l05", Case::Pipe, "Not a regular file"},  {"pipe.lif", Case::Pipe, "Not a regular file"},
+        {"pipe.l05", Case::Pipe, "Not a regular file"},       {"pipe.lif", Case::Pipe, "Not a regular file"},
     };
     for (const Case& c : cases) {
         const fs::path path = dir / c.name;

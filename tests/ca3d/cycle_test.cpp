@@ -29,7 +29,10 @@ struct RunFixture {
         hooks.Display = [this] { ++displays; };
         return hooks;
     }
-    RunEnd Run(const std::string& name, int64_t cellLimit = 1000) { return u.RunCycle(name, cellLimit, listener, loop, Hooks()); }
+    RunEnd Run(const std::string& name, int64_t cellLimit = 1000)
+    {
+        return u.RunCycle(name, cellLimit, listener, loop, Hooks());
+    }
 };
 
 } // namespace

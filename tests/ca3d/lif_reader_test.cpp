@@ -18,14 +18,14 @@ TEST_F(UniverseFiles, LifePatternWithAPositionLine)
     const LifBrowserText text = DescribeLifPattern(pattern, Fixture("offset.lif"));
     EXPECT_EQ(text.FileLabel, Fixture("offset.lif"));
     EXPECT_EQ(text.PatternFolder, VYRE_FIXTURES);
-    EXPECT_EQ((std::array<int64_t, 6>{pattern.MinX, pattern.MinY, pattern.MaxX, pattern.MaxY, pattern.Width,
-                                       pattern.Height}),
-              (std::array<int64_t, 6>{-3, -2, 0, 0, 3, 2}));
+    EXPECT_EQ(
+        (std::array<int64_t, 6>{pattern.MinX, pattern.MinY, pattern.MaxX, pattern.MaxY, pattern.Width, pattern.Height}),
+        (std::array<int64_t, 6>{-3, -2, 0, 0, 3, 2}));
     // Live cells (-2,-2), (-3,-1), (-2,-1), (-1,-1) in a 4 x 3 grid, column outermost.
     EXPECT_EQ(pattern.Grid, (std::vector<uint8_t>{0, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(text.Memo, (std::vector<std::string>{"A small pattern at (-3, -2)", "placed by its position line",
-                                                      "Total Width: 3", "Total Lines: 2", "MaxX: 0", "MaxY: 0",
-                                                      "MinX: -3", "MinY: -2"}));
+    EXPECT_EQ(text.Memo,
+              (std::vector<std::string>{"A small pattern at (-3, -2)", "placed by its position line", "Total Width: 3",
+                                        "Total Lines: 2", "MaxX: 0", "MaxY: 0", "MinX: -3", "MinY: -2"}));
     EXPECT_TRUE(text.Enables3D);
     EXPECT_TRUE(pattern.Rules.empty());
 
@@ -134,11 +134,11 @@ TEST_F(UniverseFiles, LifeOverlayKeepsCellsOutsideItsRectangle)
 TEST_F(UniverseFiles, LifeSizeSelection)
 {
     struct Case {
-        int span;      // the pattern's larger extent
+        int span; // the pattern's larger extent
         int before;
         int after;
     };
-    const Case cases[] = {{0, 9, 9}, {9, 0, 9}, {10, 9, 24}, {49, 9, 49}, {50, 9, 99},
+    const Case cases[] = {{0, 9, 9},     {9, 0, 9},     {10, 9, 24},   {49, 9, 49},   {50, 9, 99},
                           {200, 9, 254}, {254, 9, 254}, {255, 9, 299}, {400, 9, 511}, {30, 199, 199}};
     for (const Case& c : cases) {
         std::ofstream(dir / "span.lif") << "#Life 1.05\n#P 0 " << c.span << "\n*\n";

@@ -20,8 +20,7 @@ struct ReferenceUniverse {
     std::size_t At(int i, int j, int k) const { return (static_cast<std::size_t>(i) * S + j) * S + k; }
 };
 
-inline void ReferenceStep(ReferenceUniverse& u, ca3d::EdgeRule edge, const ca3d::RuleTable* table,
-                          bool classifyCrowded)
+inline void ReferenceStep(ReferenceUniverse& u, ca3d::EdgeRule edge, const ca3d::RuleTable* table, bool classifyCrowded)
 {
     using namespace ca3d;
     const int S = u.S, M = S - 1;

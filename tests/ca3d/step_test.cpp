@@ -68,8 +68,8 @@ void ExpectSame(const Universe3D& u, const ReferenceUniverse& r, StepCounts got,
         std::size_t first = 0;
         while (u.Marks()[first] == r.marks[first])
             ++first;
-        ADD_FAILURE() << where << ": marks differ first at index " << first << " (" << int(u.Marks()[first])
-                      << " vs " << int(r.marks[first]) << ")";
+        ADD_FAILURE() << where << ": marks differ first at index " << first << " (" << int(u.Marks()[first]) << " vs "
+                      << int(r.marks[first]) << ")";
     }
 }
 
@@ -135,10 +135,10 @@ TEST_F(StepKnobs, CountsAboveTheTableMatchNoFlag)
             table.SetCreate(c, true);
         }
         u.StepRules(table, true);
-        EXPECT_EQ(u.Cell(11, 11, 11), 0) << entries;       // count 26*255
+        EXPECT_EQ(u.Cell(11, 11, 11), 0) << entries; // count 26*255
         EXPECT_EQ(u.Mark(11, 11, 11), CellMark::Crowded) << entries;
-        EXPECT_EQ(u.Cell(9, 9, 9), 0) << entries;           // count 255, no flag
-        EXPECT_EQ(u.Cell(20, 20, 20), 1) << entries;        // count 0 is a create count
+        EXPECT_EQ(u.Cell(9, 9, 9), 0) << entries;    // count 255, no flag
+        EXPECT_EQ(u.Cell(20, 20, 20), 1) << entries; // count 0 is a create count
     }
 }
 

@@ -44,8 +44,8 @@ TEST_F(Ca2dCli, BlinkerRunsUntilSettledAndSavesStartAndEnd)
         bytes[static_cast<std::size_t>(x) * 24 + 12] = 7;
     const std::string in = write("blinker.llf", bytes);
     const std::string start = (dir / "start.llf").string(), end = (dir / "end.llf").string();
-    const Result r = runCli("ca2d --size large --edge walled --load " + in + " --save-start " + start +
-                            " --save-end " + end);
+    const Result r =
+        runCli("ca2d --size large --edge walled --load " + in + " --save-start " + start + " --save-end " + end);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "1 4 3\n2 4 3\n3 4 3\n");
     EXPECT_EQ(ca2d::ReadPatternFile(start, ca2d::Grid39x24).Cells, bytes);
@@ -61,8 +61,7 @@ TEST_F(Ca2dCli, GenerationLimitAndMediumPatternInFullPixel)
         medium[static_cast<std::size_t>(x) * 48 + 20] = 1;
     const std::string in = write("blinker.lmf", medium);
     const std::string end = (dir / "end.lrf").string();
-    const Result r = runCli("ca2d --size fullpixel --edge torus --load " + in +
-                            " --generations 2 --save-end " + end);
+    const Result r = runCli("ca2d --size fullpixel --edge torus --load " + in + " --generations 2 --save-end " + end);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "1 4 3\n2 4 3\n");
     const auto endBytes = ca2d::ReadPatternFile(end, ca2d::Grid156x96);
@@ -143,8 +142,10 @@ TEST_F(Ca2dCli, RandomRunsRepeatWithASeedAndPicturesAreWritten)
     // Colours from a colour file paint the picture.
     const std::string clr = write("mine.clr", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
     const std::string large = (dir / "large.bmp").string();
-    const Result coloured = runCli("ca2d --size large --color --edge walled --random --seed 1 --generations 1 "
-                                   "--colors " + clr + " --save-picture " + large);
+    const Result coloured = runCli(
+        "ca2d --size large --color --edge walled --random --seed 1 --generations 1 "
+        "--colors " +
+        clr + " --save-picture " + large);
     EXPECT_EQ(coloured.status, 0) << coloured.out;
     // A corner cell, never updated in Walled mode, keeps the first picture's desolate (1) or full (3).
     const uint32_t corner = ca2d::LoadBmpFile(large)->At(5, 5);

@@ -43,7 +43,6 @@ std::string Fixture(const char* name) { return std::string(VYRE_FIXTURES) + "/" 
 
 class Ca3dCli : public testing_support::TempFolderTest {
 protected:
-
     Outcome Run(const std::string& arguments)
     {
         const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
@@ -77,8 +76,8 @@ TEST_F(Ca3dCli, LoneCellRunAndItsCubes)
     EXPECT_EQ(Bytes(dir / "end.l01"), std::vector<uint8_t>(1000, 0));
     const std::vector<uint8_t> marks = Bytes(dir / "marks.l01");
     ASSERT_EQ(marks.size(), 1000u);
-    EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 4], 0);   // quiet
-    EXPECT_EQ(marks[0], 123);                     // boundary: never evaluated
+    EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 4], 0); // quiet
+    EXPECT_EQ(marks[0], 123);                   // boundary: never evaluated
 }
 
 TEST_F(Ca3dCli, GenerationLimitAndSeededRandomRuns)
@@ -112,8 +111,10 @@ TEST_F(Ca3dCli, RuleFromTheFileAndFromTheOptions)
     EXPECT_EQ(o.out, std::vector<std::string>{"1 3 0"});
     // Create at 0 around a lone cell: every inner cell with no live neighbour
     // is created (the lone cell too), its 26 neighbours are crowded.
-    o = Run("--size 10 --load '" + Fixture("ca3d_single.l01") + "' --retain '' --create 0 --generations 1 "
-            "--color-all --save-marks " + Path("m.l01"));
+    o = Run("--size 10 --load '" + Fixture("ca3d_single.l01") +
+            "' --retain '' --create 0 --generations 1 "
+            "--color-all --save-marks " +
+            Path("m.l01"));
     EXPECT_EQ(o.out, std::vector<std::string>{"1 485 486"});
     const std::vector<uint8_t> marks = Bytes(dir / "m.l01");
     EXPECT_EQ(marks[(4 * 10 + 4) * 10 + 4], 3); // born

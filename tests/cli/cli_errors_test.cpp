@@ -39,15 +39,13 @@ protected:
     Outcome Run(const std::string& arguments, const std::string& redirect = "")
     {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + VYRE_CLI + "' " + arguments +
-                                    " >'" + (redirect.empty() ? out.string() : redirect) + "' 2>'" + err.string() +
-                                    "'";
+        const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + VYRE_CLI + "' " + arguments + " >'" +
+                                    (redirect.empty() ? out.string() : redirect) + "' 2>'" + err.string() + "'";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, redirect.empty() ? Lines(out) : std::vector<std::string>{},
                 Lines(err)};
     }
-    void ExpectOneLineError(const std::string& arguments, const std::string& expected,
-                            const std::string& redirect = "")
+    void ExpectOneLineError(const std::string& arguments, const std::string& expected, const std::string& redirect = "")
     {
         const Outcome o = Run(arguments, redirect);
         EXPECT_EQ(o.status, 2) << arguments;
@@ -123,9 +121,9 @@ TEST_F(CliErrors, ShortAndUnplaceablePatternsSayWhatIsWrong)
 TEST_F(CliErrors, OutputThatCannotBeWrittenFailsTheRun)
 {
     WriteBytes("empty.llf", 936);
-    for (const std::string arguments : {"ca2d --size large --edge torus --load empty.llf",
-                                        "ca3d --size 10 --generations 20",
-                                        "flock25d --scenario birdseye --birds 3 --seed 1 --frames 5"}) {
+    for (const std::string arguments :
+         {"ca2d --size large --edge torus --load empty.llf", "ca3d --size 10 --generations 20",
+          "flock25d --scenario birdseye --birds 3 --seed 1 --frames 5"}) {
         const Outcome o = Run(arguments, "/dev/full");
         EXPECT_EQ(o.status, 2) << arguments;
         EXPECT_EQ(o.err.size(), 1u) << arguments;

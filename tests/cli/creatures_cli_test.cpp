@@ -76,10 +76,10 @@ protected:
 TEST_F(CreaturesCli, ATermiteCarriesItsChipToTheWall)
 {
     const std::string start = File("start.txt", "termites 5 3 1\n.....\n..o..\n.....\n2 1 1 0\n");
-    const std::string draws = File("draws.txt", Pick(1, 3) + Pick(1, 3) + Pick(1, 3) + Pick(1, 3) + Pick(2, 3) +
-                                                    Pick(1, 3));
-    const Outcome o = Run("termites --load " + start + " --draws " + draws + " --generations 3 --save-end " +
-                          Path("end.txt"));
+    const std::string draws =
+        File("draws.txt", Pick(1, 3) + Pick(1, 3) + Pick(1, 3) + Pick(1, 3) + Pick(2, 3) + Pick(1, 3));
+    const Outcome o =
+        Run("termites --load " + start + " --draws " + draws + " --generations 3 --save-end " + Path("end.txt"));
     ASSERT_EQ(o.status, 0) << (o.err.empty() ? "" : o.err[0]);
     EXPECT_EQ(o.out, (std::vector<std::string>{"1 1 1", "2 1 1", "3 1 0"}));
     EXPECT_EQ(Text(dir / "end.txt"), "termites 5 3 1\n.....\n....o\n.....\n3 1 -1 0\n");
@@ -98,9 +98,9 @@ TEST_F(CreaturesCli, ARandomStartReplaysExactlyFromItsSavedStartAndTheRestOfTheD
         if (i >= 42)
             rest += line;
     }
-    const Outcome first = Run("termites --size 6x5 --termites 3 --termite-percent 50 --chips 40 --draws " +
-                              File("all.txt", all) + " --generations 25 --save-start " + Path("start.txt") +
-                              " --save-end " + Path("end1.txt"));
+    const Outcome first =
+        Run("termites --size 6x5 --termites 3 --termite-percent 50 --chips 40 --draws " + File("all.txt", all) +
+            " --generations 25 --save-start " + Path("start.txt") + " --save-end " + Path("end1.txt"));
     ASSERT_EQ(first.status, 0) << (first.err.empty() ? "" : first.err[0]);
     ASSERT_EQ(first.out.size(), 25u);
     const Outcome again = Run("termites --load " + Path("start.txt") + " --draws " + File("rest.txt", rest) +
@@ -152,16 +152,17 @@ TEST_F(CreaturesCli, AnAntTurnsWrapsAndFlipsTheFoodItLeaves)
 TEST_F(CreaturesCli, AFoxEatsTwoRabbitsAndTheRunEndsWithoutGrass)
 {
     const std::string start = File("grf.txt",
-                                    "grf 5 5\n.....\n.r...\n..fr.\n.....\n.....\n"
-                                    "0 0 0 0 0\n0 4 0 0 0\n0 0 20 4 0\n0 0 0 0 0\n0 0 0 0 0\n");
+                                   "grf 5 5\n.....\n.r...\n..fr.\n.....\n.....\n"
+                                   "0 0 0 0 0\n0 4 0 0 0\n0 0 20 4 0\n0 0 0 0 0\n0 0 0 0 0\n");
     const Outcome o = Run("grf --load " + start + " --rabbit-move-cost 5 --draws " +
                           File("d.txt", Pick(1, 3) + Pick(1, 3)) + " --save-end " + Path("end.txt"));
     ASSERT_EQ(o.status, 0) << (o.err.empty() ? "" : o.err[0]);
     // Growth gives every inner cell one energy; the rabbits (5) stay; the fox
     // (21) eats both: 21 + 20 + 20 = 61 and keeps 30 on its own cell.
     EXPECT_EQ(o.out, (std::vector<std::string>{"1 0 2 1"}));
-    EXPECT_EQ(Text(dir / "end.txt"), "grf 5 5\n.....\n.....\n..f..\n.....\n.....\n"
-                                     "0 0 0 0 0\n0 5 2 2 0\n0 2 30 5 0\n0 2 2 2 0\n0 0 0 0 0\n");
+    EXPECT_EQ(Text(dir / "end.txt"),
+              "grf 5 5\n.....\n.....\n..f..\n.....\n.....\n"
+              "0 0 0 0 0\n0 5 2 2 0\n0 2 30 5 0\n0 2 2 2 0\n0 0 0 0 0\n");
 }
 
 TEST_F(CreaturesCli, ReincarnationDrawsAfterThePrintedLine)
@@ -172,8 +173,8 @@ TEST_F(CreaturesCli, ReincarnationDrawsAfterThePrintedLine)
     for (int i = 0; i < 1001 + 101; ++i)
         draws += Pick(0, 2) + Pick(0, 2);
     const std::string start = File("grf.txt", "grf 3 3\n...\n.f.\n...\n0 0 0\n0 90 0\n0 0 0\n");
-    const Outcome o = Run("grf --load " + start + " --reincarnation --generations 1 --draws " +
-                          File("d.txt", draws) + " --save-end " + Path("end.txt"));
+    const Outcome o = Run("grf --load " + start + " --reincarnation --generations 1 --draws " + File("d.txt", draws) +
+                          " --save-end " + Path("end.txt"));
     ASSERT_EQ(o.status, 0) << (o.err.empty() ? "" : o.err[0]);
     EXPECT_EQ(o.out, (std::vector<std::string>{"1 0 0 1"}));
     // The rabbits, sown last, sit on (1, 1), where the fox was.

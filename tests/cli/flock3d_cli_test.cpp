@@ -129,9 +129,9 @@ TEST_F(Flock3dCli, FilesAndListsLoadAsTheWindowLoadsThem)
 TEST_F(Flock3dCli, BadArgumentsAreOneLineAndStatusTwo)
 {
     const char* cases[] = {
-        "--brd missing.brd",      "--extent 0,1,1",       "--extent 1,2",     "--flock-weight 1",
-        "--save-brd out.txt",     "--seed 1 --draws d",   "--attack x",       "--frames -1",
-        "--hunter missing.hk",    "--state-in none",      "--fnz none.fnz",   "--bogus",
+        "--brd missing.brd",   "--extent 0,1,1",     "--extent 1,2",   "--flock-weight 1",
+        "--save-brd out.txt",  "--seed 1 --draws d", "--attack x",     "--frames -1",
+        "--hunter missing.hk", "--state-in none",    "--fnz none.fnz", "--bogus",
     };
     for (const char* arguments : cases) {
         const Outcome run = Run(arguments);

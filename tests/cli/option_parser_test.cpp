@@ -39,8 +39,8 @@ std::string ErrorOf(const std::vector<std::string>& arguments)
 
 TEST(OptionParser, ReadsEachKindOfOptionInBothForms)
 {
-    const ParsedOptions o = Sample().Parse(
-        {"--size", "25", "--generations=40", "--offset", "-3", "--load", "", "--color-all"});
+    const ParsedOptions o =
+        Sample().Parse({"--size", "25", "--generations=40", "--offset", "-3", "--load", "", "--color-all"});
     EXPECT_EQ(o.Text("--size"), "25");
     EXPECT_EQ(o.Integer("--generations"), 40);
     EXPECT_EQ(o.Integer("--offset"), -3);

@@ -82,10 +82,10 @@ TEST(Ants, WrapsAroundEveryEdge)
         int x, y;
     };
     const Case cases[] = {
-        {{3, 1, 1, 0}, 0, 1},   // east off the right edge
-        {{3, 0, 1, -1}, 0, 2},  // north-east off the corner
-        {{0, 1, -1, 0}, 3, 1},  // west off the left edge
-        {{1, 2, 0, 1}, 1, 0},   // south off the bottom
+        {{3, 1, 1, 0}, 0, 1},  // east off the right edge
+        {{3, 0, 1, -1}, 0, 2}, // north-east off the corner
+        {{0, 1, -1, 0}, 3, 1}, // west off the left edge
+        {{1, 2, 0, 1}, 1, 0},  // south off the bottom
     };
     for (const Case& c : cases) {
         AntFarm farm(4, 3);
@@ -115,11 +115,17 @@ TEST(Ants, ScatterDrawsTheSecondKindFirstThenTheFirst)
     // Density 40: r1 < 0.2 gives the second kind; otherwise r2 < 0.4 the first.
     AntFarm farm(2, 2);
     auto draws = Draws()
-                     .real(0.19)             // (0,0): second kind
-                     .real(0.2).real(0.39)   // (0,1): first kind
-                     .real(0.5).real(0.4)    // (1,0): bare
-                     .real(0.9).real(0.0)    // (1,1): first kind
-                     .pick(0, 1).pick(0, 1).unit(0).unit(0)
+                     .real(0.19) // (0,0): second kind
+                     .real(0.2)
+                     .real(0.39) // (0,1): first kind
+                     .real(0.5)
+                     .real(0.4) // (1,0): bare
+                     .real(0.9)
+                     .real(0.0) // (1,1): first kind
+                     .pick(0, 1)
+                     .pick(0, 1)
+                     .unit(0)
+                     .unit(0)
                      .stream();
     farm.Scatter(draws, 1, 40);
     EXPECT_EQ(farm.food(0, 0), 2);

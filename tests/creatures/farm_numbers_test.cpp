@@ -48,7 +48,7 @@ TEST(FarmNumbers, CapDivisorIsNeverZero)
 {
     EXPECT_EQ(creatures::CapDivisor(20), 5);
     EXPECT_EQ(creatures::CapDivisor(40), 2);
-    EXPECT_EQ(creatures::CapDivisor(200), 1);  // 0.5 rounds to 0 as written
+    EXPECT_EQ(creatures::CapDivisor(200), 1); // 0.5 rounds to 0 as written
     EXPECT_EQ(creatures::CapDivisor(1000), 1);
     EXPECT_EQ(creatures::CapCount(9000, 5880, 300), 5880);
     // A tiny percent caps everything to 0 rather than overflowing.

@@ -156,9 +156,9 @@ TEST(GrassRabbitFox, RabbitSplitsOntoALaterCellAndThatRabbitIsVisitedAgain)
     world.set(1, 1, GrfKind::Rabbit, 20);
     world.set(1, 2, GrfKind::Grass, 15);
     auto draws = Draws()
-                     .units(0, 1)   // (1,1) -> grass at (1,2): 15 + 15 + 20 - 2 = 48, split 24 / 24
-                     .units(1, 0)   // (1,2) visited again -> empty (2,2) gets 22, (1,2) keeps 24
-                     .units(0, 0)   // (2,2) visited in its turn, steps onto itself: 20
+                     .units(0, 1) // (1,1) -> grass at (1,2): 15 + 15 + 20 - 2 = 48, split 24 / 24
+                     .units(1, 0) // (1,2) visited again -> empty (2,2) gets 22, (1,2) keeps 24
+                     .units(0, 0) // (2,2) visited in its turn, steps onto itself: 20
                      .stream();
     EXPECT_EQ(world.FeedRabbits(draws, Defaults), 3);
     EXPECT_EQ(world.energy(1, 1), 24);
@@ -226,8 +226,12 @@ TEST(GrassRabbitFox, PlacementRetriesTakenCellsAndStopsWhenTheWorldIsFull)
 {
     GrfWorld world(3, 3);
     auto draws = Draws()
-                     .pick(1, 3).pick(1, 3)                  // grass at (1,1)
-                     .pick(1, 3).pick(1, 3).pick(2, 3).pick(0, 3) // rabbit: (1,1) taken, then (2,0)
+                     .pick(1, 3)
+                     .pick(1, 3) // grass at (1,1)
+                     .pick(1, 3)
+                     .pick(1, 3)
+                     .pick(2, 3)
+                     .pick(0, 3) // rabbit: (1,1) taken, then (2,0)
                      .stream();
     const auto placed = world.Populate(draws, 1, 1, 0, Defaults);
     EXPECT_EQ(placed.grass, 1);

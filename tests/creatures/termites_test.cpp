@@ -90,8 +90,16 @@ TEST(Termites, ScatterDrawsCellsColumnByColumnThenTermites)
     // 2 x 3 world, density 50: cells in the order (0,0) (0,1) (0,2) (1,0) ...
     TermiteWorld world(2, 3);
     auto draws = Draws()
-                     .real(0.49).real(0.5).real(0.1).real(0.9).real(0.0).real(0.7)
-                     .pick(0, 1).pick(1, 2).unit(1).unit(-1)
+                     .real(0.49)
+                     .real(0.5)
+                     .real(0.1)
+                     .real(0.9)
+                     .real(0.0)
+                     .real(0.7)
+                     .pick(0, 1)
+                     .pick(1, 2)
+                     .unit(1)
+                     .unit(-1)
                      .stream();
     world.Scatter(draws, 1, 50);
     EXPECT_TRUE(world.chip(0, 0));

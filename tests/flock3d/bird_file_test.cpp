@@ -177,8 +177,8 @@ TEST_F(BirdFiles, ReadsTheFixedFormOfTheOtherWindowWithLfAndNoLastBreak)
 TEST_F(BirdFiles, BadAndMissingNumbersAreReportedAndEndInRange)
 {
     std::string text = DefaultBirdFile;
-    text.replace(text.find(" 3.80000000000000E-0001"), 23, "abc");  // Feed, line 9
-    text.replace(text.find("\r\n84\r\n"), 6, "\r\n8x4\r\n");           // Activity, line 13
+    text.replace(text.find(" 3.80000000000000E-0001"), 23, "abc"); // Feed, line 9
+    text.replace(text.find("\r\n84\r\n"), 6, "\r\n8x4\r\n");       // Activity, line 13
     const auto read = ParseBirdFile(text, &errors);
     ASSERT_EQ(errors.reports.size(), 2u);
     EXPECT_EQ(errors.reports[0].text, "abc");
@@ -190,7 +190,7 @@ TEST_F(BirdFiles, BadAndMissingNumbersAreReportedAndEndInRange)
 
     const auto load = ToBirdParams(read.Record);
     ASSERT_TRUE(load.Accepted);
-    EXPECT_DOUBLE_EQ(load.Params.Feed, 0.01);   // never 0: it divides the feeding speed
+    EXPECT_DOUBLE_EQ(load.Params.Feed, 0.01); // never 0: it divides the feeding speed
     EXPECT_EQ(load.Params.Activity, 10);
     EXPECT_EQ(load.Notes.size(), 2u);
 
@@ -228,12 +228,9 @@ TEST_F(BirdFiles, LoadingBringsValuesOntoTheGridAndKeepsHoverBelowSpeed)
         double wantSpeed, wantHover;
     };
     const Case cases[] = {
-        {"on the grid", 0.35, 0.25, 0.35, 0.25},
-        {"between grid points", 0.354, 0.246, 0.35, 0.25},
-        {"hover equal to speed", 0.5, 0.5, 0.5, 0.49},
-        {"hover above speed", 0.3, 0.9, 0.3, 0.29},
-        {"speed at its lowest", 0.01, 0.01, 0.02, 0.01},
-        {"huge numbers", 1e300, 1e300, 0.99, 0.98},
+        {"on the grid", 0.35, 0.25, 0.35, 0.25},         {"between grid points", 0.354, 0.246, 0.35, 0.25},
+        {"hover equal to speed", 0.5, 0.5, 0.5, 0.49},   {"hover above speed", 0.3, 0.9, 0.3, 0.29},
+        {"speed at its lowest", 0.01, 0.01, 0.02, 0.01}, {"huge numbers", 1e300, 1e300, 0.99, 0.98},
     };
     for (const auto& c : cases) {
         BirdFileRecord r = ToBirdFileRecord(BirdParams{});
@@ -323,16 +320,11 @@ TEST_F(BirdFiles, ControlPositionsAndLabels)
         const char* label;
     };
     const Case cases[] = {
-        {BirdControl::Randomosity, 2, "Rand 2 "},
-        {BirdControl::Size, 34, "[Size 34 ]"},
-        {BirdControl::Feed, 38, "Feed 0.38 "},
-        {BirdControl::Speed, 35, "Max 0.35 "},
-        {BirdControl::MinVelocity, 25, "Hover 0.25 "},
-        {BirdControl::CopyWeight, 30, "0.30 "},
-        {BirdControl::Glide, 2, "Glide 0.02 "},
-        {BirdControl::FlockWeight, 5, "0.000500"},
-        {BirdControl::ViewAngle, 270, "View 270 "},
-        {BirdControl::AvoidAngle, 90, "Avoid 90 "},
+        {BirdControl::Randomosity, 2, "Rand 2 "},      {BirdControl::Size, 34, "[Size 34 ]"},
+        {BirdControl::Feed, 38, "Feed 0.38 "},         {BirdControl::Speed, 35, "Max 0.35 "},
+        {BirdControl::MinVelocity, 25, "Hover 0.25 "}, {BirdControl::CopyWeight, 30, "0.30 "},
+        {BirdControl::Glide, 2, "Glide 0.02 "},        {BirdControl::FlockWeight, 5, "0.000500"},
+        {BirdControl::ViewAngle, 270, "View 270 "},    {BirdControl::AvoidAngle, 90, "Avoid 90 "},
         {BirdControl::Tenacity, 15, "Defend 15 "},
     };
     for (const auto& c : cases) {

@@ -122,8 +122,8 @@ TEST_F(FlightFixture, RulesOfOneNeighbourByDistance)
         bool avoid, copy;
     };
     const Case cases[] = {
-        {20, true, false}, {28, true, false}, {30, false, false}, {31.5, false, false}, {32, false, true},
-        {60, false, true}, {61, false, false},
+        {20, true, false}, {28, true, false}, {30, false, false}, {31.5, false, false},
+        {32, false, true}, {60, false, true}, {61, false, false},
     };
     for (const auto& c : cases) {
         Bird me = Placed(0, 0, 0, 0.3, 0, 0);
@@ -416,8 +416,16 @@ TEST(Flight, WeightlessPullDrawsAreSkippedUnlessAsked)
     flight.SetDefault(p);
     flight.BirdStartup(false);
     struct Counting final : platform::Random {
-        int32_t next(int32_t n) override { ++calls; return inner.next(n); }
-        double fraction() override { ++calls; return inner.fraction(); }
+        int32_t next(int32_t n) override
+        {
+            ++calls;
+            return inner.next(n);
+        }
+        double fraction() override
+        {
+            ++calls;
+            return inner.fraction();
+        }
         void reseedFromClock() override {}
         void seed(uint64_t) override {}
         platform::FastRandom inner{1};

@@ -71,10 +71,8 @@ TEST(DrawsRandom, RejectsLinesWithTheirNumber)
         const char* error;
     };
     const Case cases[] = {
-        {"0.5\n1\n", "line 2 is not in [0, 1)"},
-        {"0.5\n0.2\n-0.1\n", "line 3 is not in [0, 1)"},
-        {"abc\n", "line 1 is not a real number"},
-        {"0.5\n\n0.5\n", "line 2 is not a real number"},
+        {"0.5\n1\n", "line 2 is not in [0, 1)"},      {"0.5\n0.2\n-0.1\n", "line 3 is not in [0, 1)"},
+        {"abc\n", "line 1 is not a real number"},     {"0.5\n\n0.5\n", "line 2 is not a real number"},
         {"0.5 0.5\n", "line 1 is not a real number"},
     };
     for (const Case& c : cases) {

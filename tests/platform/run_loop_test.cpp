@@ -93,7 +93,7 @@ TEST_F(RunLoopTest, DisplayIsCalledAtMostAtDisplayRateAndOnceAtTheEnd)
     } cases[] = {
         {1, 200, 200 / 16 + 1}, // fast steps: one display every 16 generations
         {0, 50, 1},             // steps in no time: only the final display
-        {40, 10, 10},            // slow steps: every generation, the last one only once
+        {40, 10, 10},           // slow steps: every generation, the last one only once
     };
     for (const Case& c : cases) {
         displays = 0;
@@ -154,8 +154,7 @@ TEST_F(RunLoopTest, TheRunEndsAsTheStepSaysAndAStopBeforeTheStartRunsNothing)
     EXPECT_EQ(loop.Run(endless(), hooks()), RunEnd::Stopped);
     EXPECT_EQ(steps, 0);
     // No hooks at all: the loop runs until the step ends it.
-    EXPECT_EQ(loop.Run([&] { return ++steps == 4 ? StepVerdict::Finished : StepVerdict::Continue; }),
-              RunEnd::Finished);
+    EXPECT_EQ(loop.Run([&] { return ++steps == 4 ? StepVerdict::Finished : StepVerdict::Continue; }), RunEnd::Finished);
     EXPECT_EQ(steps, 4);
 }
 
@@ -165,10 +164,10 @@ TEST(RepeatedPairStop, SettlesWhenARepeatRepeatsTheRepeatBeforeIt)
         std::vector<std::pair<int64_t, int64_t>> pairs; // (changes, population) per generation
         int settledAt;                                  // 1-based generation, 0: never
     } cases[] = {
-        {{{4, 3}, {4, 3}, {4, 3}}, 3},           // a blinker: two repeats of the same pair
-        {{{1, 1}}, 1},                           // the starting pairs are (1, 1)
-        {{{0, 0}, {0, 0}, {0, 0}}, 3},           // an empty world
-        {{{5, 9}, {5, 9}, {6, 9}, {6, 9}}, 0},   // two different repeats
+        {{{4, 3}, {4, 3}, {4, 3}}, 3},                 // a blinker: two repeats of the same pair
+        {{{1, 1}}, 1},                                 // the starting pairs are (1, 1)
+        {{{0, 0}, {0, 0}, {0, 0}}, 3},                 // an empty world
+        {{{5, 9}, {5, 9}, {6, 9}, {6, 9}}, 0},         // two different repeats
         {{{5, 9}, {5, 9}, {6, 9}, {5, 9}, {5, 9}}, 5}, // a repeat equal to the last one recorded
     };
     for (const Case& c : cases) {

@@ -37,12 +37,9 @@ TEST(SceneOrientation, ZeroOrParallelVectorsAreRefusedAndTheLastOrientationKept)
         Vec3 up;
     };
     const Case cases[] = {
-        {"zero direction", {0, 0, 0}, {0, 0, 1}},
-        {"direction along up", {0, 0, 3}, {0, 0, 1}},
-        {"direction against up", {0, 0, -1}, {0, 0, 1}},
-        {"zero up", {0, 1, 0}, {0, 0, 0}},
-        {"up along direction", {0, 1, 0}, {0, 2, 0}},
-        {"not a number", {std::nan(""), 1, 0}, {0, 0, 1}},
+        {"zero direction", {0, 0, 0}, {0, 0, 1}},        {"direction along up", {0, 0, 3}, {0, 0, 1}},
+        {"direction against up", {0, 0, -1}, {0, 0, 1}}, {"zero up", {0, 1, 0}, {0, 0, 0}},
+        {"up along direction", {0, 1, 0}, {0, 2, 0}},    {"not a number", {std::nan(""), 1, 0}, {0, 0, 1}},
     };
     for (const Case& c : cases) {
         scene::Node n;
@@ -170,7 +167,7 @@ TEST(ScenePicking, NearestCubeOfABatchAndPlainObjects)
     const auto hit = scene::Pick(s, camera, 200, 150, 400, 300);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.node, &batch);
-    EXPECT_EQ(hit.instance, 2); // the nearest to the camera
+    EXPECT_EQ(hit.instance, 2);                           // the nearest to the camera
     EXPECT_FALSE(scene::Pick(s, camera, 2, 2, 400, 300)); // background
 
     // A sphere in front of all of them wins; hidden, it is passed over.

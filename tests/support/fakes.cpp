@@ -14,8 +14,7 @@ platform::Answer ScriptedDialogs::message(const platform::MessageRequest& reques
     }
     if (!acceptMessages)
         ADD_FAILURE() << "unexpected message box: " << request.text;
-    return request.kind == platform::MessageKind::Confirmation ? platform::Answer::Cancel
-                                                                : platform::Answer::Ok;
+    return request.kind == platform::MessageKind::Confirmation ? platform::Answer::Cancel : platform::Answer::Ok;
 }
 
 bool ScriptedDialogs::question(const std::string& text)

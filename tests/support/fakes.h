@@ -51,10 +51,7 @@ public:
         std::string text;
         int position;
     };
-    void reportDataError(const std::string& text, int position) override
-    {
-        reports.push_back({text, position});
-    }
+    void reportDataError(const std::string& text, int position) override { reports.push_back({text, position}); }
     std::vector<Report> reports;
 };
 
@@ -92,10 +89,7 @@ public:
 // Help, shell, sound and screen recorders.
 class RecordingHelp final : public platform::Help {
 public:
-    void showContext(const std::string& helpFile, int context) override
-    {
-        opened.push_back({helpFile, context});
-    }
+    void showContext(const std::string& helpFile, int context) override { opened.push_back({helpFile, context}); }
     std::vector<std::pair<std::string, int>> opened;
 };
 
@@ -105,8 +99,7 @@ public:
         std::string file, parameters, folder;
         int showMode;
     };
-    void open(const std::string& file, const std::string& parameters, const std::string& folder,
-              int showMode) override
+    void open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override
     {
         calls.push_back({file, parameters, folder, showMode});
     }
@@ -134,7 +127,7 @@ public:
 // Everything a window test needs, wired into a platform::Services.
 struct FakeServices {
     CountingPump pump;
-    platform::Random* random = nullptr; // set by the test to script the draws
+    platform::Random* random = nullptr;   // set by the test to script the draws
     platform::FastRandom seededRandom{1}; // used when `random` is not set
     InstantClock clock;
     ScriptedDialogs dialogs;

@@ -116,7 +116,7 @@ bool Export(const Builder& b, const char* name, float r, float g, float bl, cons
         mesh->mFaces[f].mNumIndices = 3;
         mesh->mFaces[f].mIndices = new unsigned[3]{3 * f, 3 * f + 1, 3 * f + 2};
     }
-    scene.mMeshes = new aiMesh*[1]{mesh};
+    scene.mMeshes = new aiMesh* [1] { mesh };
     scene.mNumMeshes = 1;
     scene.mRootNode->mMeshes = new unsigned[1]{0};
     scene.mRootNode->mNumMeshes = 1;
@@ -192,14 +192,18 @@ Builder Mushroom()
     for (int i = 0; i < sides; ++i) {
         const int j = i + 1;
         // Stem (outward normals).
-        b.Triangle(ring(stemRadius, stemBottom, i), ring(stemRadius, stemBottom, j), ring(stemRadius * 0.8, stemTop, j));
-        b.Triangle(ring(stemRadius, stemBottom, i), ring(stemRadius * 0.8, stemTop, j), ring(stemRadius * 0.8, stemTop, i));
+        b.Triangle(ring(stemRadius, stemBottom, i), ring(stemRadius, stemBottom, j),
+                   ring(stemRadius * 0.8, stemTop, j));
+        b.Triangle(ring(stemRadius, stemBottom, i), ring(stemRadius * 0.8, stemTop, j),
+                   ring(stemRadius * 0.8, stemTop, i));
         // Underside of the cap, from the stem out to the rim, facing down.
         b.Triangle(ring(stemRadius * 0.8, stemTop - 5, i), ring(capRadius, capRim, j), ring(capRadius, capRim, i));
-        b.Triangle(ring(stemRadius * 0.8, stemTop - 5, i), ring(stemRadius * 0.8, stemTop - 5, j), ring(capRadius, capRim, j));
+        b.Triangle(ring(stemRadius * 0.8, stemTop - 5, i), ring(stemRadius * 0.8, stemTop - 5, j),
+                   ring(capRadius, capRim, j));
         // Cap: rim up to the shoulder, shoulder up to the top.
         b.Triangle(ring(capRadius, capRim, i), ring(capRadius, capRim, j), ring(capRadius * 0.75, capShoulder, j));
-        b.Triangle(ring(capRadius, capRim, i), ring(capRadius * 0.75, capShoulder, j), ring(capRadius * 0.75, capShoulder, i));
+        b.Triangle(ring(capRadius, capRim, i), ring(capRadius * 0.75, capShoulder, j),
+                   ring(capRadius * 0.75, capShoulder, i));
         b.Triangle(ring(capRadius * 0.75, capShoulder, i), ring(capRadius * 0.75, capShoulder, j), V{0, capTop, 0});
     }
     return b;
@@ -215,8 +219,8 @@ bool SaveImage(const QImage& image, const char* format, int quality, const std::
         return false;
     }
     std::string error;
-    if (!platform::writeFileAtomic(path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
-                                   &error)) {
+    if (!platform::writeFileAtomic(
+            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
@@ -329,9 +333,9 @@ bool WriteSong(const std::vector<Note>& notes, double seconds, const std::string
     std::memcpy(wav.data(), "RIFF", 4);
     put32(4, uint32_t(36 + frames * 2));
     std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);      // format chunk size
-    put16(20, 1);       // PCM
-    put16(22, 1);       // mono
+    put32(16, 16); // format chunk size
+    put16(20, 1);  // PCM
+    put16(22, 1);  // mono
     put32(24, rate);
     put32(28, rate * 2); // bytes a second
     put16(32, 2);        // bytes a frame

@@ -58,9 +58,8 @@ struct WindowRow {
 template <class T>
 std::function<platform::Form*(AppContext&, platform::FormSpec)> Factory()
 {
-    return [](AppContext& context, platform::FormSpec spec) -> platform::Form* {
-        return new T(context, std::move(spec));
-    };
+    return
+        [](AppContext& context, platform::FormSpec spec) -> platform::Form* { return new T(context, std::move(spec)); };
 }
 
 class WindowTable {

@@ -1,8 +1,8 @@
 #include "ca2d/windows/colors_form.h"
 
 #include "ca2d/colour_file.h"
-#include "platform/file_read.h"
 #include "platform/dialogs.h"
+#include "platform/file_read.h"
 #include "platform/qt/qt_services.h"
 
 #include <QEvent>
@@ -17,15 +17,13 @@ namespace ca2d {
 
 namespace {
 
-void SetHelpContext(QWidget* control, int context)
-{
-    control->setProperty("vyreHelpContext", context);
-}
+void SetHelpContext(QWidget* control, int context) { control->setProperty("vyreHelpContext", context); }
 
 } // namespace
 
 TColorsForm::TColorsForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* grid = new QGridLayout(body);
@@ -125,10 +123,7 @@ void TColorsForm::ShowPanels()
     paint(OverpopulatedPanel_, c.Overpopulated);
 }
 
-void TColorsForm::FormActivate()
-{
-    ShowPanels();
-}
+void TColorsForm::FormActivate() { ShowPanels(); }
 
 void TColorsForm::showEvent(QShowEvent* event)
 {
@@ -171,10 +166,7 @@ void TColorsForm::GrowingBtnClick() { ChooseColour(context_.options.settings.Gro
 void TColorsForm::FullBtnClick() { ChooseColour(context_.options.settings.FullColor); }
 void TColorsForm::OverpopulatedBtnClick() { ChooseColour(context_.options.settings.OverpopulatedColor); }
 
-void TColorsForm::DefaultsBtnClick()
-{
-    SetColours(DefaultCellColours);
-}
+void TColorsForm::DefaultsBtnClick() { SetColours(DefaultCellColours); }
 
 void TColorsForm::SaveBtnClick()
 {
@@ -187,7 +179,8 @@ void TColorsForm::ReloadBtnClick()
 {
     const platform::ReadProblem problem = platform::checkReadableFile(ColourFileName);
     if (problem == platform::ReadProblem::NotFound) {
-        services_.dialogs.show(platform::MessageKind::Information, "L_colors.clr File not found,loading default colors");
+        services_.dialogs.show(platform::MessageKind::Information,
+                               "L_colors.clr File not found,loading default colors");
         SetColours(DefaultCellColours);
         return;
     }
@@ -201,9 +194,6 @@ void TColorsForm::ReloadBtnClick()
     SetColours(*colours);
 }
 
-void TColorsForm::HelpBitBtnClick()
-{
-    OpenHelp(3000);
-}
+void TColorsForm::HelpBitBtnClick() { OpenHelp(3000); }
 
 } // namespace ca2d

@@ -56,7 +56,9 @@ void CellGridView::mousePressEvent(QMouseEvent* event)
 }
 
 TEditorForm::TEditorForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows)
-    : Form(std::move(spec), context.services), context_(context), windows_(windows)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      windows_(windows)
 {
     auto* body = new QWidget(this);
     auto* layout = new QGridLayout(body);
@@ -126,10 +128,7 @@ void TEditorForm::showEvent(QShowEvent* event)
     ShowGrid(); // the full colour may have changed
 }
 
-void TEditorForm::DrawGrid2SelectCell(int column, int row)
-{
-    ChangeArray(column, row);
-}
+void TEditorForm::DrawGrid2SelectCell(int column, int row) { ChangeArray(column, row); }
 
 void TEditorForm::ChangeArray(int column, int row)
 {
@@ -149,10 +148,7 @@ void TEditorForm::EditorClearCells()
     ShowGrid();
 }
 
-void TEditorForm::VyrEdResetBtnClick()
-{
-    EditorClearCells();
-}
+void TEditorForm::VyrEdResetBtnClick() { EditorClearCells(); }
 
 void TEditorForm::VyreEditorBtnClick()
 {

@@ -86,10 +86,7 @@ void TEditorPlacer::EditorPlacerOKClick()
     Finish(true);
 }
 
-void TEditorPlacer::CancelClick()
-{
-    Finish(false);
-}
+void TEditorPlacer::CancelClick() { Finish(false); }
 
 void TEditorPlacer::FormClose()
 {

@@ -1,10 +1,10 @@
 #include "ca2d/windows/register_windows.h"
 
 #include "app/windows/window_table.h"
-#include "ca2d/windows/vyre_form.h"
 #include "ca2d/windows/colors_form.h"
 #include "ca2d/windows/editor_form.h"
 #include "ca2d/windows/editor_placer.h"
+#include "ca2d/windows/vyre_form.h"
 
 namespace ca2d {
 

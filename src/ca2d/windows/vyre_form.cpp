@@ -27,10 +27,7 @@ namespace {
 constexpr int NormalPictureWidth = 391;
 constexpr int NormalPictureHeight = 241;
 
-std::string FileNameOf(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The file's name in double quotes, to open a message with.
 std::string Quoted(const std::string& path)
@@ -43,10 +40,7 @@ std::string Quoted(const std::string& path)
 
 } // namespace
 
-PictureView::PictureView(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PictureView::PictureView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PictureView::Show(const Picture* picture)
 {
@@ -67,13 +61,11 @@ void PictureView::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, image);
 }
 
-void PictureView::mouseDoubleClickEvent(QMouseEvent*)
-{
-    emit DoubleClicked();
-}
+void PictureView::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
 
 TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context),
+    : Form(std::move(spec), context.services),
+      context_(context),
       idle_(NormalPictureWidth, NormalPictureHeight, White)
 {
     auto* body = new QWidget(this);
@@ -137,10 +129,14 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     };
     QMenu* conway = PopupMenu1_->addMenu("Conway");
     conway->setObjectName("Conway1");
-    choiceActions_[Choice::Large] = action(conway, "LargeVyre", "Large Vyre Cells", nullptr, true, &TVyreForm::LargeVyreClick);
-    choiceActions_[Choice::Medium] = action(conway, "MediumVyre", "Small Vyre Cells", nullptr, true, &TVyreForm::MediumVyreClick);
-    choiceActions_[Choice::FullSmall] = action(conway, "FullSmall", "Full screen Large", nullptr, true, &TVyreForm::FullSmallClick);
-    choiceActions_[Choice::FullPixel] = action(conway, "FullPixel", "Full screen Small", nullptr, true, &TVyreForm::FullPixelClick);
+    choiceActions_[Choice::Large] =
+        action(conway, "LargeVyre", "Large Vyre Cells", nullptr, true, &TVyreForm::LargeVyreClick);
+    choiceActions_[Choice::Medium] =
+        action(conway, "MediumVyre", "Small Vyre Cells", nullptr, true, &TVyreForm::MediumVyreClick);
+    choiceActions_[Choice::FullSmall] =
+        action(conway, "FullSmall", "Full screen Large", nullptr, true, &TVyreForm::FullSmallClick);
+    choiceActions_[Choice::FullPixel] =
+        action(conway, "FullPixel", "Full screen Small", nullptr, true, &TVyreForm::FullPixelClick);
     choiceActions_[Choice::Pixels] =
         action(conway, "FullScreenPixels", "Full Screen Pixels", nullptr, true, &TVyreForm::FullScreenPixelsClick);
     conway->addSeparator();
@@ -158,13 +154,16 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     alien->addSeparator();
     choiceActions_[Choice::BriansBrain] =
         action(alien, "BriansBrain", "Brians Brain", nullptr, true, &TVyreForm::BriansBrainClick);
-    choiceActions_[Choice::StepOMatic] = action(alien, "StepChild", "Step O Matic", "Seeds", true, &TVyreForm::StepChildClick);
+    choiceActions_[Choice::StepOMatic] =
+        action(alien, "StepChild", "Step O Matic", "Seeds", true, &TVyreForm::StepChildClick);
     choiceActions_[Choice::Sporadic] = action(alien, "Sporadic", "Sporadic", nullptr, true, &TVyreForm::SporadicClick);
-    choiceActions_[Choice::HodgePodge] = action(alien, "HodgePodge", "HodgePodge", nullptr, true, &TVyreForm::HodgePodgeClick);
+    choiceActions_[Choice::HodgePodge] =
+        action(alien, "HodgePodge", "HodgePodge", nullptr, true, &TVyreForm::HodgePodgeClick);
     alien->addSeparator();
     choiceActions_[Choice::Fredkin] = action(alien, "Fredkin", "Fred's", "Fred runs", true, &TVyreForm::FredkinClick);
     choiceActions_[Choice::Kin] = action(alien, "kin", "kin", "Freds kin run", true, &TVyreForm::kinClick);
-    choiceActions_[Choice::Directed] = action(alien, "Directed", "Directed", "Directed runs", true, &TVyreForm::DirectedClick);
+    choiceActions_[Choice::Directed] =
+        action(alien, "Directed", "Directed", "Directed runs", true, &TVyreForm::DirectedClick);
     choiceActions_[Choice::Invasion] = action(alien, "Invasion", "Invasion", nullptr, true, &TVyreForm::InvasionClick);
 
     action(PopupMenu1_, "SaveImage1", "Save Image...", nullptr, false, &TVyreForm::SaveImage1Click);
@@ -239,10 +238,7 @@ void TVyreForm::EnableStartButtons(bool enabled)
     POLeviBtn_->setEnabled(enabled);
 }
 
-std::string TVyreForm::SaveFolder() const
-{
-    return context_.options.settings.PatternDir;
-}
+std::string TVyreForm::SaveFolder() const { return context_.options.settings.PatternDir; }
 
 void TVyreForm::POGeniBtnClick()
 {
@@ -293,15 +289,9 @@ void TVyreForm::POExBtnClick()
     EnableStartButtons(true);
 }
 
-void TVyreForm::StopVyre()
-{
-    RequestStop();
-}
+void TVyreForm::StopVyre() { RequestStop(); }
 
-void TVyreForm::RequestStop()
-{
-    Form::RequestStop();
-}
+void TVyreForm::RequestStop() { Form::RequestStop(); }
 
 int TVyreForm::ReadSlowDelay() const
 {
@@ -330,10 +320,7 @@ void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
     }
 }
 
-const Picture& TVyreForm::CurrentPicture() const
-{
-    return run_ ? run_->Image() : idle_;
-}
+const Picture& TVyreForm::CurrentPicture() const { return run_ ? run_->Image() : idle_; }
 
 bool TVyreForm::ReplacePicture(const Picture& picture)
 {
@@ -462,8 +449,7 @@ void TVyreForm::EndOfRun()
             return;
         std::string error;
         if (!WritePatternFile(*path, grid.Bytes(), &error))
-            services_.dialogs.show(platform::MessageKind::Error,
-                                   Quoted(*path) + " was not saved: " + error);
+            services_.dialogs.show(platform::MessageKind::Error, Quoted(*path) + " was not saved: " + error);
     };
     switch (spec.endOffer) {
     case EndOffer::StartAndEnd:
@@ -479,8 +465,7 @@ void TVyreForm::EndOfRun()
         }
         setWindowTitle("Cellular Vyre");
         break;
-    case EndOffer::Nothing:
-        break;
+    case EndOffer::Nothing: break;
     }
     POGeniBtn_->setText("Genesis");
     EnableStartButtons(true);
@@ -513,10 +498,7 @@ void TVyreForm::SaveImage1Click()
         ServeImageSave();
 }
 
-void TVyreForm::Image1DblClick()
-{
-    SaveImage1Click();
-}
+void TVyreForm::Image1DblClick() { SaveImage1Click(); }
 
 // --- hiding and closing -----------------------------------------------------
 

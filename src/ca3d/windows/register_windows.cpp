@@ -14,13 +14,12 @@ void RegisterCa3dWindows(app::WindowTable& table)
     const app::WindowTable* windows = &table;
     table.Add({.name = "Tavyre3dForm",
                .caption = "Vyre 3D Cells",
-               .create =
-                   [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                       auto* form = new Tavyre3dForm(context, std::move(spec));
-                       form->universesDialog = [windows] { return windows->Get<TaUniversesForm>("TaUniversesForm"); };
-                       form->filesBrowser = [windows] { return windows->Get<TVyreFilesForm>("TVyreFilesForm"); };
-                       return form;
-                   },
+               .create = [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   auto* form = new Tavyre3dForm(context, std::move(spec));
+                   form->universesDialog = [windows] { return windows->Get<TaUniversesForm>("TaUniversesForm"); };
+                   form->filesBrowser = [windows] { return windows->Get<TVyreFilesForm>("TVyreFilesForm"); };
+                   return form;
+               },
                .helpContext = 1800,
                .position = app::FormId::Vyre3dForm,
                .button = app::LauncherButton{"VyreBtn", 0, 34, "3D Cellular Vyre aka Conway's Vyre"},
@@ -38,12 +37,11 @@ void RegisterCa3dWindows(app::WindowTable& table)
                .runs = false});
     table.Add({.name = "TVyreFilesForm",
                .caption = "Vyre Files:  *.lif",
-               .create =
-                   [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                       auto* form = new TVyreFilesForm(context, std::move(spec));
-                       form->viewer = [windows] { return windows->Get<Tavyre3dForm>("Tavyre3dForm"); };
-                       return form;
-                   },
+               .create = [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
+                   auto* form = new TVyreFilesForm(context, std::move(spec));
+                   form->viewer = [windows] { return windows->Get<Tavyre3dForm>("Tavyre3dForm"); };
+                   return form;
+               },
                .helpContext = 2001,
                .position = app::FormId::VyreFilesForm,
                .button = std::nullopt,

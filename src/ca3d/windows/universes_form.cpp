@@ -10,14 +10,16 @@
 namespace ca3d {
 
 TaUniversesForm::TaUniversesForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
-    auto* label = new QLabel("Conway's Vyre is : 23/3  ( Location does NOT matter )\n"
-                             "2 or 3 cell neighbors retain vyre        / 3 neighbors create vyre\n"
-                             "3D: 345                                          / 5",
-                             body);
+    auto* label = new QLabel(
+        "Conway's Vyre is : 23/3  ( Location does NOT matter )\n"
+        "2 or 3 cell neighbors retain vyre        / 3 neighbors create vyre\n"
+        "3D: 345                                          / 5",
+        body);
     label->setObjectName("Label1");
     column->addWidget(label);
 

@@ -135,7 +135,9 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 } // namespace
 
 Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context), universe_(context.services.random)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      universe_(context.services.random)
 {
     // The rule table lives for the rest of the process with 27 flags a row,
     // so that a count of 26 can be ticked.
@@ -628,8 +630,8 @@ void Tavyre3dForm::DisplayPass()
         if (parsed.ok())
             limit = parsed.value;
     }
-    GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_,
-                  colours, limit, visible_);
+    GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_, colours,
+                  limit, visible_);
     view_.Fill(visible_, cellSize_);
     viewer_->update();
 }
@@ -798,28 +800,14 @@ void Tavyre3dForm::KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool keypad = modifiers & Qt::KeypadModifier;
     switch (key) {
-    case Qt::Key_Shift:
-        SetMode(MouseMode::Zoom);
-        break;
-    case Qt::Key_Control:
-        SetMode(MouseMode::PanXY);
-        break;
-    case Qt::Key_Alt:
-        SetMode(MouseMode::PanZ);
-        break;
-    case Qt::Key_F:
-        SetMode(MouseMode::Focus);
-        break;
-    case Qt::Key_L:
-        SetMode(MouseMode::Light);
-        break;
+    case Qt::Key_Shift: SetMode(MouseMode::Zoom); break;
+    case Qt::Key_Control: SetMode(MouseMode::PanXY); break;
+    case Qt::Key_Alt: SetMode(MouseMode::PanZ); break;
+    case Qt::Key_F: SetMode(MouseMode::Focus); break;
+    case Qt::Key_L: SetMode(MouseMode::Light); break;
     case Qt::Key_W:
-    case Qt::Key_F8:
-        SetMode(MouseMode::PickOne);
-        break;
-    case Qt::Key_G:
-        SetMode(MouseMode::PickRectangle);
-        break;
+    case Qt::Key_F8: SetMode(MouseMode::PickOne); break;
+    case Qt::Key_G: SetMode(MouseMode::PickRectangle); break;
     case Qt::Key_R:
     case Qt::Key_F3:
         if (MouseOverViewer())
@@ -827,9 +815,7 @@ void Tavyre3dForm::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Escape:
     case Qt::Key_Q:
-    case Qt::Key_F2:
-        close();
-        break;
+    case Qt::Key_F2: close(); break;
     case Qt::Key_6:
         if (keypad)
             SetMode(MouseMode::Focus);
@@ -843,8 +829,7 @@ void Tavyre3dForm::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (keypad)
             SetMode(MouseMode::Light);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -892,8 +877,7 @@ bool Tavyre3dForm::eventFilter(QObject* watched, QEvent* event)
                 SetMode(MouseMode::Rotate);
             return e->key() == Qt::Key_Alt;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return Form::eventFilter(watched, event);
@@ -950,9 +934,7 @@ void Tavyre3dForm::ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons)
     const double f = mainCam_->focalLength;
     const double d = mainCam_->DistanceToTarget();
     switch (mode_) {
-    case MouseMode::Rotate:
-        mainCam_->Orbit(dy, dx);
-        break;
+    case MouseMode::Rotate: mainCam_->Orbit(dy, dx); break;
     case MouseMode::Zoom: {
         const double nd = std::clamp(d * (1 - dy * 0.01), MinDistance, MaxDistance);
         mainCam_->SetDistanceToTarget(nd);
@@ -991,8 +973,7 @@ void Tavyre3dForm::ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons)
         light1_->diffuse = {level, level, level, 1};
         break;
     }
-    case MouseMode::PickOne:
-        break;
+    case MouseMode::PickOne: break;
     case MouseMode::PickRectangle:
         if (draggingRect_)
             pickRect_.setBottomRight(at);
@@ -1038,9 +1019,8 @@ void Tavyre3dForm::SavePicture()
     buffer.open(QIODevice::WriteOnly);
     std::string error;
     if (image.isNull() || !image.save(&buffer, "PNG") ||
-        !platform::writeFileAtomic(*chosen,
-                                   {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
-                                   &error))
+        !platform::writeFileAtomic(
+            *chosen, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
         services_.dialogs.show(platform::MessageKind::Error,
                                "The picture could not be saved: " + (error.empty() ? *chosen : error));
 }

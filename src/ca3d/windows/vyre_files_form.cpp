@@ -18,7 +18,8 @@ namespace ca3d {
 namespace fs = std::filesystem;
 
 TVyreFilesForm::TVyreFilesForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* columns = new QHBoxLayout(body);

@@ -53,7 +53,9 @@ std::optional<int32_t> ReadCount(const std::string& text, platform::DataErrorSin
 }
 
 FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const FarmControls& controls)
-    : Form(std::move(spec), context.services), context_(context), controls_(controls)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      controls_(controls)
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -87,9 +89,8 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     sizeLayout->setSpacing(0);
     sizes_ = new QButtonGroup(this);
     for (std::size_t i = 0; i < FarmSizes.size(); ++i) {
-        auto* item = new QRadioButton(QString::fromUtf8(FarmSizes[i].caption.data(),
-                                                        static_cast<int>(FarmSizes[i].caption.size())),
-                                      sizeGroup);
+        auto* item = new QRadioButton(
+            QString::fromUtf8(FarmSizes[i].caption.data(), static_cast<int>(FarmSizes[i].caption.size())), sizeGroup);
         item->setObjectName(QString(controls.sizeGroupName) + QString::number(i));
         sizes_->addButton(item, static_cast<int>(i));
         sizeLayout->addWidget(item);

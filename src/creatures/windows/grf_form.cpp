@@ -26,7 +26,20 @@ namespace creatures {
 namespace {
 
 enum Box {
-    GrassN, GrassE, GrassMP, GrassGE, GrassGMin, GrassGMax, RabbitN, RabbitE, RabbitMP, RabbitEM, FoxN, FoxE, FoxMP, FoxEM
+    GrassN,
+    GrassE,
+    GrassMP,
+    GrassGE,
+    GrassGMin,
+    GrassGMax,
+    RabbitN,
+    RabbitE,
+    RabbitMP,
+    RabbitEM,
+    FoxN,
+    FoxE,
+    FoxMP,
+    FoxEM
 };
 
 struct BoxInfo {
@@ -68,18 +81,12 @@ constexpr std::array<Group, 4> Groups{{
 const char* RefusalText(GrfRefusal refusal)
 {
     switch (refusal) {
-    case GrfRefusal::GrassCount:
-        return "Grass Number must not be negative";
-    case GrfRefusal::GrassMaxPercent:
-        return "Grass Max % must be a number above 0";
-    case GrfRefusal::RabbitCount:
-        return "Rabbits Number must not be negative";
-    case GrfRefusal::RabbitMaxPercent:
-        return "Rabbits Max % must be a number above 0";
-    case GrfRefusal::FoxCount:
-        return "Foxes Number must not be negative";
-    case GrfRefusal::FoxMaxPercent:
-        return "Foxes Max % must be a number above 0";
+    case GrfRefusal::GrassCount: return "Grass Number must not be negative";
+    case GrfRefusal::GrassMaxPercent: return "Grass Max % must be a number above 0";
+    case GrfRefusal::RabbitCount: return "Rabbits Number must not be negative";
+    case GrfRefusal::RabbitMaxPercent: return "Rabbits Max % must be a number above 0";
+    case GrfRefusal::FoxCount: return "Foxes Number must not be negative";
+    case GrfRefusal::FoxMaxPercent: return "Foxes Max % must be a number above 0";
     }
     return "";
 }
@@ -87,18 +94,12 @@ const char* RefusalText(GrfRefusal refusal)
 int RefusedBox(GrfRefusal refusal)
 {
     switch (refusal) {
-    case GrfRefusal::GrassCount:
-        return GrassN;
-    case GrfRefusal::GrassMaxPercent:
-        return GrassMP;
-    case GrfRefusal::RabbitCount:
-        return RabbitN;
-    case GrfRefusal::RabbitMaxPercent:
-        return RabbitMP;
-    case GrfRefusal::FoxCount:
-        return FoxN;
-    case GrfRefusal::FoxMaxPercent:
-        return FoxMP;
+    case GrfRefusal::GrassCount: return GrassN;
+    case GrfRefusal::GrassMaxPercent: return GrassMP;
+    case GrfRefusal::RabbitCount: return RabbitN;
+    case GrfRefusal::RabbitMaxPercent: return RabbitMP;
+    case GrfRefusal::FoxCount: return FoxN;
+    case GrfRefusal::FoxMaxPercent: return FoxMP;
     }
     return GrassN;
 }
@@ -106,7 +107,8 @@ int RefusedBox(GrfRefusal refusal)
 } // namespace
 
 TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);

@@ -11,7 +11,8 @@ constexpr int PlotHeight = 170;
 }
 
 TGSRShowForm::TGSRShowForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);

@@ -92,8 +92,8 @@ void PopulationPlot::paintEvent(QPaintEvent*)
         const QColor colour = platform::toQColor(colours_[static_cast<std::size_t>(k)]);
         p.fillRect(legendX, 4, 10, 10, colour);
         p.setPen(QColor(220, 220, 220));
-        const QString label = n ? QString("%1 %2").arg(names[k]).arg(samples_.back()[static_cast<std::size_t>(k)])
-                                : QString(names[k]);
+        const QString label =
+            n ? QString("%1 %2").arg(names[k]).arg(samples_.back()[static_cast<std::size_t>(k)]) : QString(names[k]);
         p.drawText(legendX + 13, 13, label);
         legendX += 14 + p.fontMetrics().horizontalAdvance(label) + 12;
     }

@@ -1,10 +1,10 @@
 #include "creatures/windows/register_windows.h"
 
 #include "app/windows/window_table.h"
+#include "creatures/windows/ants_form.h"
 #include "creatures/windows/grf_form.h"
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/termites_form.h"
-#include "creatures/windows/ants_form.h"
 #include "creatures/windows/torso_form.h"
 #include "creatures/windows/tree_form.h"
 

@@ -44,15 +44,15 @@ protected:
             p.drawEllipse(QRect(cx - w / 2, cy - h / 2, w, h));
         };
         const QColor skin(236, 200, 170), body(120, 150, 200), limb(150, 175, 215), joint(90, 110, 160);
-        part(75, 24, 30, 36, skin);            // head
-        part(75, 88, 54, 86, body);            // torso
+        part(75, 24, 30, 36, skin); // head
+        part(75, 88, 54, 86, body); // torso
         for (int side : {-1, 1}) {
-            part(75 + side * 38, 70, 16, 44, limb);  // upper arm
-            part(75 + side * 40, 96, 12, 12, joint); // elbow
-            part(75 + side * 42, 120, 13, 36, limb); // forearm
-            part(75 + side * 43, 144, 14, 16, skin); // hand
-            part(75 + side * 14, 158, 20, 50, limb); // thigh
-            part(75 + side * 15, 212, 16, 50, limb); // calf
+            part(75 + side * 38, 70, 16, 44, limb);   // upper arm
+            part(75 + side * 40, 96, 12, 12, joint);  // elbow
+            part(75 + side * 42, 120, 13, 36, limb);  // forearm
+            part(75 + side * 43, 144, 14, 16, skin);  // hand
+            part(75 + side * 14, 158, 20, 50, limb);  // thigh
+            part(75 + side * 15, 212, 16, 50, limb);  // calf
             part(75 + side * 19, 244, 24, 11, joint); // foot
         }
     }
@@ -66,17 +66,16 @@ struct TorsoBox {
 };
 
 constexpr TorsoBox TorsoBoxes[] = {
-    {"TorsoXEdit", "X", "16", ""},          {"TorsoYEdit", "Y", "8", ""},
-    {"TorsoZxEdit", "Zx", "30", ""},        {"TorsoZyEdit", "Zy", "30", ""},
-    {"TorsoiEdit", "i", "2", "Increase"},   {"TorsohEdit", "h", "22", ""},
-    {"TorsodEdit", "d", "0.0005", ""},      {"TorsorEdit", "r", "30", "Rate"},
-    {"TorsoFileName", "File", "Torso.FLW", ""},
+    {"TorsoXEdit", "X", "16", ""},     {"TorsoYEdit", "Y", "8", ""},         {"TorsoZxEdit", "Zx", "30", ""},
+    {"TorsoZyEdit", "Zy", "30", ""},   {"TorsoiEdit", "i", "2", "Increase"}, {"TorsohEdit", "h", "22", ""},
+    {"TorsodEdit", "d", "0.0005", ""}, {"TorsorEdit", "r", "30", "Rate"},    {"TorsoFileName", "File", "Torso.FLW", ""},
 };
 
 } // namespace
 
 TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("TorsoPages");

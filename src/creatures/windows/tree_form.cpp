@@ -34,7 +34,8 @@ QLabel* MakeLabel(const QString& text, const char* name, QWidget* parent)
 } // namespace
 
 TATreeForm::TATreeForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     setWindowTitle("ATreeForm");
     BuildScene();
@@ -67,9 +68,11 @@ TATreeForm::TATreeForm(app::AppContext& context, platform::FormSpec spec)
         buttons->addWidget(b);
         return b;
     };
-    connect(button("Add 5 Sprite Trees", "AddSpriteTreesBtn"), &QPushButton::clicked, this, [this] { AddSpriteTrees(5); });
+    connect(button("Add 5 Sprite Trees", "AddSpriteTreesBtn"), &QPushButton::clicked, this,
+            [this] { AddSpriteTrees(5); });
     connect(button("Tree Image", "TreeImageBtn"), &QPushButton::clicked, this, [this] { TreeImageClick(); });
-    connect(button("Add 5 3D Object Trees", "AddObjectTreesBtn"), &QPushButton::clicked, this, [this] { AddObjectTrees(5); });
+    connect(button("Add 5 3D Object Trees", "AddObjectTreesBtn"), &QPushButton::clicked, this,
+            [this] { AddObjectTrees(5); });
     connect(button("Clear All Trees", "ClearAllTreesBtn"), &QPushButton::clicked, this, [this] { ClearAllTrees(); });
     tree3dLabel_ = MakeLabel("0 3ds Tree", "Tree3dLabel", panel);
     treeSpriteLabel_ = MakeLabel("0 Sprite Tree", "TreeSpriteLabel", panel);

@@ -66,11 +66,11 @@ private:
 
     app::AppContext& context_;
     scene::Scene scene_;
-    scene::Node* walker_ = nullptr;   // DummyCube2
+    scene::Node* walker_ = nullptr;    // DummyCube2
     scene::Camera* camera2_ = nullptr; // first person
     scene::Camera* camera1_ = nullptr; // third person
     scene::Node* actor1_ = nullptr;
-    scene::Node* trees_ = nullptr;     // DummyCube1
+    scene::Node* trees_ = nullptr; // DummyCube1
     scene::Mesh* freeForm_ = nullptr;
     scene::Sprite* sprite1_ = nullptr;
     scene::Disk* disk1_ = nullptr;

@@ -138,7 +138,8 @@ private:
 } // namespace
 
 TAboutBoids::TAboutBoids(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -193,9 +194,7 @@ TAboutBoids::TAboutBoids(app::AppContext& context, platform::FormSpec spec)
 
     // The links open the program's own pages in the default browser.
     const auto openPage = [this](const char* page) {
-        return [this, page] {
-            services_.shell.open(context_.options.settings.ProgramDir + page, "", "", 1);
-        };
+        return [this, page] { services_.shell.open(context_.options.settings.ProgramDir + page, "", "", 1); };
     };
     auto* links = new QHBoxLayout();
     auto* link1 = new LinkLabel(openPage("help/plumex/index.html"), body);
@@ -251,8 +250,7 @@ std::string TAboutBoids::SystemSummary() const
         out << "Memory: " << FormatKilobytes(memory->totalKb) << ", " << FormatKilobytes(memory->availableKb)
             << " available (" << FormatMemoryLoad(*memory) << " in use)\n";
     out << "System: " << QSysInfo::prettyProductName().toStdString() << ", kernel "
-        << QSysInfo::kernelVersion().toStdString() << " (" << QSysInfo::currentCpuArchitecture().toStdString()
-        << ")\n";
+        << QSysInfo::kernelVersion().toStdString() << " (" << QSysInfo::currentCpuArchitecture().toStdString() << ")\n";
     std::string renderer = "not available";
     QOpenGLContext gl;
     QOffscreenSurface surface;

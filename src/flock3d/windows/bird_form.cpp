@@ -108,7 +108,9 @@ scene::Rgba Rgb(double r, double g, double b) { return {float(r), float(g), floa
 } // namespace
 
 TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context), flight_(context.services.random)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      flight_(context.services.random)
 {
     setObjectName("TAAABirdForm");
     BuildScene();
@@ -170,10 +172,7 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     SetBirdsDefault();
 }
 
-TAAABirdForm::~TAAABirdForm()
-{
-    StopFrames();
-}
+TAAABirdForm::~TAAABirdForm() { StopFrames(); }
 
 std::string TAAABirdForm::ProgramDir() const { return context_.options.settings.ProgramDir; }
 
@@ -308,9 +307,9 @@ void TAAABirdForm::FollowBird()
         return;
     }
     const int f = flight_.CurrentFlock;
-    const int count = f < static_cast<int>(birdMeshes_.size()) ? static_cast<int>(std::min(
-                                                                      birdMeshes_[f].size(), flight_.Flocks[f].Birds.size()))
-                                                                : 0;
+    const int count = f < static_cast<int>(birdMeshes_.size())
+                          ? static_cast<int>(std::min(birdMeshes_[f].size(), flight_.Flocks[f].Birds.size()))
+                          : 0;
     if (count == 0) {
         GLCamera1->target = GLDummyCube1;
         return;
@@ -535,8 +534,8 @@ void TAAABirdForm::SetPanelColour(QPushButton* panel, platform::Colour colour)
 
 void TAAABirdForm::SetAttackColour(bool active)
 {
-    SetPanelColour(AttackBtn, active ? static_cast<platform::Colour>(WingColorPanel->property("colour").toUInt())
-                                     : ButtonFace);
+    SetPanelColour(AttackBtn,
+                   active ? static_cast<platform::Colour>(WingColorPanel->property("colour").toUInt()) : ButtonFace);
 }
 
 void TAAABirdForm::BarChange(BirdControl control)
@@ -682,7 +681,8 @@ void TAAABirdForm::SetBirdsDefault()
         }
         flight_.TheHunter.Settings = hunter.Hunter;
         if (!modelMissing_) {
-            const std::string hunterModel = FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
+            const std::string hunterModel =
+                FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
             if (auto data = Model(hunterModel)) {
                 GLHunterBody = &scene_.root.Add<scene::Mesh>();
                 GLHunterBody->name = "GLHunterBody";

@@ -32,24 +32,29 @@ struct BarSpec {
     int min, max, design;
 };
 constexpr BarSpec BarSpecs[] = {
-    {"UpXTB", "Up X", -100, 100, 0},          {"UpYTB", "Up Y", -100, 100, 0},
-    {"UpZTB", "Up Z", -100, 100, 0},          {"DirectionXTB", "Direction X", -100, 100, 0},
-    {"DirectionYTB", "Direction Y", -100, 100, 0}, {"DirectionZTB", "Direction Z", -100, 100, 0},
-    {"PitchAngle", "Pitch", -180, 180, 0},     {"RollAngle", "Roll", -180, 180, 0},
+    {"UpXTB", "Up X", -100, 100, 0},
+    {"UpYTB", "Up Y", -100, 100, 0},
+    {"UpZTB", "Up Z", -100, 100, 0},
+    {"DirectionXTB", "Direction X", -100, 100, 0},
+    {"DirectionYTB", "Direction Y", -100, 100, 0},
+    {"DirectionZTB", "Direction Z", -100, 100, 0},
+    {"PitchAngle", "Pitch", -180, 180, 0},
+    {"RollAngle", "Roll", -180, 180, 0},
     {"DistanceBar", "Zoomer", 1, 400, 5},
 };
 // The display labels, in the order of the update.
-constexpr const char* DisplayNames[8] = {"UpXValue",    "UpYValue",  "UpZValue",  "PitchValue",
-                                         "RollValue",   "DirXValue", "DirYValue", "DirZValue"};
-constexpr const char* DisplayFormats[8] = {"%.4f Up X",  "%.4f Up Y", "%.4f Up Z",  "%.4f Pitch",
-                                           "%.4f Roll",  "%.4f Dir X", "%.4f Dir Y", "%.4f Dir Z"};
+constexpr const char* DisplayNames[8] = {"UpXValue",  "UpYValue",  "UpZValue",  "PitchValue",
+                                         "RollValue", "DirXValue", "DirYValue", "DirZValue"};
+constexpr const char* DisplayFormats[8] = {"%.4f Up X", "%.4f Up Y",  "%.4f Up Z",  "%.4f Pitch",
+                                           "%.4f Roll", "%.4f Dir X", "%.4f Dir Y", "%.4f Dir Z"};
 
 int RoundToBar(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
 
 TAAADemoForm::TAAADemoForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto& sky = scene_.root.Add<scene::SkyDome>();
     sky.name = "GLSkyDome1";
@@ -156,20 +161,15 @@ void TAAADemoForm::BarChange(Bar bar, int position)
         bird_->SetDirection(d);
         break;
     }
-    case Pitch:
-        bird_->SetPitchAngle(position);
-        break;
-    case Roll:
-        bird_->SetRollAngle(position);
-        break;
+    case Pitch: bird_->SetPitchAngle(position); break;
+    case Roll: bird_->SetRollAngle(position); break;
     case Distance: {
         const double d = camera_->DistanceToTarget();
         if (d > 0)
             camera_->position = camera_->position * (position / d);
         break;
     }
-    case BarCount:
-        break;
+    case BarCount: break;
     }
     viewer_->update();
 }

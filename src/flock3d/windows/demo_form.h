@@ -48,9 +48,9 @@ private:
 
     app::AppContext& context_;
     scene::Scene scene_;
-    scene::Mesh* bird_ = nullptr;      // GLBirdBody
-    scene::Dummy* dummy_ = nullptr;    // GLDummyCube1
-    scene::Camera* camera_ = nullptr;  // GLCamera1
+    scene::Mesh* bird_ = nullptr;     // GLBirdBody
+    scene::Dummy* dummy_ = nullptr;   // GLDummyCube1
+    scene::Camera* camera_ = nullptr; // GLCamera1
     scene::Viewer* viewer_ = nullptr;
     QSlider* bars_[BarCount] = {};
     QLabel* barLabels_[BarCount] = {};

@@ -47,7 +47,8 @@ std::string NameOnly(const std::string& path) { return fs::path(path).filename()
 } // namespace
 
 TFrenzyForm::TFrenzyForm(app::AppContext& context, platform::FormSpec spec)
-    : Form(std::move(spec), context.services), context_(context)
+    : Form(std::move(spec), context.services),
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* columns = new QHBoxLayout(body);
@@ -160,8 +161,8 @@ void TFrenzyForm::SetPanelColour(QPushButton* panel, platform::Colour colour)
 {
     panel->setProperty("colour", static_cast<uint>(colour));
     const QColor c = platform::toQColor(colour);
-    panel->setStyleSheet(QString("background-color: %1; color: %2;")
-                             .arg(c.name(), c.lightness() < 128 ? "white" : "black"));
+    panel->setStyleSheet(
+        QString("background-color: %1; color: %2;").arg(c.name(), c.lightness() < 128 ? "white" : "black"));
 }
 
 void TFrenzyForm::showEvent(QShowEvent* event)
@@ -304,8 +305,8 @@ void TFrenzyForm::BirdsColorPanelClick()
 
 void TFrenzyForm::HunterTextureBtnClick()
 {
-    const auto chosen = services_.dialogs.openFile({"Hunter Files", "Hunter Texture (*.bmp)|*.bmp", ProgramDir(),
-                                                    HunterTexEdit->text().toStdString(), "bmp"});
+    const auto chosen = services_.dialogs.openFile(
+        {"Hunter Files", "Hunter Texture (*.bmp)|*.bmp", ProgramDir(), HunterTexEdit->text().toStdString(), "bmp"});
     if (chosen)
         HunterTexEdit->setText(QString::fromStdString(NameOnly(*chosen)));
 }

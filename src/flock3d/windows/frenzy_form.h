@@ -41,8 +41,8 @@ protected:
     void showEvent(class QShowEvent* event) override;
 
 private:
-    void SyncList();   // list box -> the shared flock list
-    void ShowList();   // the shared flock list -> list box
+    void SyncList(); // list box -> the shared flock list
+    void ShowList(); // the shared flock list -> list box
     void SetPanelColour(QPushButton* panel, platform::Colour colour);
     std::string ProgramDir() const;
     void Message(const std::string& text);

@@ -47,10 +47,7 @@ Form::Form(FormSpec spec, const Services& services) : QMainWindow(nullptr), serv
     ensureHintFilter();
 }
 
-void Form::ReallyClose()
-{
-    close();
-}
+void Form::ReallyClose() { close(); }
 
 void Form::ShowForm()
 {
@@ -59,10 +56,7 @@ void Form::ShowForm()
     activateWindow();
 }
 
-void Form::OpenHelp(int context)
-{
-    services_.help.showContext(spec_.helpFile, context);
-}
+void Form::OpenHelp(int context) { services_.help.showContext(spec_.helpFile, context); }
 
 void Form::SetHint(QWidget* control, const QString& hint)
 {
@@ -70,10 +64,7 @@ void Form::SetHint(QWidget* control, const QString& hint)
     control->setToolTip(hint);
 }
 
-void Form::InstallHintHandler(HintHandler handler)
-{
-    hintHandler() = std::move(handler);
-}
+void Form::InstallHintHandler(HintHandler handler) { hintHandler() = std::move(handler); }
 
 void Form::ShowHintOf(QWidget* control)
 {

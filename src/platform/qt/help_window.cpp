@@ -18,10 +18,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window), browser_(new QTextBrows
     resize(560, 480);
 }
 
-void HelpWindow::showPage(const QString& path)
-{
-    browser_->setSource(QUrl::fromLocalFile(path));
-}
+void HelpWindow::showPage(const QString& path) { browser_->setSource(QUrl::fromLocalFile(path)); }
 
 void HelpWindow::showMissing(int context)
 {
@@ -30,9 +27,6 @@ void HelpWindow::showMissing(int context)
                           .arg(context));
 }
 
-QString HelpWindow::currentText() const
-{
-    return browser_->toPlainText();
-}
+QString HelpWindow::currentText() const { return browser_->toPlainText(); }
 
 } // namespace platform

@@ -14,20 +14,11 @@ ImageCanvas::ImageCanvas(int width, int height, Colour background)
     image_.fill(toQColor(background));
 }
 
-void ImageCanvas::setPen(Colour colour, int width)
-{
-    pen_ = QPen(toQColor(colour), width);
-}
+void ImageCanvas::setPen(Colour colour, int width) { pen_ = QPen(toQColor(colour), width); }
 
-void ImageCanvas::setBrush(Colour colour)
-{
-    brush_ = QBrush(toQColor(colour));
-}
+void ImageCanvas::setBrush(Colour colour) { brush_ = QBrush(toQColor(colour)); }
 
-void ImageCanvas::clearBrush()
-{
-    brush_ = Qt::NoBrush;
-}
+void ImageCanvas::clearBrush() { brush_ = Qt::NoBrush; }
 
 void ImageCanvas::fillRect(int left, int top, int right, int bottom)
 {
@@ -37,10 +28,7 @@ void ImageCanvas::fillRect(int left, int top, int right, int bottom)
     painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), brush_);
 }
 
-void ImageCanvas::moveTo(int x, int y)
-{
-    current_ = QPoint(x, y);
-}
+void ImageCanvas::moveTo(int x, int y) { current_ = QPoint(x, y); }
 
 void ImageCanvas::lineTo(int x, int y)
 {
@@ -93,9 +81,6 @@ void ImageCanvas::setPixel(int x, int y, Colour colour)
         image_.setPixel(x, y, toQColor(colour).rgb());
 }
 
-void ImageCanvas::setImage(const QImage& image)
-{
-    image_ = image.convertToFormat(QImage::Format_RGB32);
-}
+void ImageCanvas::setImage(const QImage& image) { image_ = image.convertToFormat(QImage::Format_RGB32); }
 
 } // namespace platform

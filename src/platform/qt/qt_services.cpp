@@ -19,10 +19,7 @@
 
 namespace platform {
 
-void QtPump::processPendingEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void QtPump::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 namespace {
 
@@ -42,8 +39,7 @@ QString startPath(const FileRequest& request)
 {
     if (request.name.empty())
         return qs(request.folder);
-    return qs(request.folder).isEmpty() ? qs(request.name)
-                                        : QDir(qs(request.folder)).filePath(qs(request.name));
+    return qs(request.folder).isEmpty() ? qs(request.name) : QDir(qs(request.folder)).filePath(qs(request.name));
 }
 
 } // namespace
@@ -95,8 +91,7 @@ std::optional<std::string> QtDialogs::openFile(const FileRequest& request)
 
 std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), qs(request.title), startPath(request),
-                       qtFilter(request.filter));
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.title), startPath(request), qtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(qs(request.defaultExtension));
     if (!request.name.empty())
@@ -117,17 +112,14 @@ std::optional<uint32_t> QtDialogs::chooseColour(uint32_t initial, bool full)
     return fromQColor(dialog.selectedColor());
 }
 
-QtHelp::~QtHelp()
-{
-    delete window_.data();
-}
+QtHelp::~QtHelp() { delete window_.data(); }
 
 QString QtHelp::pageFor(const std::string& helpFile, int context) const
 {
     QString name = QFileInfo(qs(helpFile)).completeBaseName().toLower();
     const QDir folder(qs(programDir_) + "help/" + name);
-    const QString page = folder.filePath(context == 0 ? QStringLiteral("index.html")
-                                                      : QString::number(context) + ".html");
+    const QString page =
+        folder.filePath(context == 0 ? QStringLiteral("index.html") : QString::number(context) + ".html");
     return QFileInfo::exists(page) ? page : QString();
 }
 
@@ -144,15 +136,13 @@ void QtHelp::showContext(const std::string& helpFile, int context)
     window_->raise();
 }
 
-void QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder,
-                   int)
+void QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder, int)
 {
     // Never through a shell command line: a program starts with its arguments
     // as a list, anything else opens with the desktop's default program.
     const QFileInfo info(qs(file));
     if (info.isExecutable() && info.isFile()) {
-        QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)),
-                                qs(folder));
+        QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)), qs(folder));
         return;
     }
     QString path = qs(file);
@@ -161,10 +151,7 @@ void QtShell::open(const std::string& file, const std::string& parameters, const
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool QtSound::available()
-{
-    return !QMediaDevices::audioOutputs().isEmpty();
-}
+bool QtSound::available() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 bool QtSound::play(const std::string& wavPath)
 {

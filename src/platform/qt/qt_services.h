@@ -22,13 +22,10 @@ class QWidget;
 
 namespace platform {
 
-
-
 inline QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 inline Colour fromQColor(const QColor& c)
 {
-    return makeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-                      static_cast<uint8_t>(c.blue()));
+    return makeColour(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
 }
 
 inline QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -65,8 +62,7 @@ private:
 
 class QtShell final : public Shell {
 public:
-    void open(const std::string& file, const std::string& parameters, const std::string& folder,
-              int showMode) override;
+    void open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override;
 };
 
 class QtSound final : public Sound {

@@ -396,11 +396,8 @@ std::shared_ptr<const MeshData> Renderer::ShapeFor(const Node& node, Mat4& shape
         shapeScale = Mat4::Scaling({d.outerRadius, d.outerRadius, 1});
         return mesh;
     }
-    case NodeKind::Mesh:
-        shapeScale = node.ShapeMatrix();
-        return static_cast<const Mesh&>(node).data;
-    default:
-        return nullptr;
+    case NodeKind::Mesh: shapeScale = node.ShapeMatrix(); return static_cast<const Mesh&>(node).data;
+    default: return nullptr;
     }
 }
 
@@ -410,9 +407,7 @@ void Renderer::DrawNode(const Node& node, const Mat4& parent, const Camera& came
         return;
     const Mat4 model = parent * node.LocalMatrix();
     switch (node.Kind()) {
-    case NodeKind::CubeBatch:
-        DrawBatch(static_cast<const CubeBatch&>(node), model);
-        break;
+    case NodeKind::CubeBatch: DrawBatch(static_cast<const CubeBatch&>(node), model); break;
     case NodeKind::Sprite: {
         const double depth = -view.TransformPoint(model.TransformPoint({0, 0, 0})).z;
         blended_.push_back({&node, model, depth});
@@ -474,8 +469,7 @@ void Renderer::DrawNode(const Node& node, const Mat4& parent, const Camera& came
         DrawNode(*child, model, camera, view);
 }
 
-void Renderer::DrawSky(const SkyDome& sky, const Mat4& view, const Mat4& projection, double nearPlane,
-                       double farPlane)
+void Renderer::DrawSky(const SkyDome& sky, const Mat4& view, const Mat4& projection, double nearPlane, double farPlane)
 {
     // A sphere of coloured bands around the eye, drawn behind everything.
     std::vector<float> v;
@@ -625,7 +619,8 @@ void Renderer::Render(const Scene& scene, const Camera& camera, int width, int h
         diffuse = scene.light->diffuse;
         specular = scene.light->specular;
     }
-    glUniform3f(glGetUniformLocation(litProgram_, "uLightPos"), float(lightPos.x), float(lightPos.y), float(lightPos.z));
+    glUniform3f(glGetUniformLocation(litProgram_, "uLightPos"), float(lightPos.x), float(lightPos.y),
+                float(lightPos.z));
     glUniform4f(glGetUniformLocation(litProgram_, "uLightAmbient"), ambient.r, ambient.g, ambient.b, 1);
     glUniform4f(glGetUniformLocation(litProgram_, "uLightDiffuse"), diffuse.r, diffuse.g, diffuse.b, 1);
     glUniform4f(glGetUniformLocation(litProgram_, "uLightSpecular"), specular.r, specular.g, specular.b, 1);

@@ -17,8 +17,7 @@ void SetDefaultSurfaceFormat()
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-Viewer::Viewer(Scene& scene, Camera& camera, QWidget* parent)
-    : QOpenGLWidget(parent), scene_(scene), camera_(&camera)
+Viewer::Viewer(Scene& scene, Camera& camera, QWidget* parent) : QOpenGLWidget(parent), scene_(scene), camera_(&camera)
 {
     QSurfaceFormat format;
     format.setVersion(3, 3);

@@ -14,10 +14,9 @@ namespace shell {
 const QStringList& TSplashScreen::Titles()
 {
     // The splash is shared by a family of programs; this one always shows entry 5.
-    static const QStringList titles{
-        "Aeon",   "Brood",  "Cinder", "Drift",  "Ember",  "Vyre",  "Fathom",
-        "Glimmer", "Hive",  "Ion",    "Jetsam", "Kelp",   "Lumen", "Murmur",
-        "Nimbus", "Orrery", "Pulse",  "Quill",  "Rime"};
+    static const QStringList titles{"Aeon",    "Brood",  "Cinder", "Drift",  "Ember", "Vyre",  "Fathom",
+                                    "Glimmer", "Hive",   "Ion",    "Jetsam", "Kelp",  "Lumen", "Murmur",
+                                    "Nimbus",  "Orrery", "Pulse",  "Quill",  "Rime"};
     return titles;
 }
 
@@ -73,10 +72,7 @@ void TSplashScreen::Timer1Timer()
     close();
 }
 
-void TSplashScreen::mousePressEvent(QMouseEvent*)
-{
-    Timer1Timer();
-}
+void TSplashScreen::mousePressEvent(QMouseEvent*) { Timer1Timer(); }
 
 void TSplashScreen::paintEvent(QPaintEvent*)
 {

@@ -25,15 +25,10 @@ void RegisterAllWindows(app::WindowTable& table)
     ca3d::RegisterCa3dWindows(table);
 }
 
-VyreApp::VyreApp(std::string programDir, const platform::Services& services)
-    : context(std::move(programDir), services)
-{
-}
+VyreApp::VyreApp(std::string programDir, const platform::Services& services) : context(std::move(programDir), services)
+{}
 
-VyreApp::~VyreApp()
-{
-    windows.DestroyAll();
-}
+VyreApp::~VyreApp() { windows.DestroyAll(); }
 
 void VyreApp::Start()
 {
@@ -43,9 +38,6 @@ void VyreApp::Start()
     Launcher()->show();
 }
 
-TVyreMainForm* VyreApp::Launcher() const
-{
-    return windows.Get<TVyreMainForm>("TVyreMainForm");
-}
+TVyreMainForm* VyreApp::Launcher() const { return windows.Get<TVyreMainForm>("TVyreMainForm"); }
 
 } // namespace shell

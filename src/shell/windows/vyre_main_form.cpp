@@ -25,12 +25,13 @@ constexpr int HintBarHeight = 25;
 } // namespace
 
 TVyreMainForm::TVyreMainForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows)
-    : Form(std::move(spec), context.services), context_(context), windows_(windows)
+    : Form(std::move(spec), context.services),
+      context_(context),
+      windows_(windows)
 {
     // Fixed single border with a system menu and a minimise box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     BuildMenu();
     BuildButtons();
     FormCreate();
@@ -164,15 +165,9 @@ void TVyreMainForm::FormShow()
     InstallHintHandler([this](const QString& hint) { ShowHint(hint); });
 }
 
-void TVyreMainForm::ShowHint(const QString& hint)
-{
-    VyreHints_->setText(hint);
-}
+void TVyreMainForm::ShowHint(const QString& hint) { VyreHints_->setText(hint); }
 
-QString TVyreMainForm::HintText() const
-{
-    return VyreHints_->text();
-}
+QString TVyreMainForm::HintText() const { return VyreHints_->text(); }
 
 void TVyreMainForm::ShowWindow(const std::string& name)
 {
@@ -184,10 +179,7 @@ void TVyreMainForm::FishClick() {}
 void TVyreMainForm::ToolsBtnClick() {}
 void TVyreMainForm::HelpBtnClick() { OpenHelp(0); }
 
-void TVyreMainForm::Pump()
-{
-    services_.pump.processPendingEvents();
-}
+void TVyreMainForm::Pump() { services_.pump.processPendingEvents(); }
 
 void TVyreMainForm::ExitBtnClick()
 {

@@ -84,8 +84,8 @@ TEST_F(Ca2dWindowsTest, DefaultsThenSaveWritesTheSixteenBytes)
     click(colors, "DefaultsBtn");
     EXPECT_EQ(settings().FullColor, 0x008000u);
     click(colors, "SaveBtn");
-    EXPECT_EQ(readAll(ColourFileName), (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00,
-                                                             0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(readAll(ColourFileName), (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80,
+                                                             0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(Ca2dWindowsTest, LoadTakesTheFileOrTheDefaultsAndNeverHalfASet)
@@ -159,9 +159,8 @@ TEST_F(Ca2dWindowsTest, SmallTargetAsksThePlacerAndKeepsTheFixedPlacement)
     // Cancel writes nothing.
     std::filesystem::remove(path);
     fakes.dialogs.saveAnswers = {path};
-    QTimer::singleShot(0, [this] {
-        table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("CancelBtn")->click();
-    });
+    QTimer::singleShot(
+        0, [this] { table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("CancelBtn")->click(); });
     click(editor, "VyrEdSaveBtn");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -172,9 +171,8 @@ TEST_F(Ca2dWindowsTest, PixelsTargetSavesThePictureAndShowsItInTheIdleCellularWi
     choose("TargetPixels");
     const std::string path = (dir / "out.bmp").string();
     fakes.dialogs.saveAnswers = {path};
-    QTimer::singleShot(0, [this] {
-        table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("EditorPlacerOK")->click();
-    });
+    QTimer::singleShot(
+        0, [this] { table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("EditorPlacerOK")->click(); });
     click(editor, "VyrEdSaveBtn");
     const auto saved = LoadBmpFile(path);
     ASSERT_TRUE(saved);

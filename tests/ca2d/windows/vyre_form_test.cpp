@@ -93,8 +93,8 @@ TEST_F(VyreFormTest, MenuChoicesAreExclusiveAndEdgeModesToggle)
     action("LargeVyre")->trigger(); // a second click keeps it ticked
     EXPECT_EQ(form->Selection(), Choice::Large);
     int ticked = 0;
-    for (const char* name : {"LargeVyre", "MediumVyre", "FullSmall", "FullPixel", "FullScreenPixels", "Fredkin",
-                             "kin", "Directed", "Invasion", "StepChild", "BriansBrain", "Sporadic", "HodgePodge"})
+    for (const char* name : {"LargeVyre", "MediumVyre", "FullSmall", "FullPixel", "FullScreenPixels", "Fredkin", "kin",
+                             "Directed", "Invasion", "StepChild", "BriansBrain", "Sporadic", "HodgePodge"})
         ticked += action(name)->isChecked();
     EXPECT_EQ(ticked, 1);
 

@@ -44,8 +44,10 @@ protected:
         context->options.settings.MaxRandomCells3D() = 1000;
         context->ruleTable = std::make_unique<RuleTable>(26);
         viewer = std::make_unique<Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
-        rules = std::make_unique<TaUniversesForm>(*context, platform::FormSpec{"3D Universe Rules", nullptr, nullptr, 1856});
-        browser = std::make_unique<TVyreFilesForm>(*context, platform::FormSpec{"Vyre Files:  *.lif", nullptr, nullptr, 2001});
+        rules = std::make_unique<TaUniversesForm>(*context,
+                                                  platform::FormSpec{"3D Universe Rules", nullptr, nullptr, 1856});
+        browser = std::make_unique<TVyreFilesForm>(*context,
+                                                   platform::FormSpec{"Vyre Files:  *.lif", nullptr, nullptr, 2001});
         viewer->universesDialog = [this] { return rules.get(); };
         viewer->filesBrowser = [this] { return browser.get(); };
         browser->viewer = [this] { return viewer.get(); };
@@ -84,7 +86,10 @@ protected:
         platform::readWholeFile(path, bytes);
         return bytes;
     }
-    static std::size_t At(int i, int j, int k, int s = 10) { return (std::size_t(i) * s + std::size_t(j)) * s + std::size_t(k); }
+    static std::size_t At(int i, int j, int k, int s = 10)
+    {
+        return (std::size_t(i) * s + std::size_t(j)) * s + std::size_t(k);
+    }
     int ShownCubes() const { return viewer->SceneViewer()->CountIn(-1e6, -1e6, 1e6, 1e6); }
 
     testing_support::FakeServices fakes;

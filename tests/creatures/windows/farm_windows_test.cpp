@@ -110,7 +110,9 @@ TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
         const char* text;
         int position;
     };
-    const Case cases[] = {{"TermitesEdit", "12a", 3}, {"TermChipEdit", "", 1}, {"TermitesPerEdit", "-20", 1},
+    const Case cases[] = {{"TermitesEdit", "12a", 3},
+                          {"TermChipEdit", "", 1},
+                          {"TermitesPerEdit", "-20", 1},
                           {"TermChipPerEdit", " -1", 2}};
     for (const Case& c : cases) {
         fakes.dialogs.messages.clear();

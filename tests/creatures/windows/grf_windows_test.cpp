@@ -73,7 +73,8 @@ TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
     const std::size_t generations = show->Plot().Generations();
     EXPECT_EQ(generations, 10u);
     const auto& last = show->Plot().Sample(generations - 1);
-    EXPECT_EQ(show->windowTitle(), QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last[0]).arg(last[1]).arg(last[2]));
+    EXPECT_EQ(show->windowTitle(),
+              QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last[0]).arg(last[1]).arg(last[2]));
     EXPECT_FALSE(okEnabled()) << "OK waits for Close or a left click on the world";
     const QImage picture = show->findChild<PictureBox*>("Image1")->image();
     EXPECT_EQ(picture.size(), QSize(4 * 98 + 1, 4 * 60 + 1));
@@ -216,9 +217,9 @@ protected:
 TEST_F(TorsoWindow, BoxesHoldTheirDefaultsAndOKDrawsNoiseUntilCancel)
 {
     const std::pair<const char*, const char*> defaults[] = {
-        {"TorsoXEdit", "16"}, {"TorsoYEdit", "8"},  {"TorsoZxEdit", "30"},     {"TorsoZyEdit", "30"},
-        {"TorsoiEdit", "2"},  {"TorsohEdit", "22"}, {"TorsodEdit", "0.0005"}, {"TorsorEdit", "30"},
-        {"TorsoFileName", "Torso.FLW"}};
+        {"TorsoXEdit", "16"},     {"TorsoYEdit", "8"},  {"TorsoZxEdit", "30"},
+        {"TorsoZyEdit", "30"},    {"TorsoiEdit", "2"},  {"TorsohEdit", "22"},
+        {"TorsodEdit", "0.0005"}, {"TorsorEdit", "30"}, {"TorsoFileName", "Torso.FLW"}};
     for (auto [name, text] : defaults)
         EXPECT_EQ(form->findChild<QLineEdit*>(name)->text(), text) << name;
     auto* tabs = form->findChild<QTabWidget*>("TorsoPages");

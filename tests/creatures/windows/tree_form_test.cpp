@@ -34,10 +34,7 @@ protected:
         TempFolderTest::TearDown();
     }
     void WithMedia() { std::filesystem::copy(std::string(VYRE_ASSETS) + "/media", dir / "media"); }
-    void Create()
-    {
-        form = std::make_unique<TATreeForm>(*context, platform::FormSpec{"Tree", nullptr, nullptr, 9900});
-    }
+    void Create() { form = std::make_unique<TATreeForm>(*context, platform::FormSpec{"Tree", nullptr, nullptr, 9900}); }
     QString Label(const char* name) const { return form->findChild<QLabel*>(name)->text(); }
     void Click(const char* name) { QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton); }
 

@@ -46,7 +46,10 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QString Text(const char* name) const { return find<QLabel>(demo ? (QObject*)demo.get() : about.get(), name)->text(); }
+    QString Text(const char* name) const
+    {
+        return find<QLabel>(demo ? (QObject*)demo.get() : about.get(), name)->text();
+    }
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
@@ -61,9 +64,10 @@ TEST_F(DemoAndAbout, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
     EXPECT_TRUE(fakes.dialogs.messages.empty());
     EXPECT_TRUE(demo->Bird().data);
     demo->show();
-    const char* names[8] = {"UpXValue", "UpYValue", "UpZValue", "PitchValue", "RollValue", "DirXValue", "DirYValue", "DirZValue"};
-    const char* expected[8] = {"0.0000 Up X",  "0.0000 Up Y",  "1.0000 Up Z",  "0.0000 Pitch",
-                               "0.0000 Roll",  "0.0000 Dir X", "1.0000 Dir Y", "0.0000 Dir Z"};
+    const char* names[8] = {"UpXValue",  "UpYValue",  "UpZValue",  "PitchValue",
+                            "RollValue", "DirXValue", "DirYValue", "DirZValue"};
+    const char* expected[8] = {"0.0000 Up X", "0.0000 Up Y",  "1.0000 Up Z",  "0.0000 Pitch",
+                               "0.0000 Roll", "0.0000 Dir X", "1.0000 Dir Y", "0.0000 Dir Z"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Text(names[i]), expected[i]);
     EXPECT_EQ(find<QSlider>(demo.get(), "UpZTB")->value(), 100);

@@ -49,8 +49,8 @@ protected:
     }
     void MakeBird(bool show = true)
     {
-        bird = std::make_unique<TAAABirdForm>(*context, platform::FormSpec{"Birds 3D", nullptr, nullptr, 8000,
-                                                                          "Plumex.hlp"});
+        bird = std::make_unique<TAAABirdForm>(*context,
+                                              platform::FormSpec{"Birds 3D", nullptr, nullptr, 8000, "Plumex.hlp"});
         if (show) {
             bird->show();
             QApplication::processEvents();
@@ -58,8 +58,8 @@ protected:
     }
     void MakeFrenzy()
     {
-        frenzy = std::make_unique<TFrenzyForm>(*context, platform::FormSpec{"Frenzy", nullptr, nullptr, 8100,
-                                                                           "Plumex.hlp"});
+        frenzy =
+            std::make_unique<TFrenzyForm>(*context, platform::FormSpec{"Frenzy", nullptr, nullptr, 8100, "Plumex.hlp"});
     }
     template <class T>
     T* find(QWidget* window, const char* name) const

@@ -15,9 +15,9 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
-#include <fstream>
 
 namespace fs = std::filesystem;
 using app::FormId;
@@ -127,17 +127,28 @@ TEST_F(LauncherTest, EveryButtonAndMenuEntryShowsItsWindow)
         bool isMenu;
         const char* window; // null: does nothing
     } cases[] = {
-        {"VyreBtn", false, "Tavyre3dForm"},       {"VyreEditorBtn", false, "TEditorForm"},
-        {"VyreColorChoiceBtn", false, "TColorsForm"}, {"TermitesBtn", false, "TTermitesForm"},
-        {"AntsBtn", false, "TAntsForm"},         {"GRFBtn", false, "TGRFForm"},
-        {"Birds", false, "TAAABirdForm"},        {"Fish", false, nullptr},
-        {"TorsoBtn", false, "TDXTorsoForm"},     {"ToolsBtn", false, nullptr},
-        {"AboutBtn", false, "TAboutBoids"},      {"Vyre1", true, "TVyreForm"},
-        {"Edit1", true, "TEditorForm"},          {"Colors1", true, "TColorsForm"},
-        {"Mite1", true, "TTermitesForm"},        {"Ant1", true, "TAntsForm"},
-        {"GRF1", true, "TGRFForm"},              {"Bird1", true, "TBirdDXForm"},
-        {"Fish1", true, nullptr},                {"Bod1", true, "TDXTorsoForm"},
-        {"Tools1", true, "TATreeForm"},          {"About1", true, "TAboutBoids"},
+        {"VyreBtn", false, "Tavyre3dForm"},
+        {"VyreEditorBtn", false, "TEditorForm"},
+        {"VyreColorChoiceBtn", false, "TColorsForm"},
+        {"TermitesBtn", false, "TTermitesForm"},
+        {"AntsBtn", false, "TAntsForm"},
+        {"GRFBtn", false, "TGRFForm"},
+        {"Birds", false, "TAAABirdForm"},
+        {"Fish", false, nullptr},
+        {"TorsoBtn", false, "TDXTorsoForm"},
+        {"ToolsBtn", false, nullptr},
+        {"AboutBtn", false, "TAboutBoids"},
+        {"Vyre1", true, "TVyreForm"},
+        {"Edit1", true, "TEditorForm"},
+        {"Colors1", true, "TColorsForm"},
+        {"Mite1", true, "TTermitesForm"},
+        {"Ant1", true, "TAntsForm"},
+        {"GRF1", true, "TGRFForm"},
+        {"Bird1", true, "TBirdDXForm"},
+        {"Fish1", true, nullptr},
+        {"Bod1", true, "TDXTorsoForm"},
+        {"Tools1", true, "TATreeForm"},
+        {"About1", true, "TAboutBoids"},
     };
     for (const Case& c : cases) {
         for (QWidget* w : visibleWindows())
@@ -171,9 +182,10 @@ TEST_F(LauncherTest, ButtonsHaveTheirPlacesAndHintsReachTheHintBar)
 {
     shell::VyreApp& vyre = start();
     const std::pair<const char*, int> places[] = {
-        {"VyreBtn", 0},   {"VyreEditorBtn", 34}, {"VyreColorChoiceBtn", 66}, {"TermitesBtn", 100},
-        {"AntsBtn", 130}, {"GRFBtn", 162},       {"Birds", 196},              {"Fish", 228},
-        {"TorsoBtn", 260}, {"ToolsBtn", 294},    {"HelpBtn", 332},            {"AboutBtn", 364},
+        {"VyreBtn", 0},       {"VyreEditorBtn", 34}, {"VyreColorChoiceBtn", 66},
+        {"TermitesBtn", 100}, {"AntsBtn", 130},      {"GRFBtn", 162},
+        {"Birds", 196},       {"Fish", 228},         {"TorsoBtn", 260},
+        {"ToolsBtn", 294},    {"HelpBtn", 332},      {"AboutBtn", 364},
         {"ExitBtn", 394}};
     for (auto [name, x] : places) {
         auto* button = vyre.Launcher()->findChild<QToolButton*>(name);
