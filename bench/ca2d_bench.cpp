@@ -3,6 +3,8 @@
 #include "ca2d/conway.h"
 #include "platform/random.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -180,41 +182,6 @@ ALIEN(hodgepodge_on, HodgePodgeOn);
 #undef ALIEN
 
 // Keeps each run's time per iteration and its cell count for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Figure {
-        double seconds = 0;
-        double cells = 0;
-    };
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            Figure figure;
-            // Processor time: steadier than the clock on a machine others share.
-            figure.seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            if (auto found = run.counters.find("cells"); found != run.counters.end())
-                figure.cells = found->second.value;
-            figures[run.benchmark_name()] = figure;
-        }
-    }
-    std::map<std::string, Figure> figures;
-};
-
-void PrintRatio(const RatioReporter& reporter, const std::string& top, const std::string& base, bool perCell,
-                const char* goal)
-{
-    const auto t = reporter.figures.find(top);
-    const auto b = reporter.figures.find(base);
-    if (t == reporter.figures.end() || b == reporter.figures.end() || b->second.seconds <= 0)
-        return;
-    double ratio = t->second.seconds / b->second.seconds;
-    if (perCell && t->second.cells > 0 && b->second.cells > 0)
-        ratio *= b->second.cells / t->second.cells;
-    std::printf("%-34s / %-28s = %7.3f  %s\n", top.c_str(), base.c_str(), ratio, goal);
-}
 
 } // namespace
 
@@ -223,17 +190,29 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nRatios within this run:\n");
-    PrintRatio(reporter, "BM_PixelGeneration/full", "BM_CopyPicture", false, "(goal <= 30)");
-    PrintRatio(reporter, "BM_PixelGeneration/glider", "BM_PixelGeneration/full", false, "(goal <= 0.05)");
-    PrintRatio(reporter, "BM_StepPaint", "BM_Step", false, "(goal <= 2)");
+    const auto ratio = [&](const std::string& top, const std::string& base, const char* goal) {
+        bench_support::PrintRatio(top, reporter.Figure(top), base, reporter.Figure(base), goal);
+    };
+    // Processor time per cell, where a run counts its cells.
+    const auto perCell = [&](const std::string& name) -> std::optional<double> {
+        const auto seconds = reporter.Figure(name);
+        const auto cells = reporter.Figure(name, "cells");
+        if (seconds && cells && *cells > 0)
+            return *seconds / *cells;
+        return seconds;
+    };
+    ratio("BM_PixelGeneration/full", "BM_CopyPicture", "(goal <= 30)");
+    ratio("BM_PixelGeneration/glider", "BM_PixelGeneration/full", "(goal <= 0.05)");
+    ratio("BM_StepPaint", "BM_Step", "(goal <= 2)");
     std::printf("each alien step with its painting, per cell, against Conway's step:\n");
     for (const char* name : {"fred_off", "fred_on", "directed_off", "directed_on", "invasion_off", "invasion_on",
                              "kin_off", "kin_on", "brain_off", "brain_on", "seeds_off", "seeds_on", "sporadic_off",
                              "sporadic_on", "hodgepodge_off", "hodgepodge_on"})
-        PrintRatio(reporter, std::string("BM_MemberStep/") + name, "BM_Step", true, "");
+        bench_support::PrintRatio(std::string("BM_MemberStep/") + name, perCell(std::string("BM_MemberStep/") + name),
+                                  "BM_Step", perCell("BM_Step"), "");
     return 0;
 }

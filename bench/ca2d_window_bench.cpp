@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 #include "platform/qt/qt_services.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -28,35 +30,12 @@
 
 namespace {
 
+using bench_support::FixedSeedRandom;
+using bench_support::NoDataErrors;
+using bench_support::NoDialogs;
+
 constexpr int Generations = 2000;
 constexpr uint64_t SoupSeed = 20261215;
-
-// Random starts reseed to the same soup every time.
-class FixedSeedRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override { inner_.seed(SoupSeed); }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    platform::FastRandom inner_;
-};
-
-// Answers the end-of-run questions with No; nothing else is asked.
-class NoDialogs final : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageRequest&) override { return platform::Answer::Ok; }
-    bool question(const std::string&) override { return false; }
-    std::optional<std::string> openFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<uint32_t> chooseColour(uint32_t, bool) override { return std::nullopt; }
-};
-
-class NoDataErrors final : public platform::DataErrorSink {
-public:
-    void reportDataError(const std::string&, int) override {}
-};
 
 // The window's pump: Qt's, and a stop request once the run has done its
 // generations (the window pumps twice a generation).
@@ -86,7 +65,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random;
+    FixedSeedRandom random{SoupSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -115,7 +94,7 @@ BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)-
 
 void BM_EngineFullPixelSoup(benchmark::State& state)
 {
-    FixedSeedRandom random;
+    FixedSeedRandom random{SoupSeed};
     int64_t generations = 0;
     for (auto _ : state) {
         auto run = ca2d::MakeRun(ca2d::Member::GaiaP, {}, random);

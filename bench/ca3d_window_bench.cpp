@@ -15,6 +15,8 @@
 #include "platform/qt/qt_services.h"
 #include "platform/run_loop.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -29,34 +31,12 @@
 
 namespace {
 
+using bench_support::FixedSeedRandom;
+using bench_support::NoDataErrors;
+using bench_support::NoDialogs;
+
 constexpr int Generations = 8;
 constexpr uint64_t SoupSeed = 20261215;
-
-// Random starts reseed to the same soup every time.
-class FixedSeedRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override { inner_.seed(SoupSeed); }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    platform::FastRandom inner_;
-};
-
-class NoDialogs final : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageRequest&) override { return platform::Answer::Ok; }
-    bool question(const std::string&) override { return false; }
-    std::optional<std::string> openFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<uint32_t> chooseColour(uint32_t, bool) override { return std::nullopt; }
-};
-
-class NoDataErrors final : public platform::DataErrorSink {
-public:
-    void reportDataError(const std::string&, int) override {}
-};
 
 // Qt's pump, and the stop button once the run has done its generations.
 class StoppingPump final : public platform::Pump {
@@ -86,7 +66,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random;
+    FixedSeedRandom random{SoupSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -123,7 +103,7 @@ private:
 
 void BM_EngineRandom512(benchmark::State& state)
 {
-    FixedSeedRandom random;
+    FixedSeedRandom random{SoupSeed};
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(511);
     ca3d::RuleTable table(27);

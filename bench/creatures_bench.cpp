@@ -9,6 +9,8 @@
 #include "creatures/termites.h"
 #include "platform/random.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,32 +78,6 @@ void BM_GrfGeneration(benchmark::State& state)
 BENCHMARK(BM_GrfGeneration)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Keeps the per-item figure of each run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            for (const char* name : {"per_step", "per_cell"}) {
-                auto found = run.counters.find(name);
-                if (found != run.counters.end())
-                    figures[run.benchmark_name()] = found->second.value;
-            }
-        }
-    }
-    std::map<std::string, double> figures;
-};
-
-void printRatio(const RatioReporter& reporter, const std::string& large, const std::string& small, const char* goal)
-{
-    const auto l = reporter.figures.find(large);
-    const auto s = reporter.figures.find(small);
-    if (l == reporter.figures.end() || s == reporter.figures.end() || s->second <= 0)
-        return;
-    std::printf("%s / %s = %.2f  (%s)\n", large.c_str(), small.c_str(), l->second / s->second, goal);
-}
 
 } // namespace
 
@@ -110,12 +86,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nlarge / small, time per termite or ant step, per cell for the ecosystem:\n");
-    printRatio(reporter, "BM_TermiteSweep/1", "BM_TermiteSweep/0", "goal <= 1.5");
-    printRatio(reporter, "BM_AntSweep/1", "BM_AntSweep/0", "goal about 1");
-    printRatio(reporter, "BM_GrfGeneration/2", "BM_GrfGeneration/0", "goal <= 1.3");
+    // Each run reports its time per termite or ant step, or per cell.
+    const auto cost = [&](const std::string& name) {
+        const auto perStep = reporter.Figure(name, "per_step");
+        return perStep ? perStep : reporter.Figure(name, "per_cell");
+    };
+    const auto ratio = [&](const std::string& large, const std::string& small, const char* goal) {
+        bench_support::PrintRatio(large, cost(large), small, cost(small), goal);
+    };
+    ratio("BM_TermiteSweep/1", "BM_TermiteSweep/0", "goal <= 1.5");
+    ratio("BM_AntSweep/1", "BM_AntSweep/0", "goal about 1");
+    ratio("BM_GrfGeneration/2", "BM_GrfGeneration/0", "goal <= 1.3");
     return 0;
 }

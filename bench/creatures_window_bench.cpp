@@ -13,6 +13,8 @@
 #include "platform/dialogs.h"
 #include "platform/qt/qt_services.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -26,33 +28,12 @@
 
 namespace {
 
+using bench_support::FixedSeedRandom;
+using bench_support::NoDataErrors;
+using bench_support::NoDialogs;
+
 constexpr int Steps = 400;
 constexpr uint64_t WorldSeed = 20261215;
-
-class FixedSeedRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override { inner_.seed(WorldSeed); }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    platform::FastRandom inner_;
-};
-
-class NoDialogs final : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageRequest&) override { return platform::Answer::Ok; }
-    bool question(const std::string&) override { return false; }
-    std::optional<std::string> openFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileRequest&) override { return std::nullopt; }
-    std::optional<uint32_t> chooseColour(uint32_t, bool) override { return std::nullopt; }
-};
-
-class NoDataErrors final : public platform::DataErrorSink {
-public:
-    void reportDataError(const std::string&, int) override {}
-};
 
 // Qt's pump, and a stop request after a fixed number of run-loop steps.
 class StoppingPump final : public platform::Pump {
@@ -80,7 +61,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random;
+    FixedSeedRandom random{WorldSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -110,7 +91,7 @@ BENCHMARK(BM_WindowTermites)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 
 void BM_EngineTermites(benchmark::State& state)
 {
-    FixedSeedRandom random;
+    FixedSeedRandom random{WorldSeed};
     const creatures::GridSize size = creatures::FarmSizes[0].size;
     const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers({2001, 20, 30, 30}, size);
     int64_t sweeps = 0;

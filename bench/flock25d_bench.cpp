@@ -6,6 +6,8 @@
 #include "flock25d/dx_engine.h"
 #include "platform/qt/image_canvas.h"
 
+#include "support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,27 +84,6 @@ void BM_DrawFrame_CentersInn(benchmark::State& state)
 }
 BENCHMARK(BM_DrawFrame_CentersInn)->Name("BM_DrawFrame/CentersInn")->Arg(99);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const std::string& top, const std::string& bottom, const char* goal)
-{
-    const auto t = reporter.times.find(top);
-    const auto b = reporter.times.find(bottom);
-    if (t == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("%s / %s = %.2f  (%s)\n", top.c_str(), bottom.c_str(), t->second / b->second, goal);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,12 +91,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nratios of times per frame, measured in this run:\n");
-    PrintRatio(reporter, "BM_FlatStep/400", "BM_FlatStep/99", "goal <= 20: at most quadratic");
-    PrintRatio(reporter, "BM_CentersInnStep/400", "BM_CentersInnStep/99", "quadratic would be 16");
-    PrintRatio(reporter, "BM_DrawFrame/CentersInn/99", "BM_ClearCanvas", "goal <= 40");
+    const auto ratio = [&](const std::string& top, const std::string& base, const char* goal) {
+        bench_support::PrintRatio(top, reporter.Figure(top), base, reporter.Figure(base), goal);
+    };
+    ratio("BM_FlatStep/400", "BM_FlatStep/99", "goal <= 20: at most quadratic");
+    ratio("BM_CentersInnStep/400", "BM_CentersInnStep/99", "quadratic would be 16");
+    ratio("BM_DrawFrame/CentersInn/99", "BM_ClearCanvas", "goal <= 40");
     return 0;
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+// What the benchmark programs share: a reporter that keeps each run's figures
+// so a program can print ratios measured within one run, and the quiet
+// service doubles the window benchmarks run their windows with.
+
+#include "platform/data_error_sink.h"
+#include "platform/dialogs.h"
+#include "platform/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench_support {
+
+// Prints as the console reporter does and keeps, per benchmark name, the
+// processor time per iteration (steadier than the clock on a machine others
+// share) and every user counter.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double cpuSeconds = 0;
+        std::map<std::string, double> counters;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            Figures figures;
+            figures.cpuSeconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                figures.counters[name] = counter.value;
+            byName[run.benchmark_name()] = figures;
+        }
+    }
+
+    // The figure `counter` of a run (processor seconds per iteration when
+    // empty), if the run happened.
+    std::optional<double> Figure(const std::string& name, const std::string& counter = "") const
+    {
+        const auto run = byName.find(name);
+        if (run == byName.end())
+            return std::nullopt;
+        if (counter.empty())
+            return run->second.cpuSeconds;
+        const auto found = run->second.counters.find(counter);
+        if (found == run->second.counters.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::map<std::string, Figures> byName;
+};
+
+// Prints "top / base = ratio  goal" when both figures exist and base is
+// positive; says nothing otherwise (a filtered run).
+inline void PrintRatio(const std::string& top, std::optional<double> topFigure, const std::string& base,
+                       std::optional<double> baseFigure, const char* goal)
+{
+    if (!topFigure || !baseFigure || *baseFigure <= 0)
+        return;
+    std::printf("%-34s / %-28s = %7.3f  %s\n", top.c_str(), base.c_str(), *topFigure / *baseFigure, goal);
+}
+
+// Random starts reseed to the same numbers every time, so each repetition of
+// a window benchmark runs the same world.
+class FixedSeedRandom final : public platform::Random {
+public:
+    explicit FixedSeedRandom(uint64_t seed) : seed_(seed) { inner_.seed(seed); }
+    int32_t next(int32_t n) override { return inner_.next(n); }
+    double fraction() override { return inner_.fraction(); }
+    void reseedFromClock() override { inner_.seed(seed_); }
+    void seed(uint64_t s) override { inner_.seed(s); }
+
+private:
+    uint64_t seed_;
+    platform::FastRandom inner_;
+};
+
+// Answers every dialog at once without showing it.
+class NoDialogs final : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::MessageRequest&) override { return platform::Answer::Ok; }
+    bool question(const std::string&) override { return false; }
+    std::optional<std::string> openFile(const platform::FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const platform::FileRequest&) override { return std::nullopt; }
+    std::optional<uint32_t> chooseColour(uint32_t, bool) override { return std::nullopt; }
+};
+
+class NoDataErrors final : public platform::DataErrorSink {
+public:
+    void reportDataError(const std::string&, int) override {}
+};
+
+} // namespace bench_support
