@@ -88,8 +88,9 @@ TEST_F(OptionsFileTest, LoadAndSaveReproduceTheFileExceptTheBanner)
         const bool bannerField = i >= 528 && i < 784;
         // Bytes after a text are not significant; the texts themselves must match.
         const bool afterPatternDir = i > 20 && i < 256;
-        if (!bannerField && !afterPatternDir)
+        if (!bannerField && !afterPatternDir) {
             EXPECT_EQ(saved[i], original[i]) << "byte " << i;
+        }
     }
     EXPECT_EQ(std::string(saved.begin() + 529, saved.begin() + 529 + saved[528]), FixedBanner);
 }
