@@ -1,5 +1,6 @@
 // vyre-cli ca3d run as a user would: output lines, exit status, written bytes.
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,47 +19,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-};
-
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using testing_support::CliOutcome;
+using Outcome = CliOutcome;
 
 std::vector<uint8_t> Bytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing_support::ReadFile(path);
+    return {bytes.begin(), bytes.end()};
 }
+
 
 std::string Fixture(const char* name) { return std::string(VYRE_FIXTURES) + "/" + name; }
 
 class Ca3dCli : public testing_support::TempFolderTest {
 protected:
-    Outcome Run(const std::string& arguments)
-    {
-        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-        const std::string command =
-            std::string("'") + VYRE_CLI + "' ca3d " + arguments + " >'" + out + "' 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lines(out), Lines(err)};
-    }
+    Outcome Run(const std::string& arguments) { return testing_support::RunCli(VYRE_CLI, "ca3d " + arguments, dir); }
     // Quoted for the shell.
-    std::string Path(const char* name) const
-    {
-        std::string quoted(1, '\'');
-        quoted += (dir / name).string();
-        quoted += '\'';
-        return quoted;
-    }
+    std::string Path(const char* name) const { return testing_support::ShellQuoted(dir / name); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // user would: exactly one line on stderr, "vyre-cli COMMAND: ...", exit
 // status 2, and never a hang.
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::vector<std::string> out, err;
-};
-
-std::vector<std::string> Lines(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using Outcome = testing_support::CliOutcome;
 
 class CliErrors : public testing_support::TempFolderTest {
 protected:
@@ -38,12 +27,7 @@ protected:
     // that takes longer than 20 seconds is killed and counts as a hang.
     Outcome Run(const std::string& arguments, const std::string& redirect = "")
     {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + VYRE_CLI + "' " + arguments + " >'" +
-                                    (redirect.empty() ? out.string() : redirect) + "' 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, redirect.empty() ? Lines(out) : std::vector<std::string>{},
-                Lines(err)};
+        return testing_support::RunCli(VYRE_CLI, arguments, dir, redirect, 20);
     }
     void ExpectOneLineError(const std::string& arguments, const std::string& expected, const std::string& redirect = "")
     {

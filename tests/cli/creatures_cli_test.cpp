@@ -1,6 +1,7 @@
 // vyre-cli termites, ants and grf run as a user would: lines, exit status,
 // state files, and replays from a draws file.
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-};
+using Outcome = testing_support::CliOutcome;
 
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Text(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Text(const fs::path& path) { return testing_support::ReadFile(path); }
 
 // A draws line that next(n) turns into `value`.
 std::string Pick(int value, int n)
@@ -50,27 +32,14 @@ std::string Pick(int value, int n)
 
 class CreaturesCli : public testing_support::TempFolderTest {
 protected:
-    Outcome Run(const std::string& arguments)
-    {
-        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-        const std::string command = std::string("'") + VYRE_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lines(out), Lines(err)};
-    }
+    Outcome Run(const std::string& arguments) { return testing_support::RunCli(VYRE_CLI, arguments, dir); }
     // Writes `text` to `name` and returns its path, quoted for the shell.
     std::string File(const char* name, const std::string& text)
     {
         std::ofstream(dir / name) << text;
         return Path(name);
     }
-    std::string Path(const char* name) const
-    {
-        // Built by appending: "'" + path + "'" trips a false -Wrestrict in GCC 12.
-        std::string quoted(1, '\'');
-        quoted += (dir / name).string();
-        quoted += '\'';
-        return quoted;
-    }
+    std::string Path(const char* name) const { return testing_support::ShellQuoted(dir / name); }
 };
 
 TEST_F(CreaturesCli, ATermiteCarriesItsChipToTheWall)

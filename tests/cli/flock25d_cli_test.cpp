@@ -1,6 +1,7 @@
 // vyre-cli flock25d run as a user would: count lines, exit status, dumps,
 // rendered pictures and saved bird files.
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-};
+using Outcome = testing_support::CliOutcome;
 
-std::vector<std::string> Lines(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Bytes(const fs::path& path) { return testing_support::ReadFile(path); }
+std::vector<std::string> Lines(const fs::path& path) { return testing_support::ReadLines(path); }
 
 // The sample frenzy shipped into the program folder.
 const fs::path Samples = (fs::path(VYRE_FIXTURES) / "../../../assets/frenzy").lexically_normal();
@@ -46,20 +31,9 @@ class Flock25dCli : public testing_support::TempFolderTest {
 protected:
     Outcome Run(const std::string& arguments)
     {
-        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-        const std::string command =
-            std::string("'") + VYRE_CLI + "' flock25d " + arguments + " >'" + out + "' 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lines(out), Lines(err)};
+        return testing_support::RunCli(VYRE_CLI, "flock25d " + arguments, dir);
     }
-    // Quoted for the shell (built by appending: GCC 12 misreads "'" + text + "'").
-    static std::string Quoted(const fs::path& path)
-    {
-        std::string quoted(1, '\'');
-        quoted += path.string();
-        quoted += '\'';
-        return quoted;
-    }
+    static std::string Quoted(const fs::path& path) { return testing_support::ShellQuoted(path); }
     std::string Path(const std::string& name) const { return Quoted(dir / name); }
     static std::string Sample(const std::string& name) { return Quoted(Samples / name); }
     static std::string Frenzy() { return "--list " + Sample("Frenzy.fnz") + " --dir " + Quoted(Samples); }

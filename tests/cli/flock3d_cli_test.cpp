@@ -1,5 +1,6 @@
 // vyre-cli flock3d run as a user would: frame lines, exit status, written files.
 
+#include "support/cli_run.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// stdout kept whole: the tests compare runs byte for byte.
 struct Outcome {
     int status;
     std::string out;
     std::vector<std::string> err;
 };
 
-std::string Text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+std::string Text(const fs::path& path) { return testing_support::ReadFile(path); }
+std::vector<std::string> Lines(const std::string& text) { return testing_support::SplitLines(text); }
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -50,11 +40,8 @@ class Flock3dCli : public testing_support::TempFolderTest {
 protected:
     Outcome Run(const std::string& arguments)
     {
-        const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-        const std::string command = std::string("cd '") + dir.string() + "' && '" + VYRE_CLI + "' flock3d " +
-                                    arguments + " >'" + out + "' 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text(out), Lines(Text(err))};
+        testing_support::CliOutcome run = testing_support::RunCli(VYRE_CLI, "flock3d " + arguments, dir);
+        return {run.status, std::move(run.outText), std::move(run.err)};
     }
     void WriteFile(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
 };
