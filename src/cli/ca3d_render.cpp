@@ -41,12 +41,35 @@ UniverseRenderer::~UniverseRenderer()
     impl_->renderer.reset(); // its context goes before the application
 }
 
+namespace {
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Whether Qt can open the platform it is told to use. Without a display
+// connection the X and Wayland platforms abort the whole program, so that is
+// checked here, where it can still be reported as a usage error.
+bool DisplayReachable()
+{
+    const std::string platform = IsSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    if (platform.rfind("xcb", 0) == 0)
+        return IsSet("DISPLAY");
+    if (platform.rfind("wayland", 0) == 0)
+        return IsSet("WAYLAND_DISPLAY");
+    if (!platform.empty())
+        return true; // offscreen, eglfs, ...: no display server needed
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 void UniverseRenderer::Start()
 {
     if (!QGuiApplication::instance()) {
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM"))
+        if (!DisplayReachable())
             throw UsageError("--render needs a display; run under one, e.g. xvfb-run -a vyre-cli ca3d ...");
         static int argc = 1;
         static char name[] = "vyre-cli";

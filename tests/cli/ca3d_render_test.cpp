@@ -46,6 +46,11 @@ protected:
 
 TEST_F(Ca3dRender, WritesTheLastGenerationAndNumberedFrames)
 {
+    // Drawing needs a display connection (the test command runs this under
+    // xvfb-run; the sanitizer stage has none).
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display to draw on";
     ASSERT_EQ(Run("--size 25 --random 2000 --seed 4 --retain 4 --create 4 --generations 6 --render " + Q("last.png") +
                   " --render-size 320x200 --render-dir " + Q("frames") + " --render-every 2"),
               0)
@@ -69,6 +74,7 @@ TEST_F(Ca3dRender, BadPictureOptionsAreOneLineAndStatusTwo)
         {"--size 10 --render-every 3", "", "--render-every goes with --render-dir"},
         {"--size 10 --render-size 30x30", "", "--render-size goes with --render or --render-dir"},
         {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "needs a display"},
+        {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "needs a display"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.arguments, c.environment), 2) << c.arguments;
