@@ -74,7 +74,7 @@ public:
     const std::vector<WindowRow>& Rows() const { return rows_; }
     const WindowRow* RowOf(const std::string& name) const;
 
-    // The spec a row's window is built with: caption, its position pair in
+    // The FormSpec a row's window is built with: caption, its position pair in
     // `options`, help topic.
     static platform::FormSpec SpecFor(const WindowRow& row, Options& options);
 
