@@ -1,6 +1,7 @@
 #include "scene/gl/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -98,8 +99,8 @@ void main() { fragColour = vColour; }
 )";
 
 // Point sprites of a cube batch: each pixel of the sprite casts its ray into
-// the cube (in the batch's frame), keeps the face it enters by, and is lit and
-// given depth as that face of the box would be.
+// the cube (in the batch's frame), keeps the face it enters by, and is lit as
+// that face of the box would be.
 const char* PointVertex = R"(#version 330 core
 layout(location = 0) in vec3 aOffset;
 layout(location = 1) in vec4 aColour;
@@ -114,8 +115,8 @@ void main() {
     vec4 clip = uProj * uView * uModel * vec4(aOffset, 1.0);
     gl_Position = clip;
     // The cube's enclosing sphere, widened for the stretch off the axis.
-    float across = uEdge * 1.7320508 * 1.4 * uPixelsPerUnit / max(clip.w, 1e-6);
-    gl_PointSize = clamp(across + 2.0, 1.0, 255.0);
+    float across = uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6);
+    gl_PointSize = clamp(across + 1.0, 1.0, 255.0);
     vCentre = aOffset;
     vColour = vec4(aColour.rgb, 1.0);
 }
@@ -169,8 +170,9 @@ void main() {
         colour += m.specular.rgb * uLightSpecular.rgb * pow(max(dot(n, hv), 0.0), m.shininess);
     }
     fragColour = vec4(min(colour, vec3(1.0)), 1.0);
-    vec4 clip = uProj * uView * world;
-    gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
+    // The depth stays the centre's, so that hidden sprites fail the depth
+    // test before they are shaded; for cubes this small the order of the
+    // centres is the order of the faces.
 }
 )";
 
@@ -392,15 +394,31 @@ void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatc
     const float split = static_cast<float>(batch.edge * scale * pixelsPerUnit / batch.pointSpritePixels);
     const float r0 = float(-vm.at(2, 0)), r1 = float(-vm.at(2, 1)), r2 = float(-vm.at(2, 2)), r3 = float(-vm.at(2, 3));
     const std::size_t n = batch.instances.size();
-    detailScratch_.resize(n);
-    std::size_t nearEnd = 0, farStart = n;
-    for (const CubeInstance& c : batch.instances) {
+    detailDepth_.resize(n);
+    float lo = 0, hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CubeInstance& c = batch.instances[i];
         const float depth = r0 * c.x + r1 * c.y + r2 * c.z + r3;
-        if (depth > split)
-            detailScratch_[--farStart] = c;
-        else
-            detailScratch_[nearEnd++] = c;
+        detailDepth_[i] = depth;
+        lo = i ? std::min(lo, depth) : depth;
+        hi = i ? std::max(hi, depth) : depth;
     }
+    // Boxes first, then points, each near to far (in depth buckets), so that
+    // what lies behind fails the depth test before it is shaded.
+    constexpr int Buckets = 256;
+    const float perBucket = hi > lo ? (Buckets - 1) / (hi - lo) : 0;
+    const auto key = [&](float depth) {
+        return (depth > split ? Buckets : 0) + static_cast<int>((depth - lo) * perBucket);
+    };
+    std::array<std::size_t, 2 * Buckets + 1> start{};
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[static_cast<std::size_t>(key(detailDepth_[i])) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    const std::size_t nearEnd = start[Buckets];
+    detailScratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        detailScratch_[start[static_cast<std::size_t>(key(detailDepth_[i]))]++] = batch.instances[i];
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
     if (n > b.capacity || b.owner != &batch) {
         b.capacity = std::max<std::size_t>(n, 16);

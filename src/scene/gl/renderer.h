@@ -100,6 +100,7 @@ private:
     Vec3 lightPos_;
     Rgba lightAmbient_, lightDiffuse_, lightSpecular_;
     std::vector<CubeInstance> detailScratch_;
+    std::vector<float> detailDepth_;
     Stats stats_;
     float uvScale_ = 1.0f;
 };
