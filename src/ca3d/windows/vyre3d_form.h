@@ -105,6 +105,7 @@ private:
     void ReleaseUniverse();
     void SetControlsRunning(bool running);
     void DisplayPass();
+    void ReleaseDrawing();
     void SetSize(int maxIndex);
     void TickSizeItem();
     void SetStatus(int panel, const QString& text);
