@@ -24,7 +24,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <map>
@@ -230,9 +230,9 @@ int Execute(const ParsedOptions& options)
     const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
-    loop.Run([&] {
+    session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
         run->Step();
