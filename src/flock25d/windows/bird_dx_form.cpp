@@ -118,6 +118,25 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, int x, int y, int width
     return l;
 }
 
+// Sizes a caption to its whole text (never narrower than it was laid out); one
+// that would then pass the right edge of its parent's inside moves left to
+// end there.
+void FitToText(QWidget* w)
+{
+    if (!w->property("homeX").isValid()) {
+        w->setProperty("homeX", w->x());
+        w->setProperty("homeWidth", w->width());
+    }
+    const int width = std::max(w->property("homeWidth").toInt(), w->sizeHint().width());
+    int x = w->property("homeX").toInt();
+    if (QWidget* parent = w->parentWidget()) {
+        const int room = parent->contentsRect().right() + 1;
+        if (x + width > room)
+            x = std::max(0, room - width);
+    }
+    w->setGeometry(x, w->y(), width, w->height());
+}
+
 } // namespace
 
 TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
@@ -235,6 +254,7 @@ void TBirdDXForm::BuildPanel()
         auto* label = PanelLabel(p, FirstCaption(place.bar), place.labelX, place.labelY, 56);
         label->setObjectName(spec.Label);
         labels_[index] = label;
+        FitToText(label);
         auto* slider = new QSlider(Qt::Horizontal, p);
         slider->setObjectName(spec.TrackBar);
         slider->setRange(spec.Min, spec.Max);
@@ -260,6 +280,7 @@ void TBirdDXForm::BuildPanel()
         auto* radio = new QRadioButton(ScenarioText(static_cast<Scenario>(i)), BirdsSizeRG);
         radio->setObjectName(QString("BirdsSizeRG%1").arg(i));
         radio->setGeometry(6 + (i % 2) * 84, 13 + (i / 2) * 14, 84, 14);
+        FitToText(radio);
         scenarioButtons_[static_cast<std::size_t>(i)] = radio;
     }
     scenarioButtons_[0]->setChecked(true);
@@ -336,17 +357,24 @@ platform::Colour TBirdDXForm::PanelColour(QWidget* panel) const
     return static_cast<platform::Colour>(panel->property("colour").toUInt());
 }
 
+void TBirdDXForm::ShowBarLabel(DxBar bar, int position)
+{
+    QLabel* label = labels_[static_cast<std::size_t>(bar)];
+    label->setText(platform::qs(BarLabel(bar, position)));
+    FitToText(label);
+}
+
 void TBirdDXForm::BarChange(DxBar bar, int position)
 {
     const auto index = static_cast<std::size_t>(bar);
     if ((bar == DxBar::VisualRadius || bar == DxBar::AvoidRadius) && position < engine_.Params.Size) {
         StoreBar(engine_.Params, bar, engine_.Params.Size);
         bars_[index]->setValue(engine_.Params.Size); // runs this handler again with the size
-        labels_[index]->setText(platform::qs(BarLabel(bar, engine_.Params.Size)));
+        ShowBarLabel(bar, engine_.Params.Size);
         return;
     }
     StoreBar(engine_.Params, bar, position);
-    labels_[index]->setText(platform::qs(BarLabel(bar, position)));
+    ShowBarLabel(bar, position);
 }
 
 bool TBirdDXForm::ReadBirdsData()
@@ -378,7 +406,7 @@ void TBirdDXForm::SetBirdsArraytoForm()
         const int position = BarPosition(engine_.Params, spec.Bar);
         const QSignalBlocker quiet(bars_[index]);
         bars_[index]->setValue(position);
-        labels_[index]->setText(platform::qs(BarLabel(spec.Bar, position)));
+        ShowBarLabel(spec.Bar, position);
     }
     BirdsNameEdit->setText(platform::qs(engine_.Params.Name));
     SongEdit->setText(platform::qs(engine_.Params.SongFile));
@@ -400,15 +428,12 @@ void TBirdDXForm::ApplyLayout(Scenario s)
     for (const Layout& layout : Layouts) {
         QSlider* slider = bars_[static_cast<std::size_t>(layout.bar)];
         QLabel* label = labels_[static_cast<std::size_t>(layout.bar)];
+        // Whatever ran before, the scenario's own bars are shown and the
+        // others hidden.
         const bool enabled = layout.enabled[column] == 'E';
         slider->setEnabled(enabled);
-        if (IsFrenzy(s)) {
-            slider->setVisible(enabled);
-            label->setVisible(enabled);
-        } else if (!enabled) {
-            slider->setVisible(false);
-            label->setVisible(false);
-        }
+        slider->setVisible(enabled);
+        label->setVisible(enabled);
     }
 }
 
@@ -496,7 +521,7 @@ void TBirdDXForm::BirdsOKBtnClick()
             engine_.PredrenzyStartup(hunter);
             const auto speed = static_cast<std::size_t>(DxBar::Speed);
             bars_[speed]->setValue(engine_.Params.Speed);
-            labels_[speed]->setText(platform::qs(BarLabel(DxBar::Speed, engine_.Params.Speed)));
+            ShowBarLabel(DxBar::Speed, engine_.Params.Speed);
         }
         break;
     }
@@ -727,9 +752,10 @@ void TBirdDXForm::BirdFileBtnClick()
         DxBirdParams loaded = engine_.Params;
         if (std::filesystem::is_regular_file(*chosen, ec) && flock3d::LowerExtension(*chosen) == ".brd" &&
             BirdFileOpen(*chosen, loaded, &services_.dataErrors, &error)) {
+            // The name box shows the bird name the file holds, so that the
+            // next Save writes it back unchanged.
             engine_.Params = loaded;
             SetBirdsArraytoForm();
-            BirdsNameEdit->setText(platform::qs(std::filesystem::path(*chosen).filename().string()));
         } else if (!error.empty()) {
             ShowMessage(error);
         } else {

@@ -79,6 +79,8 @@ private:
     void SetBirdsDefault();
     void ApplyLayout(Scenario s);
     void ShowAllBars();
+    // A bar's value label, sized to its text.
+    void ShowBarLabel(DxBar bar, int position);
     void RepeatUntilBirdlanded();
     void ShowFrame(const FrameCounts& counts);
     void SetPanelColour(QWidget* panel, platform::Colour colour);
