@@ -255,8 +255,8 @@ void Tavyre3dForm::BuildControls()
                 bounds_.Min[b / 2] = value;
             else
                 bounds_.Max[b / 2] = value;
-            if (!running_)
-                DisplayPass();
+            // Drawn at once, also while a run is paused.
+            DisplayPass();
         });
     }
     aMinMaxPanel_->hide();
@@ -291,8 +291,7 @@ void Tavyre3dForm::BuildControls()
     connect(cellSizeTB_, &QSlider::valueChanged, this, [this](int position) {
         cellSize_ = (11 - position) / 10.0;
         sizeLabel_->setText(QString::number(11 - position));
-        batch_->edge = cellSize_;
-        viewer_->update();
+        DisplayPass(); // smaller cubes leave gaps: the inner cells show again
     });
     sizeColumn->addWidget(sizeLabel_);
     sizeColumn->addWidget(cellSizeTB_, 1);
@@ -372,8 +371,7 @@ void Tavyre3dForm::BuildMenu()
         colourGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, scheme = scheme] {
             scheme_ = scheme;
-            if (!running_)
-                DisplayPass();
+            DisplayPass(); // at once, also while a run is paused
         });
     }
     twoTone_->setChecked(true);
@@ -584,8 +582,7 @@ void Tavyre3dForm::AfterRun()
         if (!isVisible()) {
             universe_.Release();
             released_ = true;
-            batch_->instances.clear();
-            batch_->Changed();
+            ReleaseDrawing();
             return;
         }
     }
@@ -630,8 +627,9 @@ void Tavyre3dForm::DisplayPass()
         if (parsed.ok())
             limit = parsed.value;
     }
+    // Cubes of the full size touch: those inside a solid block are never seen.
     GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_, colours,
-                  limit, visible_);
+                  limit, visible_, cellSize_ >= 1.0);
     view_.Fill(visible_, cellSize_);
     viewer_->update();
 }
@@ -705,6 +703,12 @@ void Tavyre3dForm::ShowDown(const std::string& path)
     if (!result.Error.empty())
         services_.dialogs.show(platform::MessageKind::Error, result.Error);
     DisplayPass();
+    if (!result.NothingPlaced.empty()) {
+        // A run on the old universe would look as if the file had been loaded.
+        services_.dialogs.show(platform::MessageKind::Plain,
+                               "Nothing was placed from " + FileNameOf(path) + ": " + result.NothingPlaced);
+        return;
+    }
     if (result.StartRun)
         StartRun(result.RunName);
 }
@@ -761,7 +765,14 @@ void Tavyre3dForm::FormClose()
     }
     universe_.Release();
     released_ = true;
-    batch_->instances.clear();
+    ReleaseDrawing();
+}
+
+void Tavyre3dForm::ReleaseDrawing()
+{
+    // The shown cubes' storage goes too (16 bytes a cube, a million at most).
+    std::vector<VisibleCell>().swap(visible_);
+    std::vector<scene::CubeInstance>().swap(batch_->instances);
     batch_->Changed();
 }
 

@@ -104,6 +104,7 @@ private:
     void AfterRun();
     void SetControlsRunning(bool running);
     void DisplayPass();
+    void ReleaseDrawing();
     void SetSize(int maxIndex);
     void TickSizeItem();
     void SetStatus(int panel, const QString& text);
