@@ -162,6 +162,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 } // namespace
 
+std::vector<std::string> InstalledPatternFolders()
+{
+    std::vector<std::string> folders;
+    for (const char* folder :
+         {"/usr/share/golly/Patterns", "/usr/share/games/golly/Patterns", "/usr/local/share/golly/Patterns"}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            folders.emplace_back(folder);
+    }
+    return folders;
+}
+
 std::optional<TextPatternFormat> TextPatternFormatOf(const std::string& path)
 {
     const std::string ext = Lower(std::filesystem::path(path).extension().string());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,8 @@ struct FileRequest {
     std::string folder;
     std::string name;
     std::string defaultExtension; // without the dot
+    // More folders to offer beside `folder` (the open dialog's side bar).
+    std::vector<std::string> places;
 };
 
 // Every modal dialog the program shows goes through this seam, so that window

@@ -1,5 +1,7 @@
 #include "ca3d/windows/vyre3d_form.h"
 
+#include "ca2d/text_pattern.h"
+
 #include "app/settings.h"
 #include "ca3d/cube_file.h"
 #include "ca3d/rules.h"
@@ -621,7 +623,10 @@ void Tavyre3dForm::VyreFileBtnClick()
     auto& settings = context_.options.settings;
     platform::FileRequest request;
     request.title = "Vyre Files";
-    request.filter = "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif";
+    request.filter =
+        std::string("Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif") +
+        "|" + ca2d::TextPatternFilter;
+    request.places = ca2d::InstalledPatternFolders();
     request.folder = settings.PatternDir;
     request.name = "*.l??";
     const auto chosen = services_.dialogs.openFile(request);
@@ -669,6 +674,12 @@ void Tavyre3dForm::ShowDown(const std::string& path)
         SmashTheSliders();
         CameraChanged();
     }
+    // An RLE or plain-text pattern's rule is offered; one the universe cannot follow is named.
+    if (!result.RuleNote.empty())
+        services_.dialogs.show(platform::MessageKind::Information, result.RuleNote);
+    if (!result.RuleOffer.empty() &&
+        !services_.dialogs.question("The pattern's rule is \"" + result.RuleOffer + "\". Run it under this rule?"))
+        pattern.Rules.clear();
     if (auto text = ApplyLifRules(pattern, *rules_, universe_.UseRuleTable)) {
         SetStatus(0, QString::fromStdString(*text));
         conway1_->setChecked(!universe_.UseRuleTable);

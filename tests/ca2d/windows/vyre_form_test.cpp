@@ -62,7 +62,7 @@ TEST_F(VyreFormTest, BlinkerRunsToItsSettledEndAndOffersBothSaves)
     button("POGeniBtn")->click();
 
     ASSERT_EQ(fakes.dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.llf");
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.llf|Life patterns|*.rle;*.cells");
     EXPECT_EQ(fakes.dialogs.openRequests[0].folder, dir.string() + "/");
     EXPECT_EQ(fakes.dialogs.questions, (std::vector<std::string>{"Save the Beggining of Vyre values?",
                                                                  "Save the End of Vyre values into a file ?"}));
@@ -250,7 +250,7 @@ TEST_F(VyreFormTest, PixelRunFromAPictureCountsGrowingCellsAndOffersThePicture)
     const std::string end = (dir / "end.bmp").string();
     fakes.dialogs.saveAnswers = {end};
     button("POGeniBtn")->click();
-    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.bmp");
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.bmp|Life patterns|*.rle;*.cells");
     EXPECT_EQ(fakes.dialogs.questions, std::vector<std::string>{"Save the End of Vyre values into a file ?"});
     EXPECT_EQ(panel(), "Pixel Vyre:  Hamming:0 Cells:7");
     EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
@@ -385,4 +385,48 @@ TEST_F(VyreFormTest, ARunKeepsTheColoursItStartedWith)
     fakes.dialogs.questionAnswers = {false, false};
     button("POGeniBtn")->click();
     EXPECT_EQ(form->CurrentPicture().At(19 * 10 + 5, 11 * 10 + 5), 0x00FF00u);
+}
+
+TEST_F(VyreFormTest, LifePatternsStartInTheSelectedGridAndOfferTheirRule)
+{
+    auto text = [&](const char* name, const std::string& content) {
+        return write(name, std::vector<uint8_t>(content.begin(), content.end()));
+    };
+    // A blinker in RLE, Medium selected: centred in 78 x 48, it settles; no rule question.
+    action("MediumVyre")->trigger();
+    fakes.dialogs.openAnswers = {text("blinker.rle", "#N Blinker\nx = 3, y = 1, rule = B3/S23\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    EXPECT_EQ(fakes.dialogs.questions, (std::vector<std::string>{"Save the Beginning of Vyre values?",
+                                                                 "Save the End of Vyre values into a file ?"}));
+    EXPECT_NE(panel().find("Cells:3"), std::string::npos);
+    EXPECT_TRUE(idle());
+
+    // A rule the window has under another entry is offered; No keeps the selection.
+    fakes.dialogs.questions.clear();
+    fakes.dialogs.openAnswers = {text("brain.rle", "x = 3, y = 1, rule = B2/S/C3\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false, false};
+    button("POGeniBtn")->click();
+    ASSERT_FALSE(fakes.dialogs.questions.empty());
+    EXPECT_EQ(fakes.dialogs.questions[0], "The pattern's rule \"B2/S/C3\" is Brians Brain. Run it under that rule?");
+    EXPECT_TRUE(action("MediumVyre")->isChecked());
+
+    // A rule the window has not is named; a pattern larger than the grid is refused with its size.
+    fakes.dialogs.questions.clear();
+    action("LargeVyre")->trigger();
+    fakes.dialogs.openAnswers = {
+        text("wide.cells", "!HighLife? no, plain text has no rule\n" + std::string(40, 'O') + "\n")};
+    button("POGeniBtn")->click();
+    ASSERT_FALSE(fakes.dialogs.messages.empty());
+    EXPECT_EQ(fakes.dialogs.messages.back().text,
+              "\"wide.cells\" cannot start a run: the pattern is 40 x 1 cells, larger than the 39 x 24 grid.");
+    EXPECT_TRUE(idle());
+    fakes.dialogs.openAnswers = {text("high.rle", "x = 3, y = 1, rule = B36/S23\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    bool named = false;
+    for (const auto& message : fakes.dialogs.messages)
+        named = named ||
+                message.text == "The pattern's rule \"B36/S23\" is none of the cellular window's rules; it is ignored.";
+    EXPECT_TRUE(named);
 }
