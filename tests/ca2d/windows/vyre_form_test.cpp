@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace ca2d;
@@ -429,4 +430,32 @@ TEST_F(VyreFormTest, LifePatternsStartInTheSelectedGridAndOfferTheirRule)
         named = named ||
                 message.text == "The pattern's rule \"B36/S23\" is none of the cellular window's rules; it is ignored.";
     EXPECT_TRUE(named);
+}
+
+TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
+{
+    const std::string gun =
+        "#N Gosper glider gun\nx = 36, y = 9, rule = B3/S23\n"
+        "24bo$22bobo$12b2o6b2o12b2o$11bo3bo4b2o12b2o$2o8bo5bo3b2o$2o8bo3bob2o4b\n"
+        "obo$10bo5bo7bo$11bo3bo$12b2o!\n";
+    action("MediumVyre")->trigger();
+    fakes.dialogs.openAnswers = {write("gun.rle", std::vector<uint8_t>(gun.begin(), gun.end()))};
+    fakes.dialogs.questionAnswers = {false, false};
+    // The gun never settles: Exodus after about 60 generations (two pumps each).
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 120)
+            button("POExBtn")->click();
+    };
+    form->show();
+    button("POGeniBtn")->click();
+    // By then two gliders have left the gun (36 + 2 x 5 cells) and none has come back round.
+    const int generation = numberEdit()->text().mid(2).trimmed().toInt();
+    EXPECT_GE(generation, 50);
+    EXPECT_LT(generation, 70);
+    const std::string score = panel();
+    const int cells = std::stoi(score.substr(score.find("Cells:") + 6));
+    EXPECT_GE(cells, 41);
+    EXPECT_LE(cells, 56);
+    if (const char* shots = std::getenv("VYRE_SCREENSHOT_DIR"))
+        form->grab().save(QString::fromStdString(std::string(shots) + "/cellular-gun.png"));
 }
