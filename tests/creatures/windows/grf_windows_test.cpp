@@ -154,6 +154,21 @@ TEST_F(GrfWindows, ReincarnationKeepsTheRunGoingUntilStopped)
     EXPECT_GT(history.At(1, 2).high + history.At(2, 2).high, 0);
 }
 
+// The caption shows the generation the plot ends with, counted before an
+// extinct population is sown again: here no fox lived in generation 1, and the
+// eleven sown after it do not count until generation 2.
+TEST_F(GrfWindows, TheCaptionAndThePlotShowTheSameGeneration)
+{
+    box("FoxNEdit")->setText("0");
+    grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
+    stopAtPump(4);
+    clickOK();
+    ASSERT_EQ(show->Plot().Generations(), 1);
+    const auto last = show->Plot().Latest();
+    EXPECT_EQ(last[2], 0);
+    EXPECT_EQ(show->windowTitle(), QString("#: 1 Grass: %1 Rabbit: %2 Fox: 0").arg(last[0]).arg(last[1]));
+}
+
 TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
 {
     fakes.pump.calls = 0;
