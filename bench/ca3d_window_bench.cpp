@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "platform/qt/qt_services.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include "support/bench_support.h"
 
@@ -88,16 +88,16 @@ BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 class StopAfter final : public ca3d::CycleListener {
 public:
-    StopAfter(ca3d::Universe3D& u, const ca3d::RuleTable& t) : u_(u), t_(t) {}
+    StopAfter(platform::RunSession& session, const ca3d::RuleTable& t) : session_(session), t_(t) {}
     void GenerationDone(int64_t cycle, ca3d::StepCounts) override
     {
         if (cycle >= Generations)
-            u_.Control.RequestStop();
+            session_.RequestStop();
     }
     const ca3d::RuleTable& Rules() override { return t_; }
 
 private:
-    ca3d::Universe3D& u_;
+    platform::RunSession& session_;
     const ca3d::RuleTable& t_;
 };
 
@@ -111,9 +111,9 @@ void BM_EngineRandom512(benchmark::State& state)
     platform::SteadyClock clock;
     int64_t generations = 0;
     for (auto _ : state) {
-        platform::RunLoop loop(pump, clock);
-        StopAfter listener(universe, table);
-        universe.RunCycle("Random", 1000, listener, loop);
+        platform::RunSession session(pump, clock);
+        StopAfter listener(session, table);
+        universe.RunCycle("Random", 1000, listener, session);
         generations += universe.Cycle;
     }
     state.counters["generations_per_second"] =

@@ -22,7 +22,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <map>
@@ -199,9 +199,9 @@ int Execute(const ParsedOptions& options)
 
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
-    loop.Run([&] {
+    session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
         run->Step();

@@ -15,7 +15,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -68,8 +68,10 @@ public:
 // Prints one line a generation and ends the run at the generation limit.
 class CliListener final : public ca3d::CycleListener {
 public:
-    CliListener(ca3d::Universe3D& u, const ca3d::RuleTable& table, bool colorAll, int64_t generations, bool keepStart)
-        : u_(u),
+    CliListener(platform::RunSession& session, const ca3d::RuleTable& table, bool colorAll, int64_t generations,
+                bool keepStart, const ca3d::Universe3D& u)
+        : session_(session),
+          u_(u),
           table_(table),
           colorAll_(colorAll),
           generations_(generations),
@@ -86,7 +88,7 @@ public:
         std::printf("%lld %lld %lld\n", static_cast<long long>(cycle), static_cast<long long>(counts.Changes),
                     static_cast<long long>(counts.Population));
         if (generations_ > 0 && cycle >= generations_)
-            u_.Control.RequestStop();
+            session_.RequestStop();
         if (afterGeneration)
             afterGeneration(cycle);
     }
@@ -98,7 +100,8 @@ public:
     std::function<void(int64_t)> afterGeneration;
 
 private:
-    ca3d::Universe3D& u_;
+    platform::RunSession& session_;
+    const ca3d::Universe3D& u_;
     const ca3d::RuleTable& table_;
     bool colorAll_;
     int64_t generations_;
@@ -223,10 +226,10 @@ int Run(const ParsedOptions& options)
         throw UsageError("--render-size goes with --render or --render-dir");
     }
 
-    CliListener listener(universe, table, options.Flag("--color-all"), generations, saveStart.has_value());
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
+    CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
     int64_t frames = 0;
     if (renderDir) {
         const int64_t every = options.Integer("--render-every").value_or(1);
@@ -240,7 +243,9 @@ int Run(const ParsedOptions& options)
             renderer->Write(universe, (std::filesystem::path(*renderDir) / file).string(), "--render-dir");
         };
     }
-    universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, loop);
+    session.Begin();
+    universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, session);
+    session.Finish();
     std::fflush(stdout);
 
     if (render)

@@ -28,7 +28,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cmath>
 #include <cstdio>
@@ -266,8 +266,8 @@ int Fly(const ParsedOptions& options)
     int64_t frame = 0;
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
-    loop.Run([&] {
+    platform::RunSession session(pump, clock);
+    session.Run([&] {
         if (frame >= frames || flight.Stopped)
             return platform::StepVerdict::Finished;
         ++frame;

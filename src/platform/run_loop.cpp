@@ -7,15 +7,6 @@
 
 namespace platform {
 
-void RunControl::RequestStop(Pump* pumpFirst)
-{
-    paused_ = false;
-    stepPermission_ = true;
-    if (pumpFirst)
-        pumpFirst->processPendingEvents();
-    stopRequest_ = true;
-}
-
 void RunLoop::PumpEvents() { pump_.processPendingEvents(); }
 
 bool RunLoop::Wait(int ms, const RunHooks& hooks)

@@ -44,60 +44,6 @@ struct RunHooks {
     std::function<void()> AfterGeneration;
 };
 
-// The run, step and stop buttons of a run. A paused run is held before each
-// generation until a step request allows one more; a stop ends the run after
-// the current generation, and a held run at once.
-class RunControl {
-public:
-    // A new run: not paused, not stopped.
-    void Start()
-    {
-        paused_ = false;
-        stepPermission_ = true;
-        stopRequest_ = false;
-    }
-    // Run on, generation after generation.
-    void RequestRun()
-    {
-        paused_ = false;
-        stepPermission_ = true;
-    }
-    // One more generation, then hold.
-    void RequestStep()
-    {
-        paused_ = true;
-        stepPermission_ = true;
-    }
-    // Releases a hold and ends the run. `pumpFirst` lets events waiting in
-    // the queue act before the stop request is set.
-    void RequestStop(Pump* pumpFirst = nullptr);
-    void ClearStopRequest() { stopRequest_ = false; }
-    // At the end of each generation: a paused run has used up its step, and
-    // a step request made while the generation ran pauses before the next.
-    void GenerationDone()
-    {
-        if (paused_)
-            stepPermission_ = false;
-    }
-
-    bool StopRequested() const { return stopRequest_; }
-    bool Paused() const { return paused_; }
-    bool Held() const { return paused_ && !stepPermission_; }
-
-    // Points the hooks' stop request, hold and end of generation at this control.
-    void Attach(RunHooks& hooks)
-    {
-        hooks.StopRequested = [this] { return stopRequest_; };
-        hooks.Held = [this] { return Held(); };
-        hooks.AfterGeneration = [this] { GenerationDone(); };
-    }
-
-private:
-    bool paused_ = false;
-    bool stepPermission_ = true;
-    bool stopRequest_ = false;
-};
-
 class RunLoop {
 public:
     // The longest sleep between two looks at the stop request.
@@ -113,10 +59,12 @@ public:
     // Lets waiting events act once (a run's set-up does this before its first step).
     void PumpEvents();
 
+    // Sleeps `ms` in slices of at most SliceMs, pumping after each; false when
+    // `hooks.StopRequested` cut it short.
+    bool Wait(int ms, const RunHooks& hooks);
+
 private:
     bool StopRequested(const RunHooks& hooks) const { return hooks.StopRequested && hooks.StopRequested(); }
-    // Sleeps `ms` in slices, pumping after each; false when a stop cut it short.
-    bool Wait(int ms, const RunHooks& hooks);
 
     Pump& pump_;
     Clock& clock_;

@@ -108,7 +108,11 @@ QPoint within(const QRect& area, QPoint place, QSize size)
 
 } // namespace
 
-Form::Form(FormSpec spec, const Services& services) : QMainWindow(nullptr), services_(services), spec_(std::move(spec))
+Form::Form(FormSpec spec, const Services& services)
+    : QMainWindow(nullptr),
+      services_(services),
+      spec_(std::move(spec)),
+      session_(services.pump, services.clock)
 {
     setWindowTitle(spec_.caption);
     if (spec_.left && spec_.top) {
@@ -234,6 +238,13 @@ void Form::SettlePlace()
 }
 
 void Form::ReallyClose() { close(); }
+
+RunSession::Poster Form::PostToEventQueue()
+{
+    return [this](std::function<void()> request) {
+        QTimer::singleShot(0, this, [request = std::move(request)] { request(); });
+    };
+}
 
 void Form::ShowForm()
 {

@@ -13,6 +13,7 @@
 // title bar would be on no screen is moved onto the nearest one, and a window
 // being shown is kept within the available area of its screen.
 
+#include "platform/run_session.h"
 #include "platform/services.h"
 
 #include <QMainWindow>
@@ -49,12 +50,19 @@ public:
 
     // Asks whatever this window runs (a generation loop, a flight) to stop at
     // its next check. The launcher asks every window at exit and at shutdown.
-    // A window whose run needs more than the flag overrides this and calls the
-    // base.
-    virtual void RequestStop() { stopRequested_ = true; }
-    bool StopRequested() const { return stopRequested_; }
-    // A new run starts with no stop request pending.
-    void ClearStopRequest() { stopRequested_ = false; }
+    // A window whose run needs more than the session's stop overrides this
+    // and calls the base.
+    virtual void RequestStop() { session_.RequestStop(); }
+    bool StopRequested() const { return session_.StopRequested(); }
+    void ClearStopRequest() { session_.ClearStopRequest(); }
+
+    // The window's run: whether one is going, its stop request, pause, step,
+    // pacing and the request deferred until it has finished.
+    RunSession& Session() { return session_; }
+    const RunSession& Session() const { return session_; }
+    // A poster for the session that carries the deferred request out from
+    // this window's event queue, once the finished run's callers have returned.
+    RunSession::Poster PostToEventQueue();
 
     // The top-left corner of the window's frame: where it is while shown,
     // where it will go when next shown otherwise.
@@ -116,12 +124,12 @@ private:
     // that no window manager frames it): moves the frame to its place.
     void SettlePlace();
 
-    bool stopRequested_ = false;
     // Where the frame goes when the window is shown.
     QPoint place_;
     // The place is still to be checked against the real frame.
     bool placePending_ = false;
     int settleTries_ = 0;
+    RunSession session_;
 };
 
 } // namespace platform

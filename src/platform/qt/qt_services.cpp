@@ -21,19 +21,23 @@ namespace platform {
 
 void QtPump::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-namespace {
-
-// "Vyre files|*.llf" -> "Vyre files (*.llf)"; pairs may repeat: "A|*.a|B|*.b".
 QString qtFilter(const std::string& filter)
 {
     const QStringList parts = qs(filter).split('|');
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
+        const QString described = parts[i].trimmed();
+        // A description that already ends in its own pattern keeps its text.
+        const bool named = described.endsWith("(" + pattern + ")") || described.endsWith("(" + parts[i + 1] + ")");
+        filters << (named ? parts[i] : parts[i] + " (" + pattern + ")");
+    }
     if (filters.isEmpty() && !filter.empty())
         filters << qs(filter);
     return filters.join(";;");
 }
+
+namespace {
 
 QString startPath(const FileRequest& request)
 {
