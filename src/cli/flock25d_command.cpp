@@ -19,7 +19,7 @@
 #include "platform/pump.h"
 #include "platform/qt/image_canvas.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -185,7 +185,7 @@ int Fly(const ParsedOptions& options)
     if (birdFile) {
         std::string error;
         if (!BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error))
-            throw Failure{"--bird: cannot read " + *birdFile + (error.empty() ? "" : ": " + error)};
+            throw Failure{"--bird: " + (error.empty() ? "cannot read " + *birdFile : error)};
         // What the window's panel makes of the file once it shows it.
         engine.Params = ThroughPanel(engine.Params);
     }
@@ -260,8 +260,9 @@ int Fly(const ParsedOptions& options)
     const char* reason = "frames";
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
-    loop.Run([&] {
+    platform::RunSession session(pump, clock);
+    engine.AttachSession(&session);
+    session.Run([&] {
         if (frame >= frames)
             return platform::StepVerdict::Finished;
         ++frame;
@@ -273,13 +274,14 @@ int Fly(const ParsedOptions& options)
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
         if (dumpFile)
             dump += engine.Dump();
-        if (engine.DxStopRequest) {
+        if (engine.Ended()) {
             reason = engine.AllCaught ? "all-caught" : "crashes";
             return platform::StepVerdict::Finished;
         }
         return platform::StepVerdict::Continue;
     });
     engine.AttachCanvas(nullptr);
+    engine.AttachSession(nullptr);
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
