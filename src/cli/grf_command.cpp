@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/creature_command.h"
+#include "cli/series_csv.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
 #include "platform/clock.h"
@@ -32,7 +33,8 @@ OptionParser GrfOptions()
                         "Runs the grass-rabbit-fox world until a population dies out (or N generations): one "
                         "line a generation, \"generation grass rabbits foxes\".");
     const int64_t low = INT32_MIN;
-    parser.Text("--size", "SIZE", "98x60 (default), 157x113, 197x143 or WxH")
+    parser.Text("--csv", "FILE", "write one CSV row a generation: generation, grass, rabbits, foxes")
+        .Text("--size", "SIZE", "98x60 (default), 157x113, 197x143 or WxH")
         .Integer("--grass", "N", "grass cells at the start (default 5000; capped)", 0)
         .Integer("--grass-energy", "E", "energy of placed grass and food value of grass (default 15)", low)
         .Text("--grass-max-percent", "R", "maximum percent of the cells for grass at the start (default 50)")
@@ -122,6 +124,7 @@ int RunGrf(const ParsedOptions& options)
     if (const auto path = options.Text("--save-start"))
         WriteState(*path, creatures::FormatGrfState(*world));
 
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "grass", "rabbits", "foxes"});
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -131,11 +134,15 @@ int RunGrf(const ParsedOptions& options)
         std::printf("%lld %lld %lld %lld\n", static_cast<long long>(world->generation()),
                     static_cast<long long>(counts.grass), static_cast<long long>(counts.rabbits),
                     static_cast<long long>(counts.foxes));
+        if (csv)
+            csv->Row({world->generation(), counts.grass, counts.rabbits, counts.foxes});
         if (reincarnation)
             world->Reincarnate(*random, rules);
         return world->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
     });
 
+    if (csv)
+        csv->Close();
     if (const auto path = options.Text("--save-end"))
         WriteState(*path, creatures::FormatGrfState(*world));
     return 0;
