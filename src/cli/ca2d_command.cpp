@@ -18,6 +18,7 @@
 #include "ca2d/pattern_file.h"
 #include "cli/commands.h"
 #include "cli/draws_option.h"
+#include "cli/film_option.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
@@ -93,6 +94,7 @@ OptionParser Options()
         .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -187,6 +189,7 @@ int Execute(const ParsedOptions& options)
         settings.colours = *colours;
     }
 
+    CommandFilm film(options);
     SeededRandom random(o.seed);
     random.draws = DrawsOption(options);
     auto run = ca2d::MakeRun(member, settings, random);
@@ -196,6 +199,15 @@ int Execute(const ParsedOptions& options)
         throw Failure{"'" + *o.load + "': " + problem};
     }
     run->Prepare();
+
+    // The picture the window shows, as the run paints it.
+    const auto draw = [&] {
+        const ca2d::Picture& picture = run->Image();
+        return film::Frame{reinterpret_cast<const uint8_t*>(picture.Data()), picture.Width(), picture.Height(),
+                           picture.BytesPerLine(), film::PixelFormat::Rgb32};
+    };
+    film.Open({run->Image().Width(), run->Image().Height()});
+    film.Offer(run->Generation(), draw);
 
     platform::NullPump pump;
     platform::SteadyClock clock;
@@ -208,8 +220,10 @@ int Execute(const ParsedOptions& options)
         run->PaintPending();
         std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
                     static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        film.Offer(run->Generation(), draw);
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Failure{"cannot write the generation lines"};
 

@@ -66,7 +66,11 @@ bool FrameUsable(const Frame& frame, std::string& error)
 // Converts (and scales) pictures into an AVFrame of the film's size and format.
 class Converter {
 public:
-    ~Converter() { sws_freeContext(context_); }
+    ~Converter()
+    {
+        sws_freeContext(context_);
+        av_frame_free(&source_);
+    }
 
     bool Convert(const Frame& frame, AVFrame* target, std::string& error)
     {
@@ -77,14 +81,31 @@ public:
             error = "the picture cannot be converted for the film";
             return false;
         }
-        const uint8_t* planes[1] = {frame.data};
-        const int strides[1] = {frame.stride};
-        sws_scale(context_, planes, strides, 0, frame.height, target->data, target->linesize);
+        // The scaler's vector code may read a little past a row's end: the
+        // picture goes through a padded copy first, never read in place.
+        const AVPixelFormat format = SourceFormat(frame.format);
+        if (!source_ || source_->width != frame.width || source_->height != frame.height || source_->format != format) {
+            av_frame_free(&source_);
+            source_ = av_frame_alloc();
+            if (!source_)
+                return false;
+            source_->width = frame.width;
+            source_->height = frame.height;
+            source_->format = format;
+            if (av_frame_get_buffer(source_, 64) < 0) {
+                av_frame_free(&source_);
+                return false;
+            }
+        }
+        const int rowBytes = frame.width * (frame.format == PixelFormat::Rgb24 ? 3 : 4);
+        av_image_copy_plane(source_->data[0], source_->linesize[0], frame.data, frame.stride, rowBytes, frame.height);
+        sws_scale(context_, source_->data, source_->linesize, 0, frame.height, target->data, target->linesize);
         return true;
     }
 
 private:
     SwsContext* context_ = nullptr;
+    AVFrame* source_ = nullptr;
 };
 
 AVFrame* NewFrame(int width, int height, AVPixelFormat format)

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,11 +59,18 @@ inline DecodedFilm DecodeFilm(const std::string& path)
             SwsContext* sws =
                 sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
                                frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-            out.lastRgb.assign(static_cast<std::size_t>(frame->width * frame->height * 3), 0);
-            uint8_t* planes[1] = {out.lastRgb.data()};
-            int strides[1] = {frame->width * 3};
+            // The scaler may write a little past a row's end: rows of a padded
+            // stride, packed afterwards.
+            const int row = frame->width * 3, padded = (row + 63) / 64 * 64;
+            std::vector<uint8_t> rows(static_cast<std::size_t>(padded * (frame->height + 1)), 0);
+            uint8_t* planes[1] = {rows.data()};
+            int strides[1] = {padded};
             sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
             sws_freeContext(sws);
+            out.lastRgb.resize(static_cast<std::size_t>(row * frame->height));
+            for (int y = 0; y < frame->height; ++y)
+                std::copy_n(rows.data() + std::size_t(y) * std::size_t(padded), row,
+                            out.lastRgb.data() + std::size_t(y) * std::size_t(row));
             const std::size_t at =
                 static_cast<std::size_t>(((frame->height / 2) * frame->width + frame->width / 2) * 3);
             out.middles.push_back({out.lastRgb[at], out.lastRgb[at + 1], out.lastRgb[at + 2]});
