@@ -7,10 +7,15 @@
 #include "cli/commands.h"
 #include "cli/draws_option.h"
 #include "cli/film_option.h"
+#include "cli/series_csv.h"
 
+#include "ca2d/text_pattern.h"
 #include "ca3d/rule_table.h"
+#include "ca3d/rules.h"
+#include "ca3d/text_pattern_loader.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_file.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
@@ -90,6 +95,17 @@ public:
     {
         std::printf("%lld %lld %lld\n", static_cast<long long>(cycle), static_cast<long long>(counts.Changes),
                     static_cast<long long>(counts.Population));
+        if (csv) {
+            // Born and died from the cube against the copy the generation started from.
+            const auto& now = u_.Cells();
+            const auto& before = u_.PreviousCopy();
+            int64_t born = 0, died = 0;
+            for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+                born += now[i] != 0 && before[i] == 0;
+                died += now[i] == 0 && before[i] != 0;
+            }
+            csv->Row({cycle, counts.Population, born, died});
+        }
         if (generations_ > 0 && cycle >= generations_)
             session_.RequestStop();
         if (afterGeneration)
@@ -99,6 +115,7 @@ public:
     bool ClassifyCrowded() override { return colorAll_; }
 
     std::vector<uint8_t> start;
+    SeriesCsv* csv = nullptr;
     // --render-dir: a picture after some generations.
     std::function<void(int64_t)> afterGeneration;
     // --film: the start.
@@ -140,6 +157,19 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
         throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
 }
 
+// The rule table as a rule string, "B5/S45".
+std::string RuleOfTable(const ca3d::RuleTable& table)
+{
+    ca2d::LifeRule rule;
+    for (int k = 0; k < 27; ++k) {
+        if (table.Retain(k))
+            rule.Survive |= 1u << k;
+        if (table.Create(k))
+            rule.Born |= 1u << k;
+    }
+    return ca2d::FormatLifeRule(rule);
+}
+
 OptionParser Options()
 {
     std::vector<std::string> sizes;
@@ -154,10 +184,13 @@ OptionParser Options()
         .Text("--retain", "LIST", "rule table: retain counts, e.g. 4,5 (with --create; '' for none)")
         .Text("--create", "LIST", "rule table: create counts, e.g. 5 (with --retain)")
         .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)")
-        .Text("--load", "FILE", "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif) or a grid (.llf .lmf .lrf)")
+        .Text("--load", "FILE",
+              "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif), a grid (.llf .lmf .lrf) or an RLE or "
+              "plain-text pattern (.rle .cells) in the middle plane")
         .Integer("--generations", "N", "stop after N generations at the latest", 1)
         .Text("--save-start", "FILE", "write the universe as the run started, as a raw cube")
-        .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
+        .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube (FILE.rle: the middle plane)")
+        .Text("--csv", "FILE", "write one CSV row a generation: generation, live, born, died")
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
         .Text("--render", "FILE",
@@ -215,6 +248,15 @@ int Run(const ParsedOptions& options)
             throw UsageError("--load: " + *load + ": " + (errors.first.empty() ? loaded.Error : errors.first));
         if (!loaded.NothingPlaced.empty())
             throw UsageError("--load: " + *load + ": nothing placed: " + loaded.NothingPlaced);
+        if (!loaded.RuleNote.empty())
+            std::fprintf(stderr, "%s\n", loaded.RuleNote.c_str());
+        if (!loaded.RuleOffer.empty() && retain) {
+            std::fprintf(stderr, "pattern rule %s: ignored, --retain and --create give the rule\n",
+                         loaded.RuleOffer.c_str());
+            pattern.Rules.clear();
+        } else if (!loaded.RuleOffer.empty()) {
+            std::fprintf(stderr, "pattern rule %s: followed\n", loaded.RuleOffer.c_str());
+        }
         ca3d::ApplyLifRules(pattern, table, universe.UseRuleTable);
         name = loaded.RunName;
     }
@@ -248,6 +290,8 @@ int Run(const ParsedOptions& options)
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
     CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "live", "born", "died"});
+    listener.csv = csv.get();
     int64_t frames = 0;
     int64_t lastCycle = 0;
     if (film.Wanted()) {
@@ -276,13 +320,21 @@ int Run(const ParsedOptions& options)
     session.Finish();
     film.Finish(lastCycle, picture);
     std::fflush(stdout);
+    if (csv)
+        csv->Close();
 
     if (render)
         renderer->Write(universe, *render, "--render");
     if (saveStart)
         WriteCube("--save-start", *saveStart, listener.start);
-    if (saveEnd)
+    if (saveEnd && ca2d::TextPatternFormatOf(*saveEnd) == ca2d::TextPatternFormat::Rle) {
+        std::string error;
+        const std::string rule = universe.UseRuleTable ? RuleOfTable(table) : "B3/S23";
+        if (!platform::writeFileAtomic(*saveEnd, ca3d::MiddlePlaneRle(universe, rule), &error))
+            throw UsageError("--save-end: cannot write " + *saveEnd + (error.empty() ? "" : ": " + error));
+    } else if (saveEnd) {
         WriteCube("--save-end", *saveEnd, universe.Cells());
+    }
     if (saveMarks)
         WriteCube("--save-marks", *saveMarks, universe.Marks());
     return 0;

@@ -188,7 +188,7 @@ int Fly(const ParsedOptions& options)
     if (birdFile) {
         std::string error;
         if (!BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error))
-            throw Failure{"--bird: cannot read " + *birdFile + (error.empty() ? "" : ": " + error)};
+            throw Failure{"--bird: " + (error.empty() ? "cannot read " + *birdFile : error)};
         // What the window's panel makes of the file once it shows it.
         engine.Params = ThroughPanel(engine.Params);
     }

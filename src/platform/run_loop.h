@@ -35,8 +35,12 @@ struct RunHooks {
     // Milliseconds to wait after each generation (read every generation, so
     // a slider can change it during a run); 0 or less is no wait.
     std::function<int()> SlowMotionMs;
-    // Shows the engine's state. Called when at least DisplayIntervalMs have
-    // passed since the last call (by the clock), and once when the run ends.
+    // Shows the engine's state: the picture and the texts. Called when at
+    // least DisplayIntervalMs, and at least twice as long as the last display
+    // took, have passed since the end of the last call (by the clock), and once
+    // when the run ends. A display that draws should finish its drawing
+    // before it returns (a repaint, not a queued update), so that its cost is
+    // measured.
     std::function<void()> Display;
     int DisplayIntervalMs = 16;
     // Called at the very end of every generation, after its events, display

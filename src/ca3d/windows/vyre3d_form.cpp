@@ -549,7 +549,14 @@ void Tavyre3dForm::StartRun(const std::string& name)
     SetControlsRunning(true);
 
     platform::RunHooks hooks;
-    hooks.Display = [this] { DisplayPass(); };
+    cycleStatus_.clear();
+    hooks.Display = [this] {
+        if (!cycleStatus_.empty())
+            SetStatus(1, QString::fromStdString(cycleStatus_));
+        DisplayPass();
+        // Drawn now, so that the run loop measures what the frame costs.
+        viewer_->repaint();
+    };
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
@@ -584,7 +591,8 @@ void Tavyre3dForm::CycleStarted(const std::string& name)
 
 void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
 {
-    SetStatus(1, QString::fromStdString(FormatCycleStatus(counts.Changes, counts.Population, cycle)));
+    // Shown with the picture, at display rate.
+    cycleStatus_ = FormatCycleStatus(counts.Changes, counts.Population, cycle);
 }
 
 void Tavyre3dForm::DisplayPass()

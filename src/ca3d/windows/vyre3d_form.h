@@ -170,7 +170,8 @@ private:
     int64_t runLimit_ = 1000;
     std::vector<VisibleCell> visible_;
 
-    bool released_ = true; // the universe's cubes are empty until the first show
+    bool released_ = true;    // the universe's cubes are empty until the first show
+    std::string cycleStatus_; // the last generation's counts, shown at display rate
 
     MouseMode mode_ = MouseMode::Rotate;
     bool mouseDown_ = false;

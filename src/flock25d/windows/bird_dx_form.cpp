@@ -793,7 +793,8 @@ void TBirdDXForm::PrintitBtnClick()
         ShowMessage("Cannot write " + path + (error.empty() ? "" : ": " + error));
         return;
     }
-    services_.shell.open(path, "", ProgramDir(), 1);
+    if (!services_.shell.open(path, "", ProgramDir(), 1))
+        ShowMessage(flock3d::ReportNotOpenedText(path));
 }
 
 void TBirdDXForm::BirdsFrenzyBtnClick()
