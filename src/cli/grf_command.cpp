@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/creature_command.h"
+#include "cli/film_option.h"
 #include "cli/series_csv.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
@@ -55,6 +56,7 @@ OptionParser GrfOptions()
     AddRandomOptions(parser)
         .Text("--save-start", "FILE", "write the start as a state file")
         .Text("--save-end", "FILE", "write the end as a state file");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -73,6 +75,7 @@ int RunGrf(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--grass", "--grass-max-percent", "--rabbits", "--rabbit-max-percent", "--foxes",
                              "--fox-max-percent"});
+    CommandFilm film(options);
     const bool reincarnation = options.Flag("--reincarnation");
     const auto generations = options.Integer("--generations");
     if (reincarnation && !generations)
@@ -125,6 +128,19 @@ int RunGrf(const ParsedOptions& options)
         WriteState(*path, creatures::FormatGrfState(*world));
 
     const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "grass", "rabbits", "foxes"});
+    // The world window's picture: four pixels a cell in the colours of the settings.
+    film.Open({4 * world->width(), 4 * world->height()});
+    std::vector<uint32_t> cells;
+    const auto draw = [&] {
+        const app::Settings& s = FilmColours();
+        const creatures::GrfPalette palette{CellWord(s.DesolateColor), CellWord(s.FullColor), CellWord(s.GrowingColor),
+                                            CellWord(s.OverpopulatedColor)};
+        cells.resize(std::size_t(world->width()) * std::size_t(world->height()));
+        world->Paint(cells.data(), palette);
+        return CellFrame(cells, world->width(), world->height());
+    };
+    film.Offer(world->generation(), draw);
+
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -138,8 +154,10 @@ int RunGrf(const ParsedOptions& options)
             csv->Row({world->generation(), counts.grass, counts.rabbits, counts.foxes});
         if (reincarnation)
             world->Reincarnate(*random, rules);
+        film.Offer(world->generation(), draw);
         return world->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
     });
+    film.Finish(world->generation(), draw);
 
     if (csv)
         csv->Close();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -93,8 +94,9 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Panel2_ = new QLabel("Scoreboard", top);
     Panel2_->setObjectName("Panel2");
     Panel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Wide enough for the longest scoreboard a run writes.
-    Panel2_->setMinimumWidth(Panel2_->fontMetrics().horizontalAdvance("Direct Vyre:  Hamming:99999 Cells:99999") + 12);
+    // The scoreboard takes the room the picture leaves it: the window is as
+    // wide as its picture, not as its longest scoreboard.
+    Panel2_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SetHint(Panel2_, "Displays Game Scores");
     row->addWidget(Panel2_, 1);
     NumberEdit_ = new QLineEdit("0", top);
@@ -103,6 +105,18 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     SetHint(NumberEdit_, "Enter Slow speed, displays Vyre reincarnations");
     row->addWidget(NumberEdit_);
     column->addWidget(top);
+
+    // Record films the picture as the run paints it.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            const Picture& p = CurrentPicture();
+            return QImage(reinterpret_cast<const uchar*>(p.Data()), p.Width(), p.Height(), p.BytesPerLine(),
+                          QImage::Format_RGB32);
+        },
+        [this] { return run_ ? run_->Generation() : int64_t{0}; }, body);
+    recorder_->setFixedHeight(25);
+    column->addWidget(recorder_);
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
@@ -177,7 +191,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Select(Choice::Large);
     SetEdgeTicks(EdgeMode::Torus);
     Image1_->Show(&idle_);
-    resize(406, 304);
+    FitToPicture();
     Session().SetPoster(PostToEventQueue());
 }
 
@@ -340,8 +354,28 @@ void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        adjustSize();
+        FitToPicture();
     }
+}
+
+void TVyreForm::FitToPicture()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // The layouts take the picture's size now, so the window can shrink to it.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(sizeHint());
+    KeepOnScreen();
+}
+
+void TVyreForm::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    // Back from maximised, the window fits its picture, not the size it had
+    // before it was maximised.
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] { FitToPicture(); });
 }
 
 const Picture& TVyreForm::CurrentPicture() const { return run_ ? run_->Image() : idle_; }
@@ -411,10 +445,13 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         Image1_->update();
     };
     AutomatonRun& r = *run_;
+    recorder_->RunBegun();
     Session().Loop(
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
             r.Step();
+            if (slow_)
+                RefreshTexts(); // the new generation's texts before its cells are painted one by one
             services_.pump.processPendingEvents();
             if (slow_ && delay > 0 && !pixels) {
                 // Slow motion: one cell at a time, each followed by the pause.
@@ -434,7 +471,8 @@ void TVyreForm::RunMember(Member member, const std::string& source)
                 ServeImageSave();
             return r.StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    recorder_->RunEnded();
 
     if (reallyClosed_) {
         // The program is shutting down: no questions, nothing more to show,
@@ -444,6 +482,9 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         return;
     }
     EndOfRun();
+    if (isHidden())
+        Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight); // hidden during the run
+    FitToPicture();
     Session().Finish(); // a start asked for during the run follows from the event queue
 }
 
@@ -527,8 +568,11 @@ void TVyreForm::FormHide()
     RequestStop();
     EnableStartButtons(true);
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    if (!Session().Running())
+    // A run still on the stack sizes the picture back when it ends.
+    if (!Session().Running()) {
         Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight);
+        FitToPicture();
+    }
 }
 
 void TVyreForm::FormClose()

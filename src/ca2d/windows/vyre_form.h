@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "ca2d/automaton_run.h"
 #include "ca2d/members.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 
 #include <QWidget>
@@ -97,6 +98,7 @@ public:
 protected:
     void FormClose() override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormHide();
@@ -105,6 +107,8 @@ private:
     void ToggleEdge(EdgeMode mode);
     void EnableStartButtons(bool enabled);
     void ShowPictureOf(const Picture* picture, bool maximised);
+    // Sizes the window to its picture (unless maximised) and keeps it on screen.
+    void FitToPicture();
     int ReadSlowDelay() const;
     void ServeImageSave();
     void EndOfRun();
@@ -119,6 +123,7 @@ private:
     QLabel* Panel2_ = nullptr;
     QLineEdit* NumberEdit_ = nullptr;
     PictureView* Image1_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;
