@@ -65,6 +65,37 @@ void UniverseScene::CameraChanged(int edge)
     mainCam->depthOfView = std::max(500.0, mainCam->DistanceToTarget() + 2 * diagonal + scene::Length(cube1->position));
 }
 
+void UniverseScene::FrameWholeUniverse(int edge)
+{
+    ResetView();
+    const double middle = (edge - 1) / 2.0;
+    cube1->position = {middle, middle, middle};
+    mainCam->position = cube1->position + scene::Normalized(scene::Vec3{1, 1, 1}) * (2.0 * edge + 10);
+    mainCam->AimAtTarget();
+    mainCam->Orbit(0, 20);
+    CameraChanged(edge);
+}
+
+double UniverseScene::FitView(const SliceBounds& box, int width, int height, int edge)
+{
+    // The sphere around the box, seen whole through the narrower angle of view.
+    const scene::Vec3 lo{box.Min[2] - 0.5, box.Min[1] - 0.5, box.Min[0] - 0.5};
+    const scene::Vec3 hi{box.Max[2] + 0.5, box.Max[1] + 0.5, box.Max[0] + 0.5};
+    const scene::Vec3 centre = (lo + hi) * 0.5;
+    const double radius = std::max(scene::Length(hi - lo) * 0.5, 0.5);
+    // The angle of view spans the picture's shorter side; the longer side sees more.
+    (void)width;
+    (void)height;
+    const double half = scene::Radians(scene::FieldOfView(mainCam->focalLength)) / 2;
+    const double distance = radius / std::sin(half) * 1.02;
+    const scene::Vec3 away = scene::Normalized(mainCam->AbsolutePosition() - mainCam->TargetPosition());
+    cube1->position = centre;
+    mainCam->position = centre + (scene::Length(away) > 0 ? away : scene::Normalized(scene::Vec3{1, 1, 1})) * distance;
+    mainCam->AimAtTarget();
+    CameraChanged(edge);
+    return distance / mainCam->focalLength;
+}
+
 void UniverseScene::Fill(const std::vector<VisibleCell>& cells, double cellSize)
 {
     auto& out = cubes->instances;

@@ -155,6 +155,8 @@ OptionParser Options()
         .Text("--render", "FILE",
               "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
         .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
+        .Choice("--view", {"cubes", "volume"},
+                "pictures show cubes as the viewer does (default), or the volume view: every live cell, ray cast")
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
         .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
@@ -217,10 +219,13 @@ int Run(const ParsedOptions& options)
         throw UsageError("--render-every goes with --render-dir");
     std::unique_ptr<UniverseRenderer> renderer;
     if (render || renderDir) {
-        renderer = std::make_unique<UniverseRenderer>(options.Text("--render-size").value_or("800x600"));
+        renderer = std::make_unique<UniverseRenderer>(options.Text("--render-size").value_or("800x600"),
+                                                      options.Text("--view") == "volume");
         renderer->Start();
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
+    } else if (options.Has("--view")) {
+        throw UsageError("--view goes with --render or --render-dir");
     }
 
     CliListener listener(universe, table, options.Flag("--color-all"), generations, saveStart.has_value());
