@@ -60,7 +60,16 @@ void UniverseScene::ShowView()
 
 void UniverseScene::CameraChanged(int edge)
 {
-    light1->position = mainCam->AbsolutePosition() * 20;
+    scene::Vec3 from = mainCam->AbsolutePosition();
+    if (sideLight) {
+        // Turned 60 degrees about the target and raised: the three faces a
+        // cube shows get three different shades.
+        const scene::Vec3 target = mainCam->TargetPosition();
+        const scene::Vec3 up = mainCam->ScreenUp();
+        const scene::Vec3 turned = scene::RotateAround(from - target, up, 60);
+        from = target + turned + up * (scene::Length(turned) * 0.7);
+    }
+    light1->position = from * 20;
     const double diagonal = std::sqrt(3.0) * std::max(edge, 1);
     mainCam->depthOfView = std::max(500.0, mainCam->DistanceToTarget() + 2 * diagonal + scene::Length(cube1->position));
 }

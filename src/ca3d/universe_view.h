@@ -33,6 +33,9 @@ struct UniverseScene {
     // What showing the viewer does to the view: the target a little down the
     // picture, the camera turned 20 degrees about it.
     void ShowView();
+    // Where the light stands: behind the camera (the system's light), or off
+    // to its side and above, so that neighbouring faces differ.
+    bool sideLight = false;
     // After every camera change: the light at 20 times the camera's place,
     // and the far plane past the whole universe of edge `edge`.
     void CameraChanged(int edge);

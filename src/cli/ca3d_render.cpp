@@ -101,7 +101,9 @@ void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string
     view.FrameWholeUniverse(edge);
     QImage image;
     if (impl_->volume) {
-        // Every live cell, one ray a pixel; the picture needs no OpenGL.
+        // Every live cell, one ray a pixel; the picture needs no OpenGL. The
+        // universe fills the picture.
+        view.FitView(all, impl_->width, impl_->height, edge);
         impl_->volumeView.Build(universe.Cells().data(), universe.Marks().data(), edge, all,
                                 ca3d::ColourScheme::TwoTone);
         image = QImage(impl_->width, impl_->height, QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
+#include "ca3d/universe_view.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,49 @@ TEST(VolumeView, AnEmptyUniverseOrSliceDrawsOnlyTheBackground)
         for (uint32_t p : picture)
             EXPECT_EQ(p, 0xFF332211u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Fit View: every corner of the box lands inside the picture and between the
+// near and the far plane, from any direction, for the whole universe and for
+// small boxes of live cells off its middle.
+TEST(UniverseSceneFit, EveryCornerOfTheBoxIsInsideTheFrustum)
+{
+    const SliceBounds boxes[] = {{{0, 0, 0}, {511, 511, 511}},
+                                 {{0, 0, 0}, {9, 9, 9}},
+                                 {{3, 200, 7}, {3, 260, 40}},
+                                 {{500, 0, 511}, {511, 0, 511}}};
+    const std::pair<double, double> turns[] = {{0, 0}, {35, 80}, {-60, 200}, {89, 10}};
+    const std::pair<int, int> sizes[] = {{800, 600}, {300, 700}};
+    for (const SliceBounds& box : boxes)
+        for (auto [pitch, turn] : turns)
+            for (auto [w, h] : sizes) {
+                SCOPED_TRACE(std::to_string(box.Max[0]) + " turn " + std::to_string(turn) + " " + std::to_string(w));
+                ca3d::UniverseScene view;
+                view.ResetView();
+                view.mainCam->Orbit(pitch, turn);
+                view.mainCam->focalLength = 80;
+                view.FitView(box, w, h, 512);
+                const scene::Mat4 vp = view.mainCam->ProjectionMatrix(w, h) * view.mainCam->ViewMatrix();
+                double widest = 0;
+                for (int c = 0; c < 8; ++c) {
+                    const scene::Vec3 corner{(c & 1 ? box.Max[2] + 0.5 : box.Min[2] - 0.5),
+                                             (c & 2 ? box.Max[1] + 0.5 : box.Min[1] - 0.5),
+                                             (c & 4 ? box.Max[0] + 0.5 : box.Min[0] - 0.5)};
+                    const auto clip = vp.TransformHomogeneous(corner);
+                    ASSERT_GT(clip[3], 0);
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_LE(std::abs(clip[a] / clip[3]), 1.0) << "corner " << c << " axis " << a;
+                    }
+                    widest = std::max({widest, std::abs(clip[0] / clip[3]), std::abs(clip[1] / clip[3])});
+                }
+                if (box.Max[0] == 511 && box.Min[0] == 0) {
+                    EXPECT_GT(widest, 0.4); // and the universe fills a good part of the picture
+                }
+            }
 }
 
 } // namespace
