@@ -92,16 +92,47 @@ double UniverseScene::FitView(const SliceBounds& box, int width, int height, int
     const scene::Vec3 hi{box.Max[2] + 0.5, box.Max[1] + 0.5, box.Max[0] + 0.5};
     const scene::Vec3 centre = (lo + hi) * 0.5;
     const double radius = std::max(scene::Length(hi - lo) * 0.5, 0.5);
-    // The angle of view spans the picture's shorter side; the longer side sees more.
-    (void)width;
-    (void)height;
+    // First the sphere around the box, seen whole through the angle of view
+    // of the picture's shorter side: safe from any direction.
     const double half = scene::Radians(scene::FieldOfView(mainCam->focalLength)) / 2;
-    const double distance = radius / std::sin(half) * 1.02;
-    const scene::Vec3 away = scene::Normalized(mainCam->AbsolutePosition() - mainCam->TargetPosition());
-    cube1->position = centre;
-    mainCam->position = centre + (scene::Length(away) > 0 ? away : scene::Normalized(scene::Vec3{1, 1, 1})) * distance;
-    mainCam->AimAtTarget();
-    CameraChanged(edge);
+    const double safe = radius / std::sin(half) * 1.02;
+    const scene::Vec3 back = scene::Normalized(mainCam->AbsolutePosition() - mainCam->TargetPosition());
+    const scene::Vec3 away = scene::Length(back) > 0 ? back : scene::Normalized(scene::Vec3{1, 1, 1});
+    const auto place = [&](double distance) {
+        cube1->position = centre;
+        mainCam->position = centre + away * distance;
+        mainCam->AimAtTarget();
+        CameraChanged(edge);
+    };
+    // How far out the box's corners reach on the picture (1: its edge).
+    const auto reach = [&] {
+        const scene::Mat4 vp = mainCam->ProjectionMatrix(width, height) * mainCam->ViewMatrix();
+        double widest = 0;
+        for (int c = 0; c < 8; ++c) {
+            const auto clip = vp.TransformHomogeneous({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z});
+            if (clip[3] <= mainCam->NearPlane())
+                return 2.0;
+            widest = std::max({widest, std::abs(clip[0] / clip[3]), std::abs(clip[1] / clip[3])});
+        }
+        return widest;
+    };
+    // Then closer, until the box itself (not its sphere) nearly fills the picture.
+    double distance = safe;
+    place(distance);
+    if (width > 0 && height > 0) {
+        double best = safe;
+        for (int round = 0; round < 12; ++round) {
+            const double widest = reach();
+            if (widest <= 0.97)
+                best = std::min(best, distance);
+            if (widest <= 0.97 && widest >= 0.9)
+                break;
+            distance *= widest > 0.97 ? 1.04 : std::max(widest / 0.94, 0.5);
+            place(distance);
+        }
+        distance = best;
+        place(distance);
+    }
     return distance / mainCam->focalLength;
 }
 
