@@ -21,12 +21,22 @@ flock "$lock" cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DVYRE_WERROR=ON "${launcher[@]}" >/dev/null
 flock "$lock" cmake --build build-asan -j2
 
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$PWD/scripts/asan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export QT_QPA_PLATFORM=xcb
+# Mesa's software OpenGL driver is loaded with the first GL context and
+# unloaded at exit, before the leak check runs: the blocks it keeps for the
+# life of the process then look leaked, with no module left to name them.
+# Loading it from the start keeps it, and so its own allocations, in view.
+# (Only the tests get it, not the virtual display.)
+preload=()
+gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+if [ -n "$gl_driver" ]; then
+  preload=(env "LD_PRELOAD=$gl_driver${LD_PRELOAD:+:$LD_PRELOAD}")
+fi
 # Not run here: tests that measure a program's peak memory, which the
 # sanitizer's shadow memory and quarantine make meaningless.
 skip='^cli\.Ca3dCli\.TheStartCopyIsKeptOnlyForSaveStart$'
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-  ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E "$skip"
+  "${preload[@]}" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E "$skip"

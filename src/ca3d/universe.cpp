@@ -95,12 +95,11 @@ int ReadDelay(const std::string& text)
 }
 
 platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit, CycleListener& listener,
-                                      platform::RunLoop& loop, platform::RunHooks hooks)
+                                      platform::RunSession& session, platform::RunHooks hooks)
 {
-    Control.RequestRun();
-    loop.PumpEvents();
-    Control.ClearStopRequest();
-    Control.Attach(hooks);
+    session.Resume();
+    session.TheLoop().PumpEvents();
+    session.ClearStopRequest();
 
     StopRule.Reset();
     Cycle = 0;
@@ -110,7 +109,7 @@ platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit
         FillRandomly(cellLimit);
     listener.CycleStarted(name);
 
-    return loop.Run(
+    return session.Loop(
         [&] {
             ++Cycle;
             const StepCounts counts = Step(listener.Rules(), listener.ClassifyCrowded());

@@ -16,13 +16,16 @@
 #include "ca2d/colour_file.h"
 #include "ca2d/members.h"
 #include "ca2d/pattern_file.h"
+#include "ca2d/text_pattern.h"
 #include "cli/commands.h"
 #include "cli/draws_option.h"
+#include "cli/film_option.h"
+#include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <map>
@@ -64,7 +67,7 @@ private:
 };
 
 struct Ca2dOptions {
-    std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours;
+    std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours, csv;
     bool colour = false;
     bool random = false;
     std::optional<uint64_t> seed;
@@ -84,15 +87,19 @@ OptionParser Options()
         .Choice("--edge", {"open", "walled", "torus", "none"}, "the border of the grid")
         .Required()
         .Flag("--color", "the colouring member of a --size run (or of --alien invasion)")
-        .Text("--load", "FILE", "start from a pattern file (.llf .lmf .lrf, or a picture for pixels)")
+        .Text("--load", "FILE",
+              "start from a pattern file (.llf .lmf .lrf, .rle or .cells centred in the grid, or a picture for "
+              "pixels)")
         .Flag("--random", "start from a random field")
         .Integer("--seed", "N", "a replayable random start: reseed with N instead of the clock", 0)
         .Text("--draws", "FILE", DrawsHelp)
         .Integer("--generations", "N", "stop after N generations at the latest", 0)
-        .Text("--save-start", "FILE", "write the start values")
-        .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
+        .Text("--save-start", "FILE", "write the start values (as RLE when FILE ends in .rle)")
+        .Text("--save-end", "FILE", "write the end values (as RLE when FILE ends in .rle; a picture for pixels)")
+        .Text("--csv", "FILE", CsvHelp)
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -108,6 +115,7 @@ Ca2dOptions Read(const ParsedOptions& options)
     o.saveEnd = options.Text("--save-end");
     o.savePicture = options.Text("--save-picture");
     o.colours = options.Text("--colors");
+    o.csv = options.Text("--csv");
     o.colour = options.Flag("--color");
     o.random = options.Flag("--random");
     if (const auto seed = options.Integer("--seed"))
@@ -163,6 +171,28 @@ ca2d::EdgeMode PickEdge(const Ca2dOptions& o)
     return edges.at(*o.edge);
 }
 
+// Says on stderr what the run makes of a loaded pattern's rule.
+void NoteRule(const std::string& rule, ca2d::Member member)
+{
+    if (rule.empty())
+        return;
+    const auto parsed = ca2d::ParseLifeRule(rule);
+    const char* name = nullptr;
+    if (parsed)
+        if (const auto match = ca2d::MatchCa2dRule(*parsed))
+            name = match->name;
+    const std::string own = ca2d::RuleStringOf(member);
+    const std::string running = own.empty() ? std::string(ca2d::SpecOf(member).name) : own;
+    std::string line = "pattern rule " + rule;
+    if (!name)
+        line += ": none of the 2-D rules; ignored, the run follows " + running;
+    else if (!own.empty() && ca2d::ParseLifeRule(own) == parsed)
+        line += std::string(": ") + name;
+    else
+        line += std::string(" is ") + name + "; this run follows " + running;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int Execute(const ParsedOptions& options)
 {
     const Ca2dOptions o = Read(options);
@@ -187,6 +217,7 @@ int Execute(const ParsedOptions& options)
         settings.colours = *colours;
     }
 
+    CommandFilm film(options);
     SeededRandom random(o.seed);
     random.draws = DrawsOption(options);
     auto run = ca2d::MakeRun(member, settings, random);
@@ -194,35 +225,57 @@ int Execute(const ParsedOptions& options)
         run->SeedRandom();
     } else if (const std::string problem = run->SeedFromFile(*o.load); !problem.empty()) {
         throw Failure{"'" + *o.load + "': " + problem};
+    } else if (ca2d::TextPatternFormatOf(*o.load)) {
+        NoteRule(ca2d::ReadTextPattern(*o.load).Rule, member);
     }
     run->Prepare();
 
+    // The picture the window shows, as the run paints it.
+    const auto draw = [&] {
+        const ca2d::Picture& picture = run->Image();
+        return film::Frame{reinterpret_cast<const uint8_t*>(picture.Data()), picture.Width(), picture.Height(),
+                           picture.BytesPerLine(), film::PixelFormat::Rgb32};
+    };
+    film.Open({run->Image().Width(), run->Image().Height()});
+    film.Offer(run->Generation(), draw);
+
+    const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
-    loop.Run([&] {
+    session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
         run->Step();
         run->PaintPending();
         std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
                     static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        film.Offer(run->Generation(), draw);
+        if (csv)
+            csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Failure{"cannot write the generation lines"};
+    if (csv)
+        csv->Close();
 
     std::string error;
     auto save = [&](const std::optional<std::string>& path, auto write) {
         if (path && !write(*path))
             throw Failure{"'" + *path + "' was not saved: " + error};
     };
-    save(o.saveStart,
-         [&](const std::string& path) { return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error); });
+    const ca2d::GridShape shape = spec.shape;
+    auto writeGrid = [&](const std::string& path, const std::vector<uint8_t>& cells) {
+        if (ca2d::TextPatternFormatOf(path) == ca2d::TextPatternFormat::Rle)
+            return ca2d::WriteRleFile(path, cells, shape.Width, shape.Height, ca2d::RuleStringOf(member), &error);
+        return ca2d::WritePatternFile(path, cells, &error);
+    };
+    save(o.saveStart, [&](const std::string& path) { return writeGrid(path, run->StartGrid()->Bytes()); });
     save(o.saveEnd, [&](const std::string& path) {
-        return pixels ? ca2d::SavePicture(path, run->Image(), &error)
-                      : ca2d::WritePatternFile(path, run->CurrentGrid()->Bytes(), &error);
+        return pixels ? ca2d::SavePicture(path, run->Image(), &error) : writeGrid(path, run->CurrentGrid()->Bytes());
     });
     save(o.savePicture, [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
     return 0;

@@ -86,7 +86,24 @@ void UniverseRenderer::Start()
         throw UsageError("--render: " + error);
 }
 
+int UniverseRenderer::Width() const { return impl_->width; }
+int UniverseRenderer::Height() const { return impl_->height; }
+
 void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string& path, const std::string& option)
+{
+    const QImage image = Draw(universe);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        throw UsageError(option + ": the picture could not be drawn");
+    std::string error;
+    if (!platform::writeFileAtomic(
+            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
+        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+}
+
+QImage UniverseRenderer::Draw(const ca3d::Universe3D& universe)
 {
     app::Settings defaults;
     app::SetDefaults(defaults);
@@ -98,35 +115,27 @@ void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string
     }
     const ca3d::GatherColours colours{defaults.FullColor, defaults.GrowingColor, defaults.OverpopulatedColor};
     auto& view = impl_->view;
+    // The viewer's camera, turned as when the viewer is shown, but aimed at
+    // the middle of the universe and far enough away to take it all in.
     view.FrameWholeUniverse(edge);
-    QImage image;
     if (impl_->volume) {
         // Every live cell, one ray a pixel; the picture needs no OpenGL. The
         // universe fills the picture.
         view.FitView(all, impl_->width, impl_->height, edge);
         impl_->volumeView.Build(universe.Cells().data(), universe.Marks().data(), edge, all,
                                 ca3d::ColourScheme::TwoTone);
-        image = QImage(impl_->width, impl_->height, QImage::Format_RGB32);
+        QImage image(impl_->width, impl_->height, QImage::Format_RGB32);
         ca3d::VolumeStyle style;
         style.Colours = colours;
         style.Light = view.light1->AbsolutePosition();
         impl_->volumeView.Render(*view.mainCam, impl_->width, impl_->height, style,
                                  reinterpret_cast<uint32_t*>(image.bits()));
-    } else {
-        ca3d::GatherVisible(universe.Cells().data(), universe.Marks().data(), edge, all, ca3d::ColourScheme::TwoTone,
-                            colours, INT64_MAX, impl_->cells, true);
-        view.Fill(impl_->cells, 1.0);
-        image = impl_->renderer->Render(view.scene, *view.mainCam, impl_->width, impl_->height);
+        return image;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::string error;
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        throw UsageError(option + ": the picture could not be drawn");
-    if (!platform::writeFileAtomic(
-            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
-        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+    ca3d::GatherVisible(universe.Cells().data(), universe.Marks().data(), edge, all, ca3d::ColourScheme::TwoTone,
+                        colours, INT64_MAX, impl_->cells, true);
+    view.Fill(impl_->cells, 1.0);
+    return impl_->renderer->Render(view.scene, *view.mainCam, impl_->width, impl_->height);
 }
 
 } // namespace cli

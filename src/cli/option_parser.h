@@ -37,12 +37,15 @@ public:
     std::vector<std::string> Texts(const std::string& name) const;
     // "--help" was given: the caller shows the help and does nothing else.
     bool HelpRequested() const { return help_; }
+    // The arguments that are not options (files), in the order given.
+    const std::vector<std::string>& Operands() const { return operands_; }
 
 private:
     friend class OptionParser;
     std::map<std::string, std::string> values_;
     std::map<std::string, int64_t> integers_;
     std::map<std::string, std::vector<std::string>> lists_;
+    std::vector<std::string> operands_;
     bool help_ = false;
 };
 
@@ -65,6 +68,9 @@ public:
     OptionParser& Required();
     // The last declared option may be given more than once (Texts has them all).
     OptionParser& Repeatable();
+    // From `lowest` to `highest` arguments that are not options (named `value`
+    // in the help); without this call such an argument is an error.
+    OptionParser& Operands(const std::string& value, int lowest, int highest);
 
     // Reads argv[0..argc-1] (the arguments after the command's name). Values
     // follow their option as the next argument or after "=" ("--size=10").
@@ -91,6 +97,8 @@ private:
 
     std::string command_, usage_, summary_;
     std::vector<Option> options_;
+    std::string operandName_;
+    int operandsLowest_ = 0, operandsHighest_ = 0;
 };
 
 // "a, b or c".

@@ -12,6 +12,7 @@
 // Numbers go through platform/number_text.h: readers accept any decimal or
 // scientific number, so files in either window's number form load in both.
 
+#include "flock3d/bird_fields.h"
 #include "flock3d/bird_params.h"
 
 #include <cstdint>
@@ -25,44 +26,6 @@ class DataErrorSink;
 
 namespace flock3d {
 
-inline constexpr int BirdFileLineCount = 30;
-inline constexpr const char* BirdFileHeader = "Version 1.0";
-
-// One bird file as its lines hold it: texts as read (cut to MaxBirdText),
-// numbers as converted, angles in degrees, line 15 as the real it is.
-struct BirdFileRecord {
-    std::string Header = BirdFileHeader; // line 1; read, never checked
-    std::string Name;                    // 2
-    std::string SongFile;                // 3
-    std::string BodyFile;                // 4
-    std::string TextureFile;             // 5
-    int32_t Randomosity = 0;             // 6
-    int32_t BirdCount = 0;               // 7
-    int32_t Size = 0;                    // 8
-    double Feed = 0;                     // 9
-    double Sexy = 0;                     // 10
-    int32_t WingColor = 0;               // 11
-    int32_t BodyColor = 0;               // 12
-    int32_t Activity = 0;                // 13
-    double Energy = 0;                   // 14
-    double Speed = 0;                    // 15
-    double MinVelocity = 0;              // 16
-    int32_t CopyRadius = 0;              // 17
-    double CopyWeight = 0;               // 18
-    double Glide = 0;                    // 19
-    double TurnMoment = 0;               // 20
-    int32_t CentroidRadius = 0;          // 21
-    double CentroidWeight = 0;           // 22
-    int32_t Ferocity = 0;                // 23
-    double ViewDegrees = 0;              // 24
-    int32_t VisualRadius = 0;            // 25
-    double VisualWeight = 0;             // 26
-    int32_t Tenacity = 0;                // 27
-    double AvoidDegrees = 0;             // 28
-    int32_t AvoidRadius = 0;             // 29
-    double AvoidWeight = 0;              // 30
-};
-
 // How the reals of a bird file are written.
 enum class BirdNumberForm {
     // Every real in the 23-character scientific form (" 3.80000000000000E-0001"):
@@ -74,19 +37,29 @@ enum class BirdNumberForm {
 
 struct BirdFileRead {
     BirdFileRecord Record;
-    // 1-based numbers of the lines 6..30 that did not convert (missing lines
-    // included); each was reported to the sink and its field holds 0.
+    // 1-based numbers of the lines 6..30 that did not convert; each was
+    // reported to the sink and its field holds 0.
     std::vector<int> BadLines;
+    // The lines the text holds. A text with fewer than BirdFileLineCount is
+    // not read at all: the record keeps its zeros and nothing is reported.
+    int LineCount = 0;
+    bool Complete() const { return LineCount >= BirdFileLineCount; }
 };
 
-// Reads the 30 lines of `text`. Never fails: a line that does not convert is
-// reported to `errors` (when given) with its text and the 1-based position of
-// the first bad character, its field keeps 0, and reading goes on. Lines past
-// the end of the text read as empty. Texts are cut to MaxBirdText bytes.
+// Reads the 30 lines of `text`. A line that does not convert is reported to
+// `errors` (when given) with its text and the 1-based position of the first bad
+// character, its field keeps 0, and reading goes on. A text with fewer than 30
+// lines is refused whole (see BirdFileRead::Complete). Texts are cut to
+// MaxBirdText bytes.
 BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* errors);
 
+// The one message for a bird file that ends before its last line, naming the
+// line where it ends.
+std::string ShortBirdFileMessage(const std::string& path, const BirdFileRead& read);
+
 // Reads a bird file from disk. False (with `error` set) when the file cannot be
-// opened or read; `out` is then untouched. Only the head of a huge file is read.
+// opened or read, or has fewer than 30 lines; `out` is then untouched and no
+// line is reported. Only the head of a huge file is read.
 bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors,
                   std::string* error = nullptr);
 
@@ -114,6 +87,9 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& record);
 // "BIRDDATA.TXT": the report of one flock, 39 lines, each ended by CR LF.
 inline constexpr const char* BirdReportName = "BIRDDATA.TXT";
 std::string FormatBirdReport(const BirdParams& params);
+// What a flock window says when no program could be started to show the
+// report it has written: where the report is.
+std::string ReportNotOpenedText(const std::string& path);
 
 // "hunter.hk", in the program folder.
 inline constexpr const char* HunterFileName = "hunter.hk";

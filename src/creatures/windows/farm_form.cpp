@@ -13,11 +13,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +130,16 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     status_ = new QLabel(this);
     status_->setObjectName("StatusLine");
     statusBar()->addWidget(status_, 1);
+    // Record films the picture as the run paints it.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            if (painted_ != sweep_)
+                PaintPicture();
+            return picture_->image();
+        },
+        [this] { return sweep_; }, this);
+    statusBar()->addPermanentWidget(recorder_);
     statusBar()->setSizeGripEnabled(false);
 
     connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
@@ -145,6 +155,7 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     picture_->setImage(blank);
     Arrange(size_);
     RequestStop();
+    Session().SetPoster(PostToEventQueue());
 }
 
 void FarmForm::Arrange(GridSize size)
@@ -176,9 +187,15 @@ void FarmForm::Arrange(GridSize size)
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
     const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
+    // The window takes the new minimum before it is resized: the minimum of a
+    // larger grid would otherwise hold it at the larger size.
+    if (layout())
+        layout()->activate();
     resize(clientWidth, clientHeight);
     if (size.cellPixels > 1 || h >= 445)
-        move(0, 0);
+        MoveToScreenTopLeft();
+    else
+        PlaceFrameAt(StoredPlace());
 }
 
 std::optional<FarmNumbers> FarmForm::ReadParameters()
@@ -203,19 +220,16 @@ std::optional<FarmNumbers> FarmForm::ReadParameters()
 
 void FarmForm::RunFarm()
 {
-    if (running_) {
-        // Stop (or a left click) enabled Go while the old sweep goes on: start
-        // again once that run has returned.
-        goPending_ = true;
+    // Stop (or a left click) enabled Go while the old sweep goes on: start
+    // again once that run has returned.
+    if (Session().DeferIfRunning([this] { GoClicked(); }))
         return;
-    }
     const auto numbers = ReadParameters();
     if (!numbers)
         return;
-    running_ = true;
-    // Cleared before the first events are handled: a Stop or a close while
-    // the world is being laid out still ends this run.
-    ClearStopRequest();
+    // Begun before the first events are handled: a Stop or a close while the
+    // world is being laid out still ends this run.
+    Session().Begin();
     size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
     go_->setEnabled(false);
     Arrange(size_);
@@ -225,34 +239,37 @@ void FarmForm::RunFarm()
     services.random.reseedFromClock();
     BuildWorld(size_, *numbers, services.random);
     sweep_ = 0;
+    painted_ = -1;
     Display();
     services.pump.processPendingEvents();
 
-    platform::RunLoop loop(services.pump, services.clock);
     platform::RunHooks hooks;
-    hooks.StopRequested = [this] { return StopRequested(); };
     hooks.Display = [this] { Display(); };
-    loop.Run(
+    recorder_->RunBegun();
+    Session().Loop(
         [this] {
             sweep_ += StepWorld();
             return platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    recorder_->RunEnded();
 
     ReleaseWorld();
-    running_ = false;
     go_->setEnabled(true);
-    if (goPending_) {
-        goPending_ = false;
-        QTimer::singleShot(0, this, [this] { GoClicked(); });
-    }
+    Session().Finish();
 }
 
-void FarmForm::Display()
+void FarmForm::PaintPicture()
 {
     cells_.resize(static_cast<std::size_t>(size_.cells()));
     PaintWorld(cells_);
     DrawCells(picture_->image(), cells_, size_.width, size_.height, size_.cellPixels);
+    painted_ = sweep_;
+}
+
+void FarmForm::Display()
+{
+    PaintPicture();
     picture_->update();
     status_->setText(StatusText(sweep_));
 }

@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -180,6 +179,8 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
 
     canvas_ = std::make_unique<platform::ImageCanvas>(engine_.CanvasWidth, engine_.CanvasHeight, White);
     engine_.AttachCanvas(canvas_.get());
+    engine_.AttachSession(&Session());
+    Session().SetPoster(PostToEventQueue());
 
     BuildPanel();
 
@@ -462,16 +463,12 @@ void TBirdDXForm::ShowMessage(const std::string& text) { services_.dialogs.show(
 
 void TBirdDXForm::BirdsOKBtnClick()
 {
-    if (looping_) {
-        // A loop further down is still running: let it end, then start.
-        engine_.DxStopRequest = true;
-        QTimer::singleShot(0, this, &TBirdDXForm::BirdsOKBtnClick);
+    // A loop further down is still running: let it end, then start.
+    if (Session().DeferIfRunning([this] { BirdsOKBtnClick(); }))
         return;
-    }
     if (!ReadBirdsData())
         return;
     BirdsOKBtn->setEnabled(false);
-    engine_.DxStopRequest = true;
     engine_.CrashCount = 0;
     engine_.AttackMark = false;
     SetPanelColour(AttackBtn, ButtonFace);
@@ -531,11 +528,9 @@ void TBirdDXForm::BirdsOKBtnClick()
 
 void TBirdDXForm::RepeatUntilBirdlanded()
 {
-    looping_ = true;
-    platform::RunLoop loop(services_.pump, services_.clock);
+    Session().Begin();
     platform::RunHooks hooks;
     double nextFrameAt = static_cast<double>(services_.clock.milliseconds());
-    hooks.StopRequested = [this] { return engine_.DxStopRequest; };
     hooks.SlowMotionMs = [this, &nextFrameAt] {
         if (FramesPerSecond <= 0)
             return 0;
@@ -546,7 +541,7 @@ void TBirdDXForm::RepeatUntilBirdlanded()
         return static_cast<int>(nextFrameAt - now);
     };
     hooks.Display = [this] { DXDraw->update(); };
-    loop.Run(
+    Session().Loop(
         [this] {
             const FrameCounts counts = engine_.Frame();
             ++frames_;
@@ -554,10 +549,10 @@ void TBirdDXForm::RepeatUntilBirdlanded()
             return platform::StepVerdict::Continue;
         },
         hooks);
-    looping_ = false;
     // A run that ended by itself (all caught, too many crashes) may start again.
     if (engine_.Running != Scenario::None && isVisible())
         BirdsOKBtn->setEnabled(true);
+    Session().Finish();
 }
 
 void TBirdDXForm::ShowFrame(const FrameCounts& counts)
@@ -573,7 +568,7 @@ void TBirdDXForm::ShowFrame(const FrameCounts& counts)
 
 void TBirdDXForm::CancelBitBtnClick()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     services_.pump.processPendingEvents();
     setWindowTitle("Birds 2.5 D");
     ShowAllBars();
@@ -601,27 +596,21 @@ void TBirdDXForm::DoFranticBtnClick() { engine_.FranticJolt(); }
 
 void TBirdDXForm::AttackBtnClick()
 {
-    if (engine_.DxStopRequest || engine_.Running == Scenario::None)
+    if (!engine_.Flying())
         return;
     engine_.AttackMark = !engine_.AttackMark;
     SetPanelColour(AttackBtn, engine_.AttackMark ? PanelColour(WingColorPanel) : ButtonFace);
 }
 
-void TBirdDXForm::RequestStop()
-{
-    Form::RequestStop();
-    engine_.DxStopRequest = true;
-}
-
 void TBirdDXForm::FormClose()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     BirdsOKBtn->setEnabled(true);
 }
 
 void TBirdDXForm::ReallyClose()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     engine_.Cancel();
     Form::ReallyClose();
 }
@@ -651,7 +640,7 @@ void TBirdDXForm::showEvent(QShowEvent* event)
 {
     // Show: the panel shows the current parameters (not during a flight,
     // whose panel the user may be moving).
-    if (!looping_)
+    if (!Session().Running())
         SetBirdsArraytoForm();
     Form::showEvent(event);
 }
@@ -743,7 +732,7 @@ void TBirdDXForm::BirdSongPanelClick()
 
 void TBirdDXForm::BirdFileBtnClick()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     const auto chosen = services_.dialogs.openFile(
         {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
     if (chosen) {
@@ -804,7 +793,8 @@ void TBirdDXForm::PrintitBtnClick()
         ShowMessage("Cannot write " + path + (error.empty() ? "" : ": " + error));
         return;
     }
-    services_.shell.open(path, "", ProgramDir(), 1);
+    if (!services_.shell.open(path, "", ProgramDir(), 1))
+        ShowMessage(flock3d::ReportNotOpenedText(path));
 }
 
 void TBirdDXForm::BirdsFrenzyBtnClick()

@@ -32,7 +32,6 @@ public:
     TBirdDXForm(app::AppContext& context, platform::FormSpec spec);
     ~TBirdDXForm() override;
 
-    void RequestStop() override;
     void ReallyClose() override;
 
     // Frames per second the flight is paced to; 0 flies as fast as it can.
@@ -92,7 +91,6 @@ private:
     app::AppContext& context_;
     DxEngine engine_;
     std::unique_ptr<platform::ImageCanvas> canvas_;
-    bool looping_ = false;
     bool songMark_ = false;
     bool soundWarned_ = false;
     long frames_ = 0;

@@ -140,19 +140,18 @@ void QtHelp::showContext(const std::string& helpFile, int context)
     window_->raise();
 }
 
-void QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder, int)
+bool QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder, int)
 {
     // Never through a shell command line: a program starts with its arguments
     // as a list, anything else opens with the desktop's default program.
     const QFileInfo info(qs(file));
     if (info.isExecutable() && info.isFile()) {
-        QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)), qs(folder));
-        return;
+        return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)), qs(folder));
     }
     QString path = qs(file);
     if (!folder.empty() && QFileInfo(path).isRelative())
         path = QDir(qs(folder)).filePath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool QtSound::available() { return !QMediaDevices::audioOutputs().isEmpty(); }

@@ -68,7 +68,7 @@ private:
 
 class QtShell final : public Shell {
 public:
-    void open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override;
+    bool open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override;
 };
 
 class QtSound final : public Sound {

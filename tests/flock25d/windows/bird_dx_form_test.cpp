@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace flock25d;
 
@@ -194,6 +195,35 @@ TEST_F(BirdDX, OpenShowsTheBirdNameAndSaveKeepsItAndHiddenValues)
     fakes.dialogs.openAnswers.push_back((dir / "missing.brd").string());
     click("BirdFileBtn");
     EXPECT_EQ(fakes.dialogs.messageTexts().back(), "file booboo");
+}
+
+// A bird file that ends early changes nothing and says where it ends, once;
+// Print says where the report is when no program shows it.
+TEST_F(BirdDX, ShortBirdFileChangesNothingAndPrintSaysWhereTheReportIs)
+{
+    DxBirdParams odd;
+    odd.Feed = 0.29;
+    const std::string whole = BirdFileText(odd);
+    std::size_t at = 0;
+    for (int line = 0; line < 15; ++line)
+        at = whole.find("\r\n", at) + 2;
+    {
+        std::ofstream out(dir / "short.brd", std::ios::binary);
+        out << whole.substr(0, at);
+    }
+    fakes.dialogs.openAnswers.push_back((dir / "short.brd").string());
+    click("BirdFileBtn");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[0].find("short.brd ends after line 15"), std::string::npos)
+        << fakes.dialogs.messageTexts()[0];
+    EXPECT_TRUE(fakes.dataErrors.reports.empty());
+    EXPECT_EQ(find<QSlider>("dBirdsFeedTB")->value(), 38);
+    EXPECT_EQ(find<QLineEdit>("BirdsNameEdit")->text(), "Big Red.brd");
+
+    fakes.shell.opens = false;
+    click("PrintitBtn");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 2u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[1].find((dir / "BIRDDATA.TXT").string()), std::string::npos);
 }
 
 TEST_F(BirdDX, SongReportAttackAndEscape)
