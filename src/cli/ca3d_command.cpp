@@ -196,6 +196,8 @@ OptionParser Options()
         .Text("--render", "FILE",
               "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
         .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
+        .Choice("--view", {"cubes", "volume"},
+                "pictures show cubes as the viewer does (default), or the volume view: every live cell, ray cast")
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
         .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
@@ -273,11 +275,13 @@ int Run(const ParsedOptions& options)
         const std::string size =
             options.Text("--render-size")
                 .value_or(render || renderDir ? "800x600" : options.Text("--film-size").value_or("800x600"));
-        renderer = std::make_unique<UniverseRenderer>(size);
+        renderer = std::make_unique<UniverseRenderer>(size, options.Text("--view") == "volume");
         renderer->Start();
         film.Open({renderer->Width(), renderer->Height()});
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
+    } else if (options.Has("--view")) {
+        throw UsageError("--view goes with --render, --render-dir or a film");
     }
     QImage filmed;
     const auto picture = [&] {

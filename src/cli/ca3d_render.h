@@ -17,7 +17,8 @@ namespace cli {
 class UniverseRenderer {
 public:
     // `size` is "WxH" (from 16 to 8192 each); throws UsageError on a bad size.
-    explicit UniverseRenderer(const std::string& size);
+    // `volume`: the volume view (every shown cell, ray cast) instead of cubes.
+    explicit UniverseRenderer(const std::string& size, bool volume = false);
     ~UniverseRenderer();
     // Starts OpenGL; throws UsageError when no display or context can be had.
     void Start();
