@@ -31,7 +31,6 @@
 
 namespace {
 
-using bench_support::FixedSeedRandom;
 using bench_support::NoDataErrors;
 using bench_support::NoDialogs;
 
@@ -66,7 +65,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -103,7 +102,7 @@ private:
 
 void BM_EngineRandom512(benchmark::State& state)
 {
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(511);
     ca3d::RuleTable table(27);

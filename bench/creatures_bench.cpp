@@ -33,7 +33,7 @@ void BM_TermiteSweep(benchmark::State& state)
 {
     const auto size = farmSize(state.range(0));
     creatures::TermiteWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     world.Scatter(random, Walkers, 30);
     for (auto _ : state)
         benchmark::DoNotOptimize(world.Sweep(random, false).carried);
@@ -45,7 +45,7 @@ void BM_AntSweep(benchmark::State& state)
 {
     const auto size = farmSize(state.range(0));
     creatures::AntFarm farm(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     farm.Scatter(random, Walkers, 20);
     for (auto _ : state) {
         farm.Sweep();
@@ -61,7 +61,7 @@ void BM_GrfGeneration(benchmark::State& state)
     const creatures::GrfRules rules;
     const creatures::GrfPopulation start = creatures::CapPopulation({}, size);
     creatures::GrfWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     auto populate = [&] { world.Populate(random, start.grass, start.rabbits, start.foxes, rules); };
     populate();
     for (auto _ : state) {

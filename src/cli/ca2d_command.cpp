@@ -2,10 +2,10 @@
 // calls the cellular window makes.
 //
 //   vyre-cli ca2d --size large|medium|fullsmall|fullpixel|pixels --edge open|walled|torus|none
-//                 [--color] (--load FILE | --random [--seed N]) [--generations N]
+//                 [--color] (--load FILE | --random) [--seed N | --draws FILE] [--generations N]
 //                 [--save-start F] [--save-end F] [--save-picture F.bmp|F.png] [--colors F.clr]
 //   vyre-cli ca2d --alien fred|directed|invasion|kin|brain|seeds|sporadic|hodgepodge --member off|on
-//                 --edge open|walled|torus|none (--load FILE | --random [--seed N]) [--color]
+//                 --edge open|walled|torus|none (--load FILE | --random) [--seed N | --draws FILE] [--color]
 //                 [--generations N] [--save-start F] [--save-end F] [--save-picture F] [--colors F.clr]
 //
 // One line per generation: "generation hamming live". Members that settle stop
@@ -17,7 +17,6 @@
 #include "ca2d/members.h"
 #include "ca2d/pattern_file.h"
 #include "cli/commands.h"
-#include "cli/draws_option.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
@@ -33,41 +32,10 @@ namespace cli {
 
 namespace {
 
-struct Failure {
-    std::string message;
-};
-
-// The generator random starts draw from: reseeded from the clock at every
-// random start, unless --seed makes the run replayable.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
-    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        if (draws)
-            return;
-        if (fixed_)
-            inner_.seed(*fixed_);
-        else
-            inner_.reseedFromClock();
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-    // --draws: every number comes from the file instead.
-    std::optional<platform::DrawsRandom> draws;
-
-private:
-    std::optional<uint64_t> fixed_;
-    platform::FastRandom inner_;
-};
-
 struct Ca2dOptions {
     std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours;
     bool colour = false;
     bool random = false;
-    std::optional<uint64_t> seed;
     std::optional<int64_t> generations;
 };
 
@@ -86,12 +54,13 @@ OptionParser Options()
         .Flag("--color", "the colouring member of a --size run (or of --alien invasion)")
         .Text("--load", "FILE", "start from a pattern file (.llf .lmf .lrf, or a picture for pixels)")
         .Flag("--random", "start from a random field")
-        .Integer("--seed", "N", "a replayable random start: reseed with N instead of the clock", 0)
-        .Text("--draws", "FILE", DrawsHelp)
         .Integer("--generations", "N", "stop after N generations at the latest", 0)
         .Text("--save-start", "FILE", "write the start values")
+        .Output()
         .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
+        .Output()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
+        .Output()
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
     return parser;
 }
@@ -110,8 +79,6 @@ Ca2dOptions Read(const ParsedOptions& options)
     o.colours = options.Text("--colors");
     o.colour = options.Flag("--color");
     o.random = options.Flag("--random");
-    if (const auto seed = options.Integer("--seed"))
-        o.seed = static_cast<uint64_t>(*seed);
     o.generations = options.Integer("--generations");
     return o;
 }
@@ -121,10 +88,10 @@ ca2d::Member PickMember(const Ca2dOptions& o)
     using ca2d::Choice;
     using ca2d::Member;
     if (o.size && o.alien)
-        throw Failure{"give --size or --alien, not both"};
+        throw UsageError("give --size or --alien, not both");
     if (o.size) {
         if (o.member)
-            throw Failure{"--member goes with --alien"};
+            throw UsageError("--member goes with --alien");
         static const std::map<std::string, std::pair<Member, Member>> sizes{
             {"large", {Member::Gaia, Member::ColorGaia}},
             {"medium", {Member::GaiaM, Member::ColorGaiaM}},
@@ -133,22 +100,22 @@ ca2d::Member PickMember(const Ca2dOptions& o)
             {"pixels", {Member::ColorGaiaFullP, Member::ColorGaiaFullP}}};
         const auto found = sizes.find(*o.size);
         if (found == sizes.end())
-            throw Failure{"--size must be large, medium, fullsmall, fullpixel or pixels"};
+            throw UsageError("--size must be large, medium, fullsmall, fullpixel or pixels");
         return o.colour ? found->second.second : found->second.first;
     }
     if (!o.alien)
-        throw Failure{"give --size or --alien"};
+        throw UsageError("give --size or --alien");
     static const std::map<std::string, Choice> aliens{
         {"fred", Choice::Fredkin},      {"directed", Choice::Directed},    {"invasion", Choice::Invasion},
         {"kin", Choice::Kin},           {"brain", Choice::BriansBrain},    {"seeds", Choice::StepOMatic},
         {"sporadic", Choice::Sporadic}, {"hodgepodge", Choice::HodgePodge}};
     const auto found = aliens.find(*o.alien);
     if (found == aliens.end())
-        throw Failure{"--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge"};
+        throw UsageError("--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge");
     if (!o.member || (*o.member != "off" && *o.member != "on"))
-        throw Failure{"--alien needs --member off or --member on"};
+        throw UsageError("--alien needs --member off or --member on");
     if (o.colour && found->second != Choice::Invasion)
-        throw Failure{"--color goes with --size runs and --alien invasion only"};
+        throw UsageError("--color goes with --size runs and --alien invasion only");
     return ca2d::AlienMember(found->second, *o.member == "on");
 }
 
@@ -159,11 +126,11 @@ ca2d::EdgeMode PickEdge(const Ca2dOptions& o)
                                                              {"torus", ca2d::EdgeMode::Torus},
                                                              {"none", ca2d::EdgeMode::None}};
     if (!o.edge || !edges.count(*o.edge))
-        throw Failure{"--edge must be open, walled, torus or none"};
+        throw UsageError("--edge must be open, walled, torus or none");
     return edges.at(*o.edge);
 }
 
-int Execute(const ParsedOptions& options)
+int Run(const ParsedOptions& options)
 {
     const Ca2dOptions o = Read(options);
     const ca2d::Member member = PickMember(o);
@@ -173,27 +140,24 @@ int Execute(const ParsedOptions& options)
     settings.mode = PickEdge(o);
     settings.colouring = o.colour;
     if (o.load.has_value() == o.random)
-        throw Failure{"give --load FILE or --random"};
-    if (o.seed && !o.random)
-        throw Failure{"--seed goes with --random"};
+        throw UsageError("give --load FILE or --random");
     if (spec.stop == ca2d::StopKind::Request && !o.generations)
-        throw Failure{std::string(spec.name) + " runs until it is stopped: give --generations N"};
+        throw UsageError(std::string(spec.name) + " runs until it is stopped: give --generations N");
     if (pixels && o.saveStart)
-        throw Failure{"--save-start has no grid to write for --size pixels"};
+        throw UsageError("--save-start has no grid to write for --size pixels");
     if (o.colours) {
         const auto colours = ca2d::ReadColourFile(*o.colours);
         if (!colours)
-            throw Failure{"cannot read four colours (16 bytes) from '" + *o.colours + "'"};
+            throw UsageError("cannot read four colours (16 bytes) from '" + *o.colours + "'");
         settings.colours = *colours;
     }
 
-    SeededRandom random(o.seed);
-    random.draws = DrawsOption(options);
+    platform::Random random = options.Random();
     auto run = ca2d::MakeRun(member, settings, random);
     if (o.random) {
         run->SeedRandom();
     } else if (const std::string problem = run->SeedFromFile(*o.load); !problem.empty()) {
-        throw Failure{"'" + *o.load + "': " + problem};
+        throw UsageError("'" + *o.load + "': " + problem);
     }
     run->Prepare();
 
@@ -211,30 +175,22 @@ int Execute(const ParsedOptions& options)
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure{"cannot write the generation lines"};
+        throw UsageError("cannot write the generation lines");
 
     std::string error;
-    auto save = [&](const std::optional<std::string>& path, auto write) {
+    auto save = [&](const char* option, const std::optional<std::string>& path, auto write) {
         if (path && !write(*path))
-            throw Failure{"'" + *path + "' was not saved: " + error};
+            SaveFailed(option, *path, error);
     };
-    save(o.saveStart,
+    save("--save-start", o.saveStart,
          [&](const std::string& path) { return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error); });
-    save(o.saveEnd, [&](const std::string& path) {
+    save("--save-end", o.saveEnd, [&](const std::string& path) {
         return pixels ? ca2d::SavePicture(path, run->Image(), &error)
                       : ca2d::WritePatternFile(path, run->CurrentGrid()->Bytes(), &error);
     });
-    save(o.savePicture, [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
+    save("--save-picture", o.savePicture,
+         [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
     return 0;
-}
-
-int Run(const ParsedOptions& options)
-{
-    try {
-        return Execute(options);
-    } catch (const Failure& failure) {
-        throw UsageError(failure.message);
-    }
 }
 
 } // namespace

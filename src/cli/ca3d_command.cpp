@@ -5,7 +5,6 @@
 
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
-#include "cli/draws_option.h"
 
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
@@ -28,32 +27,6 @@
 namespace cli {
 
 namespace {
-
-// The generator FillRandomly draws from: reseeded from the clock, unless --seed
-// asked for a replayable run.
-class CliRandom final : public platform::Random {
-public:
-    explicit CliRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
-    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        if (draws)
-            return;
-        if (fixed_)
-            inner_.seed(*fixed_);
-        else
-            inner_.reseedFromClock();
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-    // --draws: every number comes from the file instead.
-    std::optional<platform::DrawsRandom> draws;
-
-private:
-    std::optional<uint64_t> fixed_;
-    platform::FastRandom inner_;
-};
 
 class CollectedErrors final : public platform::DataErrorSink {
 public:
@@ -115,7 +88,7 @@ std::vector<int> CountList(const std::string& option, const std::string& text)
     while (true) {
         const std::size_t comma = text.find(',', from);
         const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        const auto parsed = platform::parseInteger(item);
+        const auto parsed = platform::parseWholeNumber(item, false);
         if (!parsed.ok() || parsed.value < 0 || parsed.value > 26)
             throw UsageError(option + ": '" + item + "' is not a count from 0 to 26");
         counts.push_back(parsed.value);
@@ -129,7 +102,7 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
 {
     std::string error;
     if (!ca3d::WriteCubeFile(path, cube, &error))
-        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+        SaveFailed(option, path, error);
 }
 
 OptionParser Options()
@@ -145,20 +118,23 @@ OptionParser Options()
         .Choice("--edge", {"falloff", "warp"}, "boundary cells fall off (default) or the first two axes wrap")
         .Text("--retain", "LIST", "rule table: retain counts, e.g. 4,5 (with --create; '' for none)")
         .Text("--create", "LIST", "rule table: create counts, e.g. 5 (with --retain)")
-        .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)")
+        .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)", 0)
         .Text("--load", "FILE", "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif) or a grid (.llf .lmf .lrf)")
         .Integer("--generations", "N", "stop after N generations at the latest", 1)
         .Text("--save-start", "FILE", "write the universe as the run started, as a raw cube")
+        .Output()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
+        .Output()
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
+        .Output()
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
         .Text("--render", "FILE",
               "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
-        .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
+        .Output()
+        .Size("--render-size", "WxH", "the pictures' size in pixels (default 800x600)", 16, 8192)
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
-        .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
-        .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
-        .Text("--draws", "FILE", DrawsHelp);
+        .OutputFolder()
+        .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
     return parser;
 }
 
@@ -178,11 +154,7 @@ int Run(const ParsedOptions& options)
     if (load && options.Has("--random"))
         throw UsageError("--load and --random exclude each other");
 
-    std::optional<uint64_t> seed;
-    if (const auto n = options.Integer("--seed"))
-        seed = static_cast<uint64_t>(*n);
-    CliRandom random(seed);
-    random.draws = DrawsOption(options);
+    platform::Random random = options.Random();
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(maxIndex);
     universe.Edges = edge;
@@ -217,7 +189,8 @@ int Run(const ParsedOptions& options)
         throw UsageError("--render-every goes with --render-dir");
     std::unique_ptr<UniverseRenderer> renderer;
     if (render || renderDir) {
-        renderer = std::make_unique<UniverseRenderer>(options.Text("--render-size").value_or("800x600"));
+        const SizeValue size = options.Size("--render-size").value_or(SizeValue{800, 600});
+        renderer = std::make_unique<UniverseRenderer>(size.width, size.height);
         renderer->Start();
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
@@ -230,8 +203,7 @@ int Run(const ParsedOptions& options)
     int64_t frames = 0;
     if (renderDir) {
         const int64_t every = options.Integer("--render-every").value_or(1);
-        std::error_code made;
-        std::filesystem::create_directories(*renderDir, made); // a failure shows at the first picture
+        // The folder was made before the run (CheckOutputs).
         listener.afterGeneration = [&, every](int64_t cycle) {
             if (cycle % every != 0)
                 return;

@@ -14,8 +14,8 @@ namespace cli {
 
 class UniverseRenderer {
 public:
-    // `size` is "WxH" (from 16 to 8192 each); throws UsageError on a bad size.
-    explicit UniverseRenderer(const std::string& size);
+    // Pictures of width x height pixels.
+    UniverseRenderer(int width, int height);
     ~UniverseRenderer();
     // Starts OpenGL; throws UsageError when no display or context can be had.
     void Start();

@@ -136,3 +136,16 @@ TEST_F(Flock25dCli, BadArgumentsSayWhyInOneLine)
     ASSERT_EQ(none.err.size(), 1u);
     EXPECT_NE(none.err[0].find("nothing.brd not found"), std::string::npos);
 }
+
+// The dump is streamed to its file: a run whose dump is far larger than the
+// memory the command may hold still completes, and the file holds every frame.
+TEST_F(Flock25dCli, ADumpLargerThanMemoryIsStreamed)
+{
+    const std::string command = "cd " + Quoted(dir) + " && prlimit --as=" + std::to_string(170 << 20) + " '" +
+                                VYRE_CLI + "' flock25d --scenario birdseye --seed 1 --birds 99 --frames 12000 --dump " +
+                                Path("dump.txt") + " >/dev/null 2>" + Path("err.txt");
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Bytes(dir / "err.txt");
+    EXPECT_GT(fs::file_size(dir / "dump.txt"), std::uintmax_t{80} << 20);
+}

@@ -12,31 +12,6 @@ using flock25d_test::RecordingCanvas;
 
 namespace {
 
-// A generator whose "reseed from the clock" goes back to a fixed seed, so a
-// start-up is repeatable.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(uint64_t s = 11) : fixed_(s) { inner_.seed(s); }
-    int32_t next(int32_t n) override
-    {
-        ++draws;
-        return inner_.next(n);
-    }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        ++reseeds;
-        inner_.seed(fixed_);
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-    int draws = 0;
-    int reseeds = 0;
-
-private:
-    uint64_t fixed_;
-    platform::FastRandom inner_;
-};
-
 std::vector<DxBirdParams> ThreeFlocks()
 {
     std::vector<DxBirdParams> flocks(3);
@@ -54,11 +29,11 @@ std::vector<DxBirdParams> ThreeFlocks()
 
 TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.BirdseyeStartup();
-    EXPECT_EQ(random.reseeds, 1);
-    EXPECT_EQ(random.draws, 4 * 20);
+    EXPECT_EQ(random.starts(), 1);
+    EXPECT_EQ(random.used(), 4u * 20);
     ASSERT_EQ(e.Flat.Count(), 20u);
     for (std::size_t i = 0; i < e.Flat.Count(); ++i) {
         const double length = std::hypot(e.Flat.Vx[i], e.Flat.Vy[i]);
@@ -67,7 +42,7 @@ TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
         EXPECT_LT(e.Flat.Y[i], 399.0);
     }
     const FrameCounts counts = e.Frame();
-    EXPECT_EQ(random.draws, 80);
+    EXPECT_EQ(random.used(), 80u);
     EXPECT_EQ(DxEngine::CountsText(counts), "0  birds in the pi 0 grounded 20 flying");
     // The angles stay in degrees after a flat run.
     EXPECT_EQ(e.Params.ViewAngle, 270.0);
@@ -76,7 +51,7 @@ TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
 
 TEST(Scenarios, MazePoleObstacleAndLookAhead)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.Params.BirdCount = 1;
     e.Params.Size = 10; // look-ahead 3 x 10 = 30 along the unit heading
@@ -103,18 +78,18 @@ TEST(Scenarios, MazePoleObstacleAndLookAhead)
         e.Flat.Y[0] = c.y;
         e.Flat.Vx[0] = c.vx;
         e.Flat.Vy[0] = c.vy;
-        const int before = random.draws;
+        const auto before = random.used();
         e.Frame();
-        EXPECT_EQ(random.draws - before, c.nudged ? 2 : 0) << c.what;
+        EXPECT_EQ(random.used() - before, c.nudged ? 2u : 0u) << c.what;
     }
 }
 
 TEST(Scenarios, CentersInnCountsAndCountChangeDuringARun)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.CentersinnStartup();
-    EXPECT_EQ(random.draws, 7 * 20);
+    EXPECT_EQ(random.used(), 7u * 20);
     EXPECT_EQ(e.Shades.InverseWing, 0xFFFF00u);
     for (int frame = 0; frame < 50; ++frame) {
         const FrameCounts c = e.Frame();
@@ -139,7 +114,7 @@ TEST(Scenarios, CentersInnCountsAndCountChangeDuringARun)
 
 TEST(Scenarios, CountButtonAddsFlatBirdsWhileTheOldOnesFly)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.BirdseyeStartup();
     e.Frame();
@@ -152,7 +127,7 @@ TEST(Scenarios, CountButtonAddsFlatBirdsWhileTheOldOnesFly)
 
 TEST(Scenarios, FrenzyFlocksSkipEmptyOnesAndClampSizes)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     std::vector<DxBirdParams> flocks = ThreeFlocks();
     flocks[1].Size = 0;
@@ -179,7 +154,7 @@ TEST(Scenarios, FrenzyFlocksSkipEmptyOnesAndClampSizes)
 
 TEST(Scenarios, FeedRenzyFoodStaysAndBirdsReachIt)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.FeedrenzyStartup();
@@ -205,7 +180,7 @@ TEST(Scenarios, FeedRenzyFoodStaysAndBirdsReachIt)
 
 TEST(Scenarios, HunterCatchesEveryPrey)
 {
-    SeededRandom random(5);
+    platform::Random random{5};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.PredrenzyStartup(HunterSpec{});
@@ -240,7 +215,7 @@ TEST(Scenarios, HunterValuesAreKeptInTheirRanges)
 // the next dump exactly: the dump holds the whole flat state.
 TEST(Scenarios, BirdsEyeFrameReplayedFromADump)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine first(random);
     first.BirdseyeStartup();
     for (int frame = 0; frame < 25; ++frame)
@@ -249,7 +224,7 @@ TEST(Scenarios, BirdsEyeFrameReplayedFromADump)
     first.Frame();
     const std::string after = first.Dump();
 
-    SeededRandom other(99);
+    platform::Random other{99};
     DxEngine replay(other);
     replay.BirdseyeStartup();
     std::istringstream lines(before);
@@ -275,7 +250,7 @@ TEST(Scenarios, SameSeedSameFlight)
     for (Scenario s : {Scenario::CentersInn, Scenario::Predatorenzy}) {
         std::string dumps[2];
         for (std::string& dump : dumps) {
-            SeededRandom random(3);
+            platform::Random random{3};
             DxEngine e(random);
             e.SetFrenzyFlocks(ThreeFlocks());
             if (s == Scenario::CentersInn)
@@ -293,25 +268,25 @@ TEST(Scenarios, SameSeedSameFlight)
 
 TEST(Scenarios, FranticJoltOnlyShakesRunningFlatBirds)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.CentersinnStartup();
-    int before = random.draws;
+    auto before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before);
+    EXPECT_EQ(random.used(), before);
     e.BirdseyeStartup();
-    before = random.draws;
+    before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before + 4 * 20);
+    EXPECT_EQ(random.used(), before + 4u * 20);
     e.DxStopRequest = true;
-    before = random.draws;
+    before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before);
+    EXPECT_EQ(random.used(), before);
 }
 
 TEST(Scenarios, TooManyCrashesStopTheLoop)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.Params.BirdCount = 1;
     e.CentersinnStartup();
@@ -323,7 +298,7 @@ TEST(Scenarios, TooManyCrashesStopTheLoop)
 
 TEST(Scenarios, CancelEmptiesEverything)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.PredrenzyStartup(HunterSpec{});
