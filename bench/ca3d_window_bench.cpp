@@ -1,8 +1,10 @@
-// The 3-D viewer running a random 512^3 universe with the cell limit 1000,
-// against the engine alone on the run loop as vyre-cli ca3d runs it:
-// generations per second of each. Run it under a virtual display:
+// The 3-D viewer running a random universe (100^3 and 512^3) with the cell
+// limit 1000, against the engine alone on a run session as vyre-cli ca3d runs
+// it: generations per second of each, and their ratio. Run it under a virtual
+// display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ca3d_window_bench
-// Goal: the viewer reaches at least half of the engine's rate.
+// Goals: the viewer keeps at least 0.7 of the engine's rate at 100^3 (where
+// drawing is slower than the engine) and 0.85 at 512^3.
 
 #include "app/context.h"
 #include "app/settings.h"
@@ -13,7 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "platform/qt/qt_services.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include "support/bench_support.h"
 
@@ -25,8 +27,8 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,8 +36,11 @@ namespace {
 using bench_support::NoDataErrors;
 using bench_support::NoDialogs;
 
-constexpr int Generations = 8;
 constexpr uint64_t SoupSeed = 20261215;
+
+// Generations a run makes before its stop button: about a second of the
+// engine's work at each size.
+int GenerationsAt(int side) { return side >= 512 ? 8 : 400; }
 
 // Qt's pump, and the stop button once the run has done its generations.
 class StoppingPump final : public platform::Pump {
@@ -43,14 +48,15 @@ public:
     void processPendingEvents() override
     {
         QCoreApplication::processEvents();
-        if (form && form->Universe().Cycle >= Generations)
+        if (form && form->Universe().Cycle >= generations)
             form->RequestStop();
     }
     ca3d::Tavyre3dForm* form = nullptr;
+    int64_t generations = 0;
 };
 
 struct Window {
-    Window()
+    explicit Window(int side)
     {
         platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
                                     qt.help, qt.shell, qt.sound, qt.screen};
@@ -60,8 +66,9 @@ struct Window {
         form = std::make_unique<ca3d::Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells"});
         form->resize(800, 600);
         form->show();
-        form->findChild<QAction*>("Size512")->trigger();
+        form->findChild<QAction*>(QString("Size%1").arg(side))->trigger();
         pump.form = form.get();
+        pump.generations = GenerationsAt(side);
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
@@ -72,9 +79,9 @@ struct Window {
     std::unique_ptr<ca3d::Tavyre3dForm> form;
 };
 
-void BM_ViewerRandom512(benchmark::State& state)
+void ViewerRandom(benchmark::State& state, int side)
 {
-    Window window;
+    Window window(side);
     int64_t generations = 0;
     for (auto _ : state) {
         window.form->findChild<QToolButton*>("RunVyreBtn")->click();
@@ -83,54 +90,65 @@ void BM_ViewerRandom512(benchmark::State& state)
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 class StopAfter final : public ca3d::CycleListener {
 public:
-    StopAfter(ca3d::Universe3D& u, const ca3d::RuleTable& t) : u_(u), t_(t) {}
+    StopAfter(platform::RunSession& session, const ca3d::RuleTable& t, int64_t generations)
+        : session_(session),
+          t_(t),
+          generations_(generations)
+    {}
     void GenerationDone(int64_t cycle, ca3d::StepCounts) override
     {
-        if (cycle >= Generations)
-            u_.Control.RequestStop();
+        if (cycle >= generations_)
+            session_.RequestStop();
     }
     const ca3d::RuleTable& Rules() override { return t_; }
 
 private:
-    ca3d::Universe3D& u_;
+    platform::RunSession& session_;
     const ca3d::RuleTable& t_;
+    int64_t generations_;
 };
 
-void BM_EngineRandom512(benchmark::State& state)
+void EngineRandom(benchmark::State& state, int side)
 {
     platform::Random random{SoupSeed};
     ca3d::Universe3D universe(random);
-    universe.SetMaxIndex(511);
+    universe.SetMaxIndex(side - 1);
     ca3d::RuleTable table(27);
     platform::NullPump pump;
     platform::SteadyClock clock;
     int64_t generations = 0;
     for (auto _ : state) {
-        platform::RunLoop loop(pump, clock);
-        StopAfter listener(universe, table);
-        universe.RunCycle("Random", 1000, listener, loop);
+        platform::RunSession session(pump, clock);
+        StopAfter listener(session, table, GenerationsAt(side));
+        session.Begin();
+        universe.RunCycle("Random", 1000, listener, session);
+        session.Finish();
         generations += universe.Cycle;
     }
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
+
+void BM_ViewerRandom100(benchmark::State& state) { ViewerRandom(state, 100); }
+void BM_EngineRandom100(benchmark::State& state) { EngineRandom(state, 100); }
+void BM_ViewerRandom512(benchmark::State& state) { ViewerRandom(state, 512); }
+void BM_EngineRandom512(benchmark::State& state) { EngineRandom(state, 512); }
+BENCHMARK(BM_ViewerRandom100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EngineRandom100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_EngineRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (auto found = run.counters.find("generations_per_second"); found != run.counters.end())
-                rates[run.benchmark_name()] = found->second.value;
-    }
-    std::map<std::string, double> rates;
-};
+// The generations per second of the run whose name starts with `name`.
+std::optional<double> Rate(const bench_support::RatioReporter& reporter, const std::string& name)
+{
+    for (const auto& [full, figures] : reporter.byName)
+        if (full.rfind(name, 0) == 0)
+            return reporter.Figure(full, "generations_per_second");
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -140,18 +158,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RateReporter reporter;
+    bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double viewer = 0, engine = 0;
-    for (const auto& [name, rate] : reporter.rates) {
-        if (name.rfind("BM_ViewerRandom512", 0) == 0)
-            viewer = rate;
-        if (name.rfind("BM_EngineRandom512", 0) == 0)
-            engine = rate;
-    }
-    std::printf("\nviewer %.2f generations/s, engine alone %.2f generations/s\n", viewer, engine);
-    if (engine > 0)
-        std::printf("viewer / engine = %.2f  (goal >= 0.5)\n", viewer / engine);
+    std::printf("\n");
+    bench_support::PrintRatio("BM_ViewerRandom100", Rate(reporter, "BM_ViewerRandom100"), "BM_EngineRandom100",
+                              Rate(reporter, "BM_EngineRandom100"), "(generations/s; goal >= 0.7)");
+    bench_support::PrintRatio("BM_ViewerRandom512", Rate(reporter, "BM_ViewerRandom512"), "BM_EngineRandom512",
+                              Rate(reporter, "BM_EngineRandom512"), "(generations/s; goal >= 0.85)");
     return 0;
 }

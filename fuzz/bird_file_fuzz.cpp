@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string path = fuzzing::WriteInput(data, size, "input.brd");
     fuzzing::IgnoredDataErrors errors;
     BirdFileRead read;
-    fuzzing::Check(ReadBirdFile(path, read, &errors), "a regular file is always read");
+    if (!ReadBirdFile(path, read, &errors)) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        fuzzing::Check(!ParseBirdFile(text, nullptr).Complete(), "only a file that ends early is refused");
+        return 0;
+    }
     const BirdParamsLoad load = ToBirdParams(read.Record);
     if (!load.Accepted) {
         fuzzing::Check(read.Record.BirdCount > MaxFileBirdCount, "only a huge flock is refused");

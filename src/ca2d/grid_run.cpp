@@ -5,6 +5,7 @@
 #include "ca2d/alien_rules.h"
 #include "ca2d/automaton_run.h"
 #include "ca2d/pixel_run.h"
+#include "ca2d/text_pattern.h"
 
 #include "platform/file_read.h"
 
@@ -68,6 +69,17 @@ public:
 
     std::string SeedFromFile(const std::string& path) override
     {
+        if (TextPatternFormatOf(path)) {
+            // A community pattern, centred in the member's grid.
+            const TextPattern text = ReadTextPattern(path);
+            if (!text.Ok())
+                return text.Error.empty() ? platform::describeReadProblem(text.Problem) : text.Error;
+            std::vector<uint8_t> cells;
+            if (std::string refused = PlaceTextPattern(text, spec_.shape, cells); !refused.empty())
+                return refused;
+            run_.SeedFromBytes(cells);
+            return {};
+        }
         const bool place = spec_.placesMediumFile && UpperExtension(path) == ".LMF";
         const GridShape read = place ? Grid78x48 : spec_.shape;
         PatternRead file = ReadPatternFile(path, read);

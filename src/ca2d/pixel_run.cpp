@@ -1,5 +1,8 @@
 #include "ca2d/pixel_run.h"
 
+#include "ca2d/text_pattern.h"
+#include "platform/file_read.h"
+
 #include <algorithm>
 
 namespace ca2d {
@@ -29,6 +32,22 @@ void PixelRun::DrawFrame()
 
 std::string PixelRun::SeedFromFile(const std::string& path)
 {
+    if (TextPatternFormatOf(path)) {
+        // A community pattern, centred, one pixel a cell.
+        const TextPattern text = ReadTextPattern(path);
+        if (!text.Ok())
+            return text.Error.empty() ? platform::describeReadProblem(text.Problem) : text.Error;
+        std::vector<uint8_t> cells;
+        if (std::string refused = PlaceTextPattern(text, Picture781x481, cells); !refused.empty())
+            return refused;
+        picture_.Fill(settings_.colours.Desolate);
+        for (int x = 0; x < Width; ++x)
+            for (int y = 0; y < Height; ++y)
+                if (cells[static_cast<std::size_t>(x) * Height + y] != 0)
+                    picture_.Set(x, y, settings_.colours.Full);
+        DrawFrame();
+        return {};
+    }
     std::string problem;
     const auto loaded = LoadBmpFile(path, &problem, Width, Height);
     if (!loaded)

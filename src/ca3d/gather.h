@@ -35,6 +35,13 @@ struct VisibleCell {
 struct GatherResult {
     int64_t Shown = 0;         // cubes written to the output (at most limit - 1)
     bool LimitReached = false; // more cells would have been shown
+    // Cells of the box that count (also those past the limit): the N of
+    // "shown n of N". Known exactly when the limit was reached or the whole
+    // box was scanned.
+    int64_t Counted = 0;
+    // Cells within the limit that got no cube because the cubes of their six
+    // face neighbours hide them.
+    int64_t Hidden = 0;
 };
 
 // Visits the box first index outermost, third innermost. A cell counts when
@@ -43,8 +50,14 @@ struct GatherResult {
 // fewer than `limit` have been counted, so at most limit - 1 cubes show.
 // `cells` and `marks` are edge^3 bytes, index (i*edge + j)*edge + k; bounds
 // outside 0..edge-1 are clipped. `out` is cleared first.
+//
+// With `cullHidden` (for cubes of the full cell size, which touch), a counted
+// cell whose six face neighbours all get cubes is skipped: it cannot be seen.
+// A neighbour outside the box or the universe, or past the limit, gets no
+// cube, so such a cell is kept. Skipped cells still count toward the limit,
+// so the picture is the one all cubes would give.
 GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
                            ColourScheme scheme, const GatherColours& colours, int64_t limit,
-                           std::vector<VisibleCell>& out);
+                           std::vector<VisibleCell>& out, bool cullHidden = false);
 
 } // namespace ca3d

@@ -326,7 +326,10 @@ LoadResult LoadLifFile(Universe3D& universe, const std::string& path, LifPattern
 {
     LoadResult result;
     if (!ReadLifFile(path, pattern, errors)) {
-        result.Error = pattern.Error;
+        // A bad rule character was reported through `errors` already: one
+        // message, as for any number that does not convert.
+        if (pattern.Problem != platform::ReadProblem::None)
+            result.Error = pattern.Error;
         result.Problem = pattern.Problem;
         return result;
     }

@@ -19,6 +19,10 @@ struct LoadResult {
     // Set when the file was read but put no cell into the universe (a Life
     // file without its header, a pattern too large for any universe).
     std::string NothingPlaced;
+    // A text pattern's rule the universe can follow (the caller may offer it),
+    // or the message naming a rule it ignores.
+    std::string RuleOffer;
+    std::string RuleNote;
 };
 
 inline constexpr const char* FatalFileError = "FATAL FILE ERROR";

@@ -26,18 +26,20 @@ void Universe3D::SetMaxIndex(int n)
                         static_cast<std::size_t>(keep));
     maxIndex_ = newS - 1;
     cells_ = std::move(cells);
-    // Release the old cubes before taking the new ones: at 512 each is 128 MiB.
-    previous_ = {};
-    marks_ = {};
+    // Give the old cubes' storage back before taking the new ones: at 512
+    // each is 128 MiB, and assigning an empty vector would keep it.
+    std::vector<uint8_t>().swap(previous_);
+    std::vector<uint8_t>().swap(marks_);
     previous_.assign(total, 0);
     marks_.assign(total, MarkByte(CellMark::Unevaluated));
 }
 
 void Universe3D::Release()
 {
-    cells_ = {};
-    previous_ = {};
-    marks_ = {};
+    // Swapping with empty vectors frees the storage; clear() would keep it.
+    std::vector<uint8_t>().swap(cells_);
+    std::vector<uint8_t>().swap(previous_);
+    std::vector<uint8_t>().swap(marks_);
 }
 
 void Universe3D::Allocate()
@@ -93,12 +95,11 @@ int ReadDelay(const std::string& text)
 }
 
 platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit, CycleListener& listener,
-                                      platform::RunLoop& loop, platform::RunHooks hooks)
+                                      platform::RunSession& session, platform::RunHooks hooks)
 {
-    Control.RequestRun();
-    loop.PumpEvents();
-    Control.ClearStopRequest();
-    Control.Attach(hooks);
+    session.Resume();
+    session.TheLoop().PumpEvents();
+    session.ClearStopRequest();
 
     StopRule.Reset();
     Cycle = 0;
@@ -108,7 +109,7 @@ platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit
         FillRandomly(cellLimit);
     listener.CycleStarted(name);
 
-    return loop.Run(
+    return session.Loop(
         [&] {
             ++Cycle;
             const StepCounts counts = Step(listener.Rules(), listener.ClassifyCrowded());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 namespace platform {
 class DataErrorSink;
@@ -104,13 +105,13 @@ public:
         return UseRuleTable ? StepRules(table, classifyCrowded) : StepConway();
     }
 
-    // The generation cycle of a run named `name` on the shared run loop: a
+    // The generation cycle of a run named `name` on the owner's run session: a
     // "Random" run is first filled by FillRandomly(cellLimit); then generation
-    // after generation until the repeated-pair stop, or Control's stop. The
-    // owner's display and slow motion come in `hooks`; its stop and hold are
-    // Control's.
+    // after generation until the repeated-pair stop, or the session's stop.
+    // The owner's display and slow motion come in `hooks`; stop, pause, step
+    // and pacing are the session's.
     platform::RunEnd RunCycle(const std::string& name, int64_t cellLimit, CycleListener& listener,
-                              platform::RunLoop& loop, platform::RunHooks hooks = {});
+                              platform::RunSession& session, platform::RunHooks hooks = {});
 
     // Cell access; index = (i*S + j)*S + k, the order of the raw cube files.
     std::size_t Index(int i, int j, int k) const
@@ -136,9 +137,6 @@ public:
     int64_t Changes = 0;
     int64_t Population = 0;
     platform::RepeatedPairStop StopRule;
-
-    // The viewer's run, step and stop buttons, read between generations.
-    platform::RunControl Control;
 
 private:
     StepCounts RunGeneration(bool conway, const RuleTable* table, bool classifyCrowded);

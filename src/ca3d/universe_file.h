@@ -18,7 +18,8 @@ namespace ca3d {
 
 // Picks the loader by the file's extension (any case). An unknown extension
 // abandons the load with the message "FATAL FILE ERROR". A ".lif" is read into
-// `pattern`; the viewer applies its rules (ApplyLifRules) before it starts the run.
+// `pattern`, and so is an RLE or plain-text pattern (".rle", ".cells"); the
+// viewer applies their rules (ApplyLifRules) before it starts the run.
 LoadResult LoadUniverseFile(Universe3D& universe, const std::string& path, LifPattern& pattern,
                             platform::DataErrorSink& errors);
 

@@ -38,6 +38,7 @@ UniverseScene::UniverseScene()
     cubes->material.front.ambient = {0.3f, 0.3f, 0.3f, 1};
     cubes->material.front.diffuse = {0.75f, 0.75f, 0.75f, 1};
     cubes->material.back = cubes->material.front;
+    cubes->pointSpritePixels = PointSpritePixels;
 }
 
 double UniverseScene::ResetView()

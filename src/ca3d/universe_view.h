@@ -13,6 +13,9 @@
 namespace ca3d {
 
 struct UniverseScene {
+    // Cubes narrower than this many pixels are drawn as point sprites.
+    static constexpr double PointSpritePixels = 12;
+
     scene::Scene scene;
     scene::Dummy* dummyCube = nullptr; // at the origin, axes shown
     scene::Cube* cube1 = nullptr;      // invisible: the camera's target

@@ -13,7 +13,7 @@
 #include "creatures/state_files.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 
@@ -68,7 +68,7 @@ int RunAnts(const ParsedOptions& options)
     int64_t sweep = 0;
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop(pump, clock).Run([&] {
+    platform::RunSession(pump, clock).Run([&] {
         if (sweep >= sweeps)
             return platform::StepVerdict::Finished;
         farm->Sweep();

@@ -16,12 +16,14 @@
 #include "ca2d/colour_file.h"
 #include "ca2d/members.h"
 #include "ca2d/pattern_file.h"
+#include "ca2d/text_pattern.h"
 #include "cli/commands.h"
+#include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <map>
@@ -33,7 +35,7 @@ namespace cli {
 namespace {
 
 struct Ca2dOptions {
-    std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours;
+    std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours, csv;
     bool colour = false;
     bool random = false;
     std::optional<int64_t> generations;
@@ -52,12 +54,16 @@ OptionParser Options()
         .Choice("--edge", {"open", "walled", "torus", "none"}, "the border of the grid")
         .Required()
         .Flag("--color", "the colouring member of a --size run (or of --alien invasion)")
-        .Text("--load", "FILE", "start from a pattern file (.llf .lmf .lrf, or a picture for pixels)")
+        .Text("--load", "FILE",
+              "start from a pattern file (.llf .lmf .lrf, .rle or .cells centred in the grid, or a picture for "
+              "pixels)")
         .Flag("--random", "start from a random field")
         .Integer("--generations", "N", "stop after N generations at the latest", 0)
-        .Text("--save-start", "FILE", "write the start values")
+        .Text("--save-start", "FILE", "write the start values (as RLE when FILE ends in .rle)")
         .Output()
-        .Text("--save-end", "FILE", "write the end values (a picture for pixels)")
+        .Text("--save-end", "FILE", "write the end values (as RLE when FILE ends in .rle; a picture for pixels)")
+        .Output()
+        .Text("--csv", "FILE", CsvHelp)
         .Output()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Output()
@@ -77,6 +83,7 @@ Ca2dOptions Read(const ParsedOptions& options)
     o.saveEnd = options.Text("--save-end");
     o.savePicture = options.Text("--save-picture");
     o.colours = options.Text("--colors");
+    o.csv = options.Text("--csv");
     o.colour = options.Flag("--color");
     o.random = options.Flag("--random");
     o.generations = options.Integer("--generations");
@@ -130,6 +137,28 @@ ca2d::EdgeMode PickEdge(const Ca2dOptions& o)
     return edges.at(*o.edge);
 }
 
+// Says on stderr what the run makes of a loaded pattern's rule.
+void NoteRule(const std::string& rule, ca2d::Member member)
+{
+    if (rule.empty())
+        return;
+    const auto parsed = ca2d::ParseLifeRule(rule);
+    const char* name = nullptr;
+    if (parsed)
+        if (const auto match = ca2d::MatchCa2dRule(*parsed))
+            name = match->name;
+    const std::string own = ca2d::RuleStringOf(member);
+    const std::string running = own.empty() ? std::string(ca2d::SpecOf(member).name) : own;
+    std::string line = "pattern rule " + rule;
+    if (!name)
+        line += ": none of the 2-D rules; ignored, the run follows " + running;
+    else if (!own.empty() && ca2d::ParseLifeRule(own) == parsed)
+        line += std::string(": ") + name;
+    else
+        line += std::string(" is ") + name + "; this run follows " + running;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int Run(const ParsedOptions& options)
 {
     const Ca2dOptions o = Read(options);
@@ -158,35 +187,47 @@ int Run(const ParsedOptions& options)
         run->SeedRandom();
     } else if (const std::string problem = run->SeedFromFile(*o.load); !problem.empty()) {
         throw UsageError("'" + *o.load + "': " + problem);
+    } else if (ca2d::TextPatternFormatOf(*o.load)) {
+        NoteRule(ca2d::ReadTextPattern(*o.load).Rule, member);
     }
     run->Prepare();
 
+    const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
-    loop.Run([&] {
+    session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
         run->Step();
         run->PaintPending();
         std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
                     static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        if (csv)
+            csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw UsageError("cannot write the generation lines");
+    if (csv)
+        csv->Close();
 
     std::string error;
     auto save = [&](const char* option, const std::optional<std::string>& path, auto write) {
         if (path && !write(*path))
             SaveFailed(option, *path, error);
     };
+    const ca2d::GridShape shape = spec.shape;
+    auto writeGrid = [&](const std::string& path, const std::vector<uint8_t>& cells) {
+        if (ca2d::TextPatternFormatOf(path) == ca2d::TextPatternFormat::Rle)
+            return ca2d::WriteRleFile(path, cells, shape.Width, shape.Height, ca2d::RuleStringOf(member), &error);
+        return ca2d::WritePatternFile(path, cells, &error);
+    };
     save("--save-start", o.saveStart,
-         [&](const std::string& path) { return ca2d::WritePatternFile(path, run->StartGrid()->Bytes(), &error); });
+         [&](const std::string& path) { return writeGrid(path, run->StartGrid()->Bytes()); });
     save("--save-end", o.saveEnd, [&](const std::string& path) {
-        return pixels ? ca2d::SavePicture(path, run->Image(), &error)
-                      : ca2d::WritePatternFile(path, run->CurrentGrid()->Bytes(), &error);
+        return pixels ? ca2d::SavePicture(path, run->Image(), &error) : writeGrid(path, run->CurrentGrid()->Bytes());
     });
     save("--save-picture", o.savePicture,
          [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });

@@ -5,16 +5,21 @@
 
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
+#include "cli/series_csv.h"
 
+#include "ca2d/text_pattern.h"
 #include "ca3d/rule_table.h"
+#include "ca3d/rules.h"
+#include "ca3d/text_pattern_loader.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_file.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,8 +46,10 @@ public:
 // Prints one line a generation and ends the run at the generation limit.
 class CliListener final : public ca3d::CycleListener {
 public:
-    CliListener(ca3d::Universe3D& u, const ca3d::RuleTable& table, bool colorAll, int64_t generations, bool keepStart)
-        : u_(u),
+    CliListener(platform::RunSession& session, const ca3d::RuleTable& table, bool colorAll, int64_t generations,
+                bool keepStart, const ca3d::Universe3D& u)
+        : session_(session),
+          u_(u),
           table_(table),
           colorAll_(colorAll),
           generations_(generations),
@@ -58,8 +65,19 @@ public:
     {
         std::printf("%lld %lld %lld\n", static_cast<long long>(cycle), static_cast<long long>(counts.Changes),
                     static_cast<long long>(counts.Population));
+        if (csv) {
+            // Born and died from the cube against the copy the generation started from.
+            const auto& now = u_.Cells();
+            const auto& before = u_.PreviousCopy();
+            int64_t born = 0, died = 0;
+            for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+                born += now[i] != 0 && before[i] == 0;
+                died += now[i] == 0 && before[i] != 0;
+            }
+            csv->Row({cycle, counts.Population, born, died});
+        }
         if (generations_ > 0 && cycle >= generations_)
-            u_.Control.RequestStop();
+            session_.RequestStop();
         if (afterGeneration)
             afterGeneration(cycle);
     }
@@ -67,11 +85,13 @@ public:
     bool ClassifyCrowded() override { return colorAll_; }
 
     std::vector<uint8_t> start;
+    SeriesCsv* csv = nullptr;
     // --render-dir: a picture after some generations.
     std::function<void(int64_t)> afterGeneration;
 
 private:
-    ca3d::Universe3D& u_;
+    platform::RunSession& session_;
+    const ca3d::Universe3D& u_;
     const ca3d::RuleTable& table_;
     bool colorAll_;
     int64_t generations_;
@@ -105,6 +125,19 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
         SaveFailed(option, path, error);
 }
 
+// The rule table as a rule string, "B5/S45".
+std::string RuleOfTable(const ca3d::RuleTable& table)
+{
+    ca2d::LifeRule rule;
+    for (int k = 0; k < 27; ++k) {
+        if (table.Retain(k))
+            rule.Survive |= 1u << k;
+        if (table.Create(k))
+            rule.Born |= 1u << k;
+    }
+    return ca2d::FormatLifeRule(rule);
+}
+
 OptionParser Options()
 {
     std::vector<std::string> sizes;
@@ -119,11 +152,15 @@ OptionParser Options()
         .Text("--retain", "LIST", "rule table: retain counts, e.g. 4,5 (with --create; '' for none)")
         .Text("--create", "LIST", "rule table: create counts, e.g. 5 (with --retain)")
         .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)", 0)
-        .Text("--load", "FILE", "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif) or a grid (.llf .lmf .lrf)")
+        .Text("--load", "FILE",
+              "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif), a grid (.llf .lmf .lrf) or an RLE or "
+              "plain-text pattern (.rle .cells) in the middle plane")
         .Integer("--generations", "N", "stop after N generations at the latest", 1)
         .Text("--save-start", "FILE", "write the universe as the run started, as a raw cube")
         .Output()
-        .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube")
+        .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube (FILE.rle: the middle plane)")
+        .Output()
+        .Text("--csv", "FILE", "write one CSV row a generation: generation, live, born, died")
         .Output()
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Output()
@@ -178,6 +215,15 @@ int Run(const ParsedOptions& options)
             throw UsageError("--load: " + *load + ": " + (errors.first.empty() ? loaded.Error : errors.first));
         if (!loaded.NothingPlaced.empty())
             throw UsageError("--load: " + *load + ": nothing placed: " + loaded.NothingPlaced);
+        if (!loaded.RuleNote.empty())
+            std::fprintf(stderr, "%s\n", loaded.RuleNote.c_str());
+        if (!loaded.RuleOffer.empty() && retain) {
+            std::fprintf(stderr, "pattern rule %s: ignored, --retain and --create give the rule\n",
+                         loaded.RuleOffer.c_str());
+            pattern.Rules.clear();
+        } else if (!loaded.RuleOffer.empty()) {
+            std::fprintf(stderr, "pattern rule %s: followed\n", loaded.RuleOffer.c_str());
+        }
         ca3d::ApplyLifRules(pattern, table, universe.UseRuleTable);
         name = loaded.RunName;
     }
@@ -196,10 +242,12 @@ int Run(const ParsedOptions& options)
         throw UsageError("--render-size goes with --render or --render-dir");
     }
 
-    CliListener listener(universe, table, options.Flag("--color-all"), generations, saveStart.has_value());
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
+    platform::RunSession session(pump, clock);
+    CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "live", "born", "died"});
+    listener.csv = csv.get();
     int64_t frames = 0;
     if (renderDir) {
         const int64_t every = options.Integer("--render-every").value_or(1);
@@ -212,15 +260,25 @@ int Run(const ParsedOptions& options)
             renderer->Write(universe, (std::filesystem::path(*renderDir) / file).string(), "--render-dir");
         };
     }
-    universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, loop);
+    session.Begin();
+    universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, session);
+    session.Finish();
     std::fflush(stdout);
+    if (csv)
+        csv->Close();
 
     if (render)
         renderer->Write(universe, *render, "--render");
     if (saveStart)
         WriteCube("--save-start", *saveStart, listener.start);
-    if (saveEnd)
+    if (saveEnd && ca2d::TextPatternFormatOf(*saveEnd) == ca2d::TextPatternFormat::Rle) {
+        std::string error;
+        const std::string rule = universe.UseRuleTable ? RuleOfTable(table) : "B3/S23";
+        if (!platform::writeFileAtomic(*saveEnd, ca3d::MiddlePlaneRle(universe, rule), &error))
+            throw UsageError("--save-end: cannot write " + *saveEnd + (error.empty() ? "" : ": " + error));
+    } else if (saveEnd) {
         WriteCube("--save-end", *saveEnd, universe.Cells());
+    }
     if (saveMarks)
         WriteCube("--save-marks", *saveMarks, universe.Marks());
     return 0;

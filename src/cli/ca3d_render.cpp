@@ -164,7 +164,7 @@ void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string
     }
     const ca3d::GatherColours colours{defaults.FullColor, defaults.GrowingColor, defaults.OverpopulatedColor};
     ca3d::GatherVisible(universe.Cells().data(), universe.Marks().data(), edge, all, ca3d::ColourScheme::TwoTone,
-                        colours, INT64_MAX, impl_->cells);
+                        colours, INT64_MAX, impl_->cells, true);
     auto& view = impl_->view;
     // The viewer's camera, turned as when the viewer is shown, but aimed at
     // the middle of the universe and far enough away to take it all in.

@@ -12,8 +12,8 @@ namespace cli {
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> table{
-        Ca2dCommand(), Ca3dCommand(), Flock25dCommand(), TermitesCommand(),
-        AntsCommand(), GrfCommand(),  Flock3dCommand(),
+        Ca2dCommand(), Ca3dCommand(),    Flock25dCommand(), TermitesCommand(),   AntsCommand(),
+        GrfCommand(),  Flock3dCommand(), SweepCommand(),    SweepMergeCommand(),
     };
     return table;
 }

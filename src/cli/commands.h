@@ -60,5 +60,7 @@ Command TermitesCommand();
 Command AntsCommand();
 Command GrfCommand();
 Command Flock3dCommand();
+Command SweepCommand();
+Command SweepMergeCommand();
 
 } // namespace cli

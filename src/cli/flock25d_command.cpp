@@ -18,7 +18,7 @@
 #include "platform/pump.h"
 #include "platform/qt/image_canvas.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -126,7 +126,7 @@ int Fly(const ParsedOptions& options)
         const bool opened = BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error);
         dataErrors.End();
         if (!opened)
-            throw UsageError("--bird: cannot read " + *birdFile + (error.empty() ? "" : ": " + error));
+            throw UsageError("--bird: " + (error.empty() ? "cannot read " + *birdFile : error));
         // What the window's panel makes of the file once it shows it.
         engine.Params = ThroughPanel(engine.Params);
     }
@@ -207,8 +207,9 @@ int Fly(const ParsedOptions& options)
     const char* reason = "frames";
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
-    loop.Run([&] {
+    platform::RunSession session(pump, clock);
+    engine.AttachSession(&session);
+    session.Run([&] {
         if (frame >= frames)
             return platform::StepVerdict::Finished;
         ++frame;
@@ -226,13 +227,14 @@ int Fly(const ParsedOptions& options)
                 dump.clear();
             }
         }
-        if (engine.DxStopRequest) {
+        if (engine.Ended()) {
             reason = engine.AllCaught ? "all-caught" : "crashes";
             return platform::StepVerdict::Finished;
         }
         return platform::StepVerdict::Continue;
     });
     engine.AttachCanvas(nullptr);
+    engine.AttachSession(nullptr);
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);

@@ -27,7 +27,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/random.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,9 +78,9 @@ OptionParser Options()
     return parser;
 }
 
-std::string ReadText(const std::string& option, const std::string& path)
+std::string ReadText(const std::string& option, const std::string& path, std::size_t limit)
 {
-    const platform::FileBytes file = platform::readRegularFile(path, std::size_t{256} << 20);
+    const platform::FileBytes file = platform::readRegularFile(path, limit);
     if (!file.ok())
         throw UsageError(option + ": " + path + " is " + platform::describeReadProblem(file.problem));
     return {file.bytes.begin(), file.bytes.end()};
@@ -202,8 +202,10 @@ int Fly(const ParsedOptions& options)
         }
     }
     if (const auto fnz = options.Text("--fnz")) {
-        const std::string text = ReadText("--fnz", *fnz);
-        FlockList list{ParseFlockList(text), true};
+        FlockList list{{}, true};
+        std::string error;
+        if (!ReadFlockList(*fnz, list.birdFiles, &error))
+            throw UsageError("--fnz: " + error);
         const FrenzyLoadResult load = FrenzyFilesArray(flight, list, dir, &dataErrors);
         dataErrors.End();
         for (const std::string& message : load.Messages)
@@ -218,7 +220,7 @@ int Fly(const ParsedOptions& options)
     flight.BirdStartup(false);
     if (const auto stateIn = options.Text("--state-in")) {
         std::string error;
-        if (!ParseFlightState(ReadText("--state-in", *stateIn), flight, error))
+        if (!ParseFlightState(ReadText("--state-in", *stateIn, MaxFlightStateBytes), flight, error))
             throw UsageError("--state-in: " + *stateIn + ": " + error);
     }
 
@@ -228,8 +230,8 @@ int Fly(const ParsedOptions& options)
     int64_t frame = 0;
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop loop(pump, clock);
-    loop.Run([&] {
+    platform::RunSession session(pump, clock);
+    session.Run([&] {
         if (frame >= frames || flight.Stopped)
             return platform::StepVerdict::Finished;
         ++frame;

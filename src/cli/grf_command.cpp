@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 
@@ -124,7 +124,7 @@ int RunGrf(const ParsedOptions& options)
 
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop(pump, clock).Run([&] {
+    platform::RunSession(pump, clock).Run([&] {
         if (generations && world->generation() >= *generations)
             return platform::StepVerdict::Finished;
         const creatures::GrfCounts& counts = world->Generation(*random, rules);

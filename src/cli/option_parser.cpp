@@ -203,6 +203,14 @@ OptionParser& OptionParser::Required()
     return *this;
 }
 
+OptionParser& OptionParser::Operands(const std::string& value, int lowest, int highest)
+{
+    operandName_ = value;
+    operandsLowest_ = lowest;
+    operandsHighest_ = highest;
+    return *this;
+}
+
 const OptionParser::Option* OptionParser::Find(const std::string& name) const
 {
     for (const std::vector<Option>* list : {&options_, &random_})
@@ -235,6 +243,12 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
             continue;
         }
         const Option* option = Find(name);
+        if (!option && operandsHighest_ > 0 && name.rfind("-", 0) != 0) {
+            if (static_cast<int>(parsed.operands_.size()) >= operandsHighest_)
+                throw UsageError("unexpected argument '" + name + "'");
+            parsed.operands_.push_back(name);
+            continue;
+        }
         if (!option)
             throw UsageError(name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
                                                      : "unexpected argument '" + name + "'");
@@ -261,6 +275,8 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
     }
     if (parsed.Has("--seed") && parsed.Has("--draws"))
         throw UsageError("--seed and --draws exclude each other");
+    if (!parsed.help_ && static_cast<int>(parsed.operands_.size()) < operandsLowest_)
+        throw UsageError(operandName_ + " is required");
     if (!parsed.help_)
         for (const Option& option : options_)
             if (option.required && !parsed.Has(option.name))

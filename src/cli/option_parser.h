@@ -61,6 +61,8 @@ public:
     std::vector<std::string> Texts(const std::string& name) const;
     // "--help" was given: the caller shows the help and does nothing else.
     bool HelpRequested() const { return help_; }
+    // The arguments that are not options (files), in the order given.
+    const std::vector<std::string>& Operands() const { return operands_; }
 
 private:
     friend class OptionParser;
@@ -69,6 +71,7 @@ private:
     std::map<std::string, double> reals_;
     std::map<std::string, SizeValue> sizes_;
     std::map<std::string, std::vector<std::string>> lists_;
+    std::vector<std::string> operands_;
     bool help_ = false;
 };
 
@@ -111,6 +114,9 @@ public:
     // folder takes new files (a device or pipe is taken as it is), an output
     // folder is made. Throws a UsageError naming the option otherwise.
     void CheckOutputs(const ParsedOptions& options) const;
+    // From `lowest` to `highest` arguments that are not options (named `value`
+    // in the help); without this call such an argument is an error.
+    OptionParser& Operands(const std::string& value, int lowest, int highest);
 
     // Reads argv[0..argc-1] (the arguments after the command's name). Values
     // follow their option as the next argument or after "=" ("--size=10").
@@ -142,6 +148,8 @@ private:
     std::vector<Option> options_;
     // --seed and --draws, which every command takes, listed after its own.
     std::vector<Option> random_;
+    std::string operandName_;
+    int operandsLowest_ = 0, operandsHighest_ = 0;
 };
 
 // "a, b or c".

@@ -15,7 +15,7 @@
 #include "creatures/termites.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
-#include "platform/run_loop.h"
+#include "platform/run_session.h"
 
 #include <cstdio>
 
@@ -71,7 +71,7 @@ int RunTermites(const ParsedOptions& options)
     int64_t sweep = 0;
     platform::NullPump pump;
     platform::SteadyClock clock;
-    platform::RunLoop(pump, clock).Run([&] {
+    platform::RunSession(pump, clock).Run([&] {
         if (sweep >= sweeps)
             return platform::StepVerdict::Finished;
         const auto result = world->Sweep(random, majicians);

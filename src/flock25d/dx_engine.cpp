@@ -65,7 +65,6 @@ void DxEngine::PlaceFlatBird(std::size_t i)
 void DxEngine::StartFlat(Scenario s)
 {
     random_.reseedFromClock();
-    DxStopRequest = false;
     CrashCount = 0;
     AllCaught = false;
     Running = s;
@@ -103,7 +102,6 @@ void DxEngine::PlaceBird(DxBird& b, const BodySizes& sizes, const Projection& vi
 void DxEngine::CentersinnStartup()
 {
     random_.reseedFromClock();
-    DxStopRequest = false;
     CrashCount = 0;
     AllCaught = false;
     Running = Scenario::CentersInn;
@@ -149,7 +147,6 @@ void DxEngine::StartFrenzyBirds(const Projection& view, bool prey)
 void DxEngine::FrilightStartup()
 {
     random_.reseedFromClock();
-    DxStopRequest = false;
     CrashCount = 0;
     AllCaught = false;
     Running = Scenario::FlyRenzy;
@@ -159,7 +156,6 @@ void DxEngine::FrilightStartup()
 void DxEngine::FeedrenzyStartup()
 {
     random_.reseedFromClock();
-    DxStopRequest = false;
     CrashCount = 0;
     AllCaught = false;
     Running = Scenario::FeedRenzy;
@@ -183,7 +179,6 @@ void DxEngine::RespawnHunter()
 void DxEngine::PredrenzyStartup(const HunterSpec& spec)
 {
     random_.reseedFromClock();
-    DxStopRequest = false;
     CrashCount = 0;
     AllCaught = false;
     Running = Scenario::Predatorenzy;
@@ -403,7 +398,7 @@ FrameCounts DxEngine::Frame()
             BoidSeek(view);
             if (counts.InPie == FrenzyBirdTotal()) {
                 AllCaught = true;
-                DxStopRequest = true;
+                Halt();
             }
         }
         break;
@@ -411,13 +406,13 @@ FrameCounts DxEngine::Frame()
     case Scenario::None: break;
     }
     if (CrashCount > MaxCrashes)
-        DxStopRequest = true;
+        Halt();
     return counts;
 }
 
 void DxEngine::FranticJolt()
 {
-    if (DxStopRequest || !IsFlat(Running))
+    if (!Flying() || !IsFlat(Running))
         return;
     for (std::size_t i = 0; i < Flat.Count(); ++i) {
         Flat.X[i] += random_.next(3) - 1;
@@ -431,7 +426,7 @@ void DxEngine::SetBirdCount(int32_t n)
     if (n < 1)
         return;
     Params.BirdCount = n;
-    if (DxStopRequest)
+    if (!Flying())
         return;
     const auto count = static_cast<std::size_t>(n);
     if (IsFlat(Running)) {
@@ -449,9 +444,24 @@ void DxEngine::SetBirdCount(int32_t n)
     }
 }
 
+bool DxEngine::Flying() const
+{
+    if (Running == Scenario::None)
+        return false;
+    if (session_)
+        return session_->Running() && !session_->StopRequested();
+    return !Ended();
+}
+
+void DxEngine::Halt()
+{
+    if (session_)
+        session_->RequestStop();
+}
+
 void DxEngine::Cancel()
 {
-    DxStopRequest = true;
+    Halt();
     Running = Scenario::None;
     CrashCount = 0;
     AllCaught = false;
@@ -464,7 +474,7 @@ void DxEngine::Cancel()
 
 void DxEngine::SetBirdsDefault()
 {
-    DxStopRequest = true;
+    Halt();
     Params = DxBirdParams{};
 }
 

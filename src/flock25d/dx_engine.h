@@ -20,6 +20,7 @@
 #include "flock25d/steering.h"
 #include "platform/canvas.h"
 #include "platform/random.h"
+#include "platform/run_session.h"
 
 #include <string>
 #include <vector>
@@ -84,8 +85,16 @@ public:
     // The drawing surface's size; a canvas, when attached, must have it.
     int CanvasWidth = 404;
     int CanvasHeight = 400;
-    // Set by anything that ends a run; the loop leaves after the current frame.
-    bool DxStopRequest = true;
+    // The run the engine flies in. Its stop request is the engine's: a frame
+    // that catches the last prey or counts too many crashes asks it to stop,
+    // Cancel and SetBirdsDefault stop it, and the jolt and the bird count act
+    // only while it goes. Without one, a started scenario flies until it ends
+    // by itself or Cancel.
+    void AttachSession(platform::RunSession* session) { session_ = session; }
+    // A scenario is started and its run goes on (no stop asked for).
+    bool Flying() const;
+    // The run has ended by itself: every prey caught, or too many crashes.
+    bool Ended() const { return AllCaught || CrashCount > MaxCrashes; }
     int CrashCount = 0;
     bool AttackMark = false;
     Scenario Running = Scenario::None;
@@ -153,6 +162,8 @@ public:
     Projection View() const { return Projection(CanvasWidth, CanvasHeight, Params.Scale); }
 
 private:
+    void Halt();
+    platform::RunSession* session_ = nullptr;
     void StartFlat(Scenario s);
     void PlaceFlatBird(std::size_t i);
     void PlaceBird(DxBird& b, const BodySizes& sizes, const Projection& view);

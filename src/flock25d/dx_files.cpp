@@ -181,7 +181,7 @@ FrenzyLoad FrenzyFilesArray(const std::vector<std::string>& list, const std::str
         DxBirdParams flock;
         std::string error;
         if (!BirdFileOpen(path.string(), flock, errors, &error)) {
-            load.Messages.push_back(name + ": " + error);
+            load.Messages.push_back(error.empty() ? name + " cannot be read" : error);
             continue;
         }
         if (flock.BirdCount < 1)

@@ -117,6 +117,9 @@ BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* error
     };
 
     BirdFileRead read;
+    read.LineCount = static_cast<int>(std::min<std::size_t>(lines.size(), BirdFileLineCount));
+    if (!read.Complete())
+        return read;
     BirdFileRecord& r = read.Record;
     r.Header = CutBirdText(line(1));
     r.Name = CutBirdText(line(2));
@@ -170,12 +173,28 @@ BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* error
     return read;
 }
 
+std::string ShortBirdFileMessage(const std::string& path, const BirdFileRead& read)
+{
+    const std::string whole = " (a bird file has " + Whole(BirdFileLineCount) + " lines): nothing was loaded";
+    if (read.LineCount == 0)
+        return path + " is empty" + whole;
+    return path + " ends after line " + Whole(read.LineCount) + whole;
+}
+
 bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors, std::string* error)
 {
     std::string text;
     if (!ReadHead(path, BirdFileReadLimit, text, nullptr, error))
         return false;
-    out = ParseBirdFile(text, errors);
+    // A short file is refused before any line converts: it gives its one
+    // message and no reports of missing numbers.
+    BirdFileRead read = ParseBirdFile(text, errors);
+    if (!read.Complete()) {
+        if (error)
+            *error = ShortBirdFileMessage(path, read);
+        return false;
+    }
+    out = std::move(read);
     return true;
 }
 
@@ -369,6 +388,11 @@ std::string FormatBirdReport(const BirdParams& p)
     return text;
 }
 
+std::string ReportNotOpenedText(const std::string& path)
+{
+    return "The settings were written to " + path + ", but no program could be started to show them.";
+}
+
 // -------------------------------------------------------------------- hunter
 
 HunterFileRead ParseHunterFile(std::string_view text)
@@ -466,7 +490,7 @@ bool ReadFlockList(const std::string& path, std::vector<std::string>& items, std
         return false;
     if (truncated) {
         if (error)
-            *error = path + " is too large for a flock list";
+            *error = path + " is larger than 16 MB, too large for a flock list";
         return false;
     }
     items = ParseFlockList(text);

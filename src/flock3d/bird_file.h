@@ -74,19 +74,29 @@ enum class BirdNumberForm {
 
 struct BirdFileRead {
     BirdFileRecord Record;
-    // 1-based numbers of the lines 6..30 that did not convert (missing lines
-    // included); each was reported to the sink and its field holds 0.
+    // 1-based numbers of the lines 6..30 that did not convert; each was
+    // reported to the sink and its field holds 0.
     std::vector<int> BadLines;
+    // The lines the text holds. A text with fewer than BirdFileLineCount is
+    // not read at all: the record keeps its zeros and nothing is reported.
+    int LineCount = 0;
+    bool Complete() const { return LineCount >= BirdFileLineCount; }
 };
 
-// Reads the 30 lines of `text`. Never fails: a line that does not convert is
-// reported to `errors` (when given) with its text and the 1-based position of
-// the first bad character, its field keeps 0, and reading goes on. Lines past
-// the end of the text read as empty. Texts are cut to MaxBirdText bytes.
+// Reads the 30 lines of `text`. A line that does not convert is reported to
+// `errors` (when given) with its text and the 1-based position of the first bad
+// character, its field keeps 0, and reading goes on. A text with fewer than 30
+// lines is refused whole (see BirdFileRead::Complete). Texts are cut to
+// MaxBirdText bytes.
 BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* errors);
 
+// The one message for a bird file that ends before its last line, naming the
+// line where it ends.
+std::string ShortBirdFileMessage(const std::string& path, const BirdFileRead& read);
+
 // Reads a bird file from disk. False (with `error` set) when the file cannot be
-// opened or read; `out` is then untouched. Only the head of a huge file is read.
+// opened or read, or has fewer than 30 lines; `out` is then untouched and no
+// line is reported. Only the head of a huge file is read.
 bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErrorSink* errors,
                   std::string* error = nullptr);
 
@@ -114,6 +124,9 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& record);
 // "BIRDDATA.TXT": the report of one flock, 39 lines, each ended by CR LF.
 inline constexpr const char* BirdReportName = "BIRDDATA.TXT";
 std::string FormatBirdReport(const BirdParams& params);
+// What a flock window says when no program could be started to show the
+// report it has written: where the report is.
+std::string ReportNotOpenedText(const std::string& path);
 
 // "hunter.hk", in the program folder.
 inline constexpr const char* HunterFileName = "hunter.hk";

@@ -27,6 +27,9 @@ std::string CutBirdText(std::string_view text);
 
 // A flock larger than this is refused when it is read from a file.
 inline constexpr int32_t MaxFileBirdCount = 10000;
+// The most birds a flight holds, all its flocks together: the flock window's
+// cap. Flocks that would pass it are cut (and said so) when they are loaded.
+inline constexpr int32_t MaxFlightBirds = MaxFileBirdCount;
 
 struct BirdParams {
     std::string Name = "Cardinal.brd";

@@ -100,7 +100,7 @@ void Flight::BirdsMaker(int f, int n)
 {
     if (f < 0 || f >= static_cast<int>(Flocks.size()))
         return;
-    n = std::max(n, 0);
+    n = std::clamp(n, 0, BirdRoom(f));
     Flock& flock = Flocks[f];
     const int c = static_cast<int>(flock.Birds.size());
     if (n > c) {
@@ -113,6 +113,15 @@ void Flight::BirdsMaker(int f, int n)
     flock.Params.BirdCount = n;
     if (f == scratchFlock_)
         scratchFlock_ = -1;
+}
+
+int Flight::BirdRoom(int f) const
+{
+    int others = 0;
+    for (int g = 0; g < static_cast<int>(Flocks.size()); ++g)
+        if (g != f)
+            others += static_cast<int>(Flocks[g].Birds.size());
+    return std::max(MaxFlightBirds - others, 0);
 }
 
 int Flight::TotalBirds() const
@@ -176,7 +185,7 @@ void Flight::BirdStartup(bool reseed)
         StepFlock = f;
         Flock& flock = Flocks[f];
         // A count typed into the panel and not yet made: the flock follows it now.
-        const int n = std::max(flock.Params.BirdCount, 0);
+        const int n = std::clamp(flock.Params.BirdCount, 0, std::max(MaxFlightBirds - BirdTotal, 0));
         flock.Birds.resize(static_cast<std::size_t>(n));
         flock.Params.BirdCount = n;
         BirdTotal += n;

@@ -128,10 +128,16 @@ public:
     void SetDefault(const BirdParams& first = BirdParams{});
     // Appends a flock and grows it to its BirdCount; it becomes CurrentFlock.
     int AddFlock(const BirdParams& params);
-    // Resizes flock f to n birds (n below 0 is 0): new birds at the end, or
-    // birds cut from the end. Sets its BirdCount.
+    // Resizes flock f to n birds (n below 0 is 0, n above BirdRoom(f) is
+    // BirdRoom(f)): new birds at the end, or birds cut from the end. Sets its
+    // BirdCount.
     void BirdsMaker(int f, int n);
-    // Prepares every flock for a flight: flocks resized to their BirdCount,
+    // The most birds flock f may hold beside the birds of the other flocks
+    // (MaxFlightBirds for all together); for f past the last flock, the room
+    // left for a new one.
+    int BirdRoom(int f) const;
+    // Prepares every flock for a flight: flocks resized to their BirdCount
+    // (cut where the flocks before them leave no room),
     // obstacles and hunter re-placed, every bird new; clears Stopped and
     // HunterActive. `reseed` reseeds the random source from the clock first.
     void BirdStartup(bool reseed);

@@ -5,20 +5,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace flock3d {
 
 namespace {
 
-std::string Real(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
+// Seventeen digits: every double reads back bit for bit.
+std::string Real(double value) { return platform::formatGeneral(value, 17); }
 
 void Line(std::string& out, const char* key, std::initializer_list<std::string> values)
 {
@@ -28,35 +23,50 @@ void Line(std::string& out, const char* key, std::initializer_list<std::string> 
     out += '\n';
 }
 
-std::string Whole(int64_t value) { return std::to_string(value); }
+std::string Whole(int64_t value) { return platform::formatInteger(value); }
 
 constexpr double Limit = 1e9;
 
+// Walks the text line by line without copying it: memory stays that of the
+// text and of the birds read, whatever the text holds.
 class Reader {
 public:
-    explicit Reader(const std::string& text)
-    {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines_.push_back(line);
-        }
-    }
+    explicit Reader(std::string_view text) : text_(text) {}
     // The next line's words after its key; false (with error) when the key differs.
     bool Next(const char* key, std::size_t count, std::vector<std::string>& words, std::string& error)
     {
-        if (at_ >= lines_.size()) {
+        if (pos_ >= text_.size()) {
             error = "line " + Whole(static_cast<int64_t>(at_ + 1)) + ": missing \"" + key + "\"";
             return false;
         }
-        std::istringstream in(lines_[at_++]);
-        std::string first;
-        in >> first;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        std::string_view line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++at_;
         words.clear();
-        for (std::string w; in >> w;)
-            words.push_back(w);
+        std::string_view first;
+        bool haveFirst = false;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && IsBlank(line[i]))
+                ++i;
+            const std::size_t start = i;
+            while (i < line.size() && !IsBlank(line[i]))
+                ++i;
+            if (i == start)
+                break;
+            const std::string_view word = line.substr(start, i - start);
+            if (!haveFirst) {
+                first = word;
+                haveFirst = true;
+            } else if (words.size() <= count) {
+                words.emplace_back(word);
+            } else {
+                break; // already one too many: the line is refused below
+            }
+        }
         if (first != key || words.size() != count) {
             error = "line " + Whole(static_cast<int64_t>(at_)) + ": expected \"" + key + "\" with " +
                     Whole(static_cast<int64_t>(count)) + " values";
@@ -88,7 +98,10 @@ public:
     }
 
 private:
-    std::vector<std::string> lines_;
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
     std::size_t at_ = 0;
 };
 
@@ -161,14 +174,18 @@ bool ParseFlightState(const std::string& text, Flight& flight, std::string& erro
         return false;
     }
     std::vector<std::vector<Bird>> birds(static_cast<std::size_t>(flocks));
+    // Birds are added as their lines are read, so a count the text does not
+    // back with lines costs no memory.
+    int32_t room = MaxFlightBirds;
     for (auto& list : birds) {
         int32_t count = 0;
-        if (!r.Next("flock", 1, w, error) || !r.IntAt(w, 0, 0, MaxFileBirdCount * 100, count, error))
+        if (!r.Next("flock", 1, w, error) || !r.IntAt(w, 0, 0, room, count, error))
             return false;
-        list.resize(static_cast<std::size_t>(count));
-        for (Bird& b : list) {
+        room -= count;
+        for (int32_t n = 0; n < count; ++n) {
             if (!r.Next("bird", 16, w, error))
                 return false;
+            Bird& b = list.emplace_back();
             double* reals[9] = {&b.X, &b.Y, &b.Z, &b.Vx, &b.Vy, &b.Vz, &b.NewVx, &b.NewVy, &b.NewVz};
             for (std::size_t i = 0; i < 9; ++i)
                 if (!r.RealAt(w, i, *reals[i], error))

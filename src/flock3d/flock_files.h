@@ -23,7 +23,9 @@ struct BirdFileOpenResult {
 };
 
 // Reads a bird file into a temporary and appends it as a new flock only when
-// it could be read: an unreadable file adds nothing. Numbers that do not
+// it could be read: an unreadable or short file adds nothing, nor does any
+// file once the flight holds MaxFlightBirds birds; a flock that would pass
+// that cap is cut to the room left, and a note says so. Numbers that do not
 // convert go to `errors` line by line; out-of-range values are brought into
 // range and listed in Notes.
 BirdFileOpenResult BirdFileOpen(Flight& flight, const std::string& path, platform::DataErrorSink* errors);
@@ -41,6 +43,9 @@ struct FrenzyLoadResult {
 // loading and sets it again afterwards (an empty list leaves it clear).
 FrenzyLoadResult FrenzyFilesArray(Flight& flight, FlockList& list, const std::string& programDir,
                                   platform::DataErrorSink* errors);
+
+// Why a flock was cut or not loaded: the flight's cap on birds.
+std::string FlightFullText();
 
 // The file name `name` in `folder` (a name with a folder of its own stays as it is).
 std::string InFolder(const std::string& folder, const std::string& name);

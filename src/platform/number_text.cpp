@@ -195,6 +195,11 @@ std::string formatInteger(int64_t value)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatGeneral(double value, int precision)
+{
+    return toChars(value, std::chars_format::general, precision < 0 ? 6 : precision);
+}
+
 int64_t roundHalfEven(double value)
 {
     // nearbyint honours the current rounding mode, which the program never changes

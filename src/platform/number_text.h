@@ -34,6 +34,9 @@ std::string formatFixed(double value, int width, int decimals);
 std::string formatTwoDecimals(double value);
 // "%d".
 std::string formatInteger(int64_t value);
+// "%.*g" with `precision` significant digits: precision 17 gives a text that
+// reads back to the same double ("0.10000000000000001"), 6 a short one ("0.38").
+std::string formatGeneral(double value, int precision);
 
 // Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4).
 int64_t roundHalfEven(double value);

@@ -7,15 +7,6 @@
 
 namespace platform {
 
-void RunControl::RequestStop(Pump* pumpFirst)
-{
-    paused_ = false;
-    stepPermission_ = true;
-    if (pumpFirst)
-        pumpFirst->processPendingEvents();
-    stopRequest_ = true;
-}
-
 void RunLoop::PumpEvents() { pump_.processPendingEvents(); }
 
 bool RunLoop::Wait(int ms, const RunHooks& hooks)
@@ -32,8 +23,16 @@ bool RunLoop::Wait(int ms, const RunHooks& hooks)
 
 RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& hooks)
 {
-    int64_t lastDisplay = clock_.milliseconds();
-    bool shown = false; // the display shows the last generation
+    // The next display is due a display interval after the end of the last
+    // one, and never sooner than twice as long as that one took: drawing
+    // takes at most about a third of a run's time, however slow it is. What
+    // a display left for the event queue (a frame drawn on the next pump)
+    // counts as its drawing too: the pump after a display is added to it.
+    int64_t lastDisplayEnd = clock_.milliseconds();
+    int64_t lastDisplayCost = 0;
+    int64_t displayGap = hooks.DisplayIntervalMs;
+    bool displayPending = false; // the pump after the last display is still to come
+    bool shown = false;          // the display shows the last generation
     auto finish = [&](RunEnd end) {
         if (hooks.Display && !shown)
             hooks.Display();
@@ -53,14 +52,27 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
 
         const StepVerdict verdict = step();
         shown = false;
-        pump_.processPendingEvents();
+        if (displayPending) {
+            const int64_t before = clock_.milliseconds();
+            pump_.processPendingEvents();
+            const int64_t queued = clock_.milliseconds() - before;
+            lastDisplayEnd += queued;
+            lastDisplayCost += queued;
+            displayGap = std::max<int64_t>(hooks.DisplayIntervalMs, 2 * lastDisplayCost);
+            displayPending = false;
+        } else {
+            pump_.processPendingEvents();
+        }
         bool stopped = StopRequested(hooks);
         if (!stopped) {
             if (hooks.Display) {
                 const int64_t now = clock_.milliseconds();
-                if (now - lastDisplay >= hooks.DisplayIntervalMs) {
+                if (now - lastDisplayEnd >= displayGap) {
                     hooks.Display();
-                    lastDisplay = now;
+                    lastDisplayEnd = clock_.milliseconds();
+                    lastDisplayCost = lastDisplayEnd - now;
+                    displayGap = std::max<int64_t>(hooks.DisplayIntervalMs, 2 * lastDisplayCost);
+                    displayPending = true;
                     shown = true;
                 }
             }

@@ -35,67 +35,17 @@ struct RunHooks {
     // Milliseconds to wait after each generation (read every generation, so
     // a slider can change it during a run); 0 or less is no wait.
     std::function<int()> SlowMotionMs;
-    // Shows the engine's state. Called when at least DisplayIntervalMs have
-    // passed since the last call (by the clock), and once when the run ends.
+    // Shows the engine's state: the picture and the texts. Called when at
+    // least DisplayIntervalMs, and at least twice as long as the last display
+    // took, have passed since the end of the last call (by the clock), and once
+    // when the run ends. A display that draws should finish its drawing
+    // before it returns (a repaint, not a queued update), so that its cost is
+    // measured.
     std::function<void()> Display;
     int DisplayIntervalMs = 16;
     // Called at the very end of every generation, after its events, display
     // and slow motion (a paused run uses up its step here).
     std::function<void()> AfterGeneration;
-};
-
-// The run, step and stop buttons of a run. A paused run is held before each
-// generation until a step request allows one more; a stop ends the run after
-// the current generation, and a held run at once.
-class RunControl {
-public:
-    // A new run: not paused, not stopped.
-    void Start()
-    {
-        paused_ = false;
-        stepPermission_ = true;
-        stopRequest_ = false;
-    }
-    // Run on, generation after generation.
-    void RequestRun()
-    {
-        paused_ = false;
-        stepPermission_ = true;
-    }
-    // One more generation, then hold.
-    void RequestStep()
-    {
-        paused_ = true;
-        stepPermission_ = true;
-    }
-    // Releases a hold and ends the run. `pumpFirst` lets events waiting in
-    // the queue act before the stop request is set.
-    void RequestStop(Pump* pumpFirst = nullptr);
-    void ClearStopRequest() { stopRequest_ = false; }
-    // At the end of each generation: a paused run has used up its step, and
-    // a step request made while the generation ran pauses before the next.
-    void GenerationDone()
-    {
-        if (paused_)
-            stepPermission_ = false;
-    }
-
-    bool StopRequested() const { return stopRequest_; }
-    bool Paused() const { return paused_; }
-    bool Held() const { return paused_ && !stepPermission_; }
-
-    // Points the hooks' stop request, hold and end of generation at this control.
-    void Attach(RunHooks& hooks)
-    {
-        hooks.StopRequested = [this] { return stopRequest_; };
-        hooks.Held = [this] { return Held(); };
-        hooks.AfterGeneration = [this] { GenerationDone(); };
-    }
-
-private:
-    bool paused_ = false;
-    bool stepPermission_ = true;
-    bool stopRequest_ = false;
 };
 
 class RunLoop {
@@ -113,10 +63,12 @@ public:
     // Lets waiting events act once (a run's set-up does this before its first step).
     void PumpEvents();
 
+    // Sleeps `ms` in slices of at most SliceMs, pumping after each; false when
+    // `hooks.StopRequested` cut it short.
+    bool Wait(int ms, const RunHooks& hooks);
+
 private:
     bool StopRequested(const RunHooks& hooks) const { return hooks.StopRequested && hooks.StopRequested(); }
-    // Sleeps `ms` in slices, pumping after each; false when a stop cut it short.
-    bool Wait(int ms, const RunHooks& hooks);
 
     Pump& pump_;
     Clock& clock_;

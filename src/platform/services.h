@@ -19,12 +19,13 @@ public:
     virtual void showContext(const std::string& helpFile, int context) = 0;
 };
 
-// Opens a file with its default program, or starts a program. The result is
-// ignored by every caller, so none is returned.
+// Opens a file with its default program, or starts a program. False when no
+// program could be started for it (no desktop viewer, no such program), so a
+// caller can say where the file is instead.
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void open(const std::string& file, const std::string& parameters, const std::string& folder,
+    virtual bool open(const std::string& file, const std::string& parameters, const std::string& folder,
                       int showMode) = 0;
 };
 

@@ -236,6 +236,11 @@ public:
     CubeBatch();
     std::vector<CubeInstance> instances;
     double edge = 1;
+    // Level of detail: a cube that would cover fewer pixels across than this
+    // is drawn as a point sprite shaded as the cube would be (each of its
+    // pixels finds the cube face it sees), one vertex instead of a box.
+    // 0: always boxes.
+    double pointSpritePixels = 0;
     // Bumped by whoever changes `instances`, so the renderer uploads them
     // again; unique among all batches ever made.
     uint64_t version;

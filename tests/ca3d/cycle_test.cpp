@@ -19,7 +19,7 @@ struct RunFixture {
     RecordingListener listener{table};
     testing_support::CountingPump pump;
     testing_support::InstantClock clock;
-    platform::RunLoop loop{pump, clock};
+    platform::RunSession session{pump, clock};
     int displays = 0;
 
     platform::RunHooks Hooks()
@@ -30,7 +30,7 @@ struct RunFixture {
     }
     RunEnd Run(const std::string& name, int64_t cellLimit = 1000)
     {
-        return u.RunCycle(name, cellLimit, listener, loop, Hooks());
+        return u.RunCycle(name, cellLimit, listener, session, Hooks());
     }
 };
 
@@ -118,7 +118,7 @@ TEST(Cycle, SlowDownWaitsTheDelayOnlyWhenItIsAPositiveWholeNumber)
                 waits.push_back(delay);
             return delay;
         };
-        run.u.RunCycle("x", 1000, run.listener, run.loop, hooks);
+        run.u.RunCycle("x", 1000, run.listener, run.session, hooks);
         EXPECT_EQ(waits, expected) << text;
         int64_t total = 0;
         for (int ms : expected)
@@ -145,14 +145,14 @@ TEST(Cycle, PauseStepAndStop)
     int64_t cycleAtPause = -1;
     int stepsGiven = 0;
     run.pump.onPump = [&](int) {
-        platform::RunControl& control = run.u.Control;
+        platform::RunSession& control = run.session;
         if (run.u.Cycle == 1 && cycleAtPause < 0) {
-            control.RequestStep(); // pause: this generation went ahead, the next waits
+            control.Step(); // pause: this generation went ahead, the next waits
             cycleAtPause = run.u.Cycle;
         } else if (control.Held()) {
             if (stepsGiven < 2) {
                 ++stepsGiven;
-                control.RequestStep();
+                control.Step();
             } else {
                 control.RequestStop();
             }
@@ -163,8 +163,8 @@ TEST(Cycle, PauseStepAndStop)
     // end of the generation), two step requests gave 2 and 3, and the stop
     // request ended the wait without another generation.
     EXPECT_EQ(run.u.Cycle, 3);
-    EXPECT_TRUE(run.u.Control.StopRequested());
-    EXPECT_FALSE(run.u.Control.Paused());
+    EXPECT_TRUE(run.session.StopRequested());
+    EXPECT_FALSE(run.session.Paused());
 }
 
 // Closing the window sets the stop request; a paused cycle must not wait
@@ -174,10 +174,10 @@ TEST(Cycle, StopRequestWhilePausedEndsTheRun)
     RunFixture run;
     run.u.Cell(4, 4, 4) = 1;
     run.pump.onPump = [&](int calls) {
-        if (run.u.Cycle == 1 && !run.u.Control.Paused())
-            run.u.Control.RequestStep();
-        else if (run.u.Control.Held() && calls > 20)
-            run.u.Control.RequestStop();
+        if (run.u.Cycle == 1 && !run.session.Paused())
+            run.session.Step();
+        else if (run.session.Held() && calls > 20)
+            run.session.RequestStop();
     };
     EXPECT_EQ(run.Run("x"), RunEnd::Stopped);
     EXPECT_EQ(run.u.Cycle, 1);
@@ -197,7 +197,7 @@ TEST(Cycle, StopDuringAGenerationEndsTheRunAfterIt)
                 run.u.Cell(i, j, k) = soup.next(2);
     run.pump.onPump = [&](int) {
         if (run.u.Cycle == 2)
-            run.u.Control.RequestStop();
+            run.session.RequestStop();
     };
     EXPECT_EQ(run.Run("x"), RunEnd::Stopped);
     EXPECT_EQ(run.u.Cycle, 2);

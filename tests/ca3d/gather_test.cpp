@@ -88,6 +88,90 @@ TEST(GatherVisible, MatchesThePlainPassForEverySchemeBoxAndLimit)
             }
 }
 
+// The cull written the plain way: number every counted cell of the box in
+// scan order; a cell within the limit is hidden when each of its six face
+// neighbours lies in the box, shows and is numbered below the limit.
+std::vector<VisibleCell> PlainCulledPass(const std::vector<uint8_t>& cells, const std::vector<uint8_t>& marks, int s,
+                                         const SliceBounds& b, ColourScheme scheme, int64_t limit, int64_t& counted)
+{
+    const auto at = [s](int i, int j, int k) { return (std::size_t(i) * s + std::size_t(j)) * s + std::size_t(k); };
+    const auto shows = [&](std::size_t n) {
+        return scheme == ColourScheme::ColorAll ? (marks[n] == 2 || marks[n] == 3 || marks[n] == 4) : cells[n] == 1;
+    };
+    const auto inBox = [&](int i, int j, int k) {
+        return i >= b.Min[0] && i <= b.Max[0] && j >= b.Min[1] && j <= b.Max[1] && k >= b.Min[2] && k <= b.Max[2];
+    };
+    std::vector<int64_t> number(cells.size(), -1);
+    counted = 0;
+    for (int i = b.Min[0]; i <= b.Max[0]; ++i)
+        for (int j = b.Min[1]; j <= b.Max[1]; ++j)
+            for (int k = b.Min[2]; k <= b.Max[2]; ++k)
+                if (shows(at(i, j, k)))
+                    number[at(i, j, k)] = ++counted;
+    const auto cube = [&](int i, int j, int k) {
+        return inBox(i, j, k) && number[at(i, j, k)] > 0 && number[at(i, j, k)] < limit;
+    };
+    std::vector<VisibleCell> all = PlainPass(cells, marks, s, b, scheme, limit), out;
+    for (const VisibleCell& c : all)
+        if (!(cube(c.I - 1, c.J, c.K) && cube(c.I + 1, c.J, c.K) && cube(c.I, c.J - 1, c.K) &&
+              cube(c.I, c.J + 1, c.K) && cube(c.I, c.J, c.K - 1) && cube(c.I, c.J, c.K + 1)))
+            out.push_back(c);
+    return out;
+}
+
+TEST(GatherVisible, HiddenCellCullMatchesThePlainLoop)
+{
+    struct Universe {
+        const char* what;
+        int s;
+        int percentAlive; // of every cell; 100 is a solid universe
+    };
+    const Universe universes[] = {{"solid", 12, 100}, {"dense", 19, 85}, {"half", 17, 50}, {"sparse", 16, 10}};
+    for (const Universe& u : universes) {
+        const int s = u.s;
+        std::mt19937 draw(7);
+        std::vector<uint8_t> cells(std::size_t(s) * s * s), marks(cells.size());
+        for (std::size_t n = 0; n < cells.size(); ++n) {
+            cells[n] = int(draw() % 100) < u.percentAlive ? 1 : 0;
+            marks[n] = cells[n] ? (draw() % 4 ? 2 : 3) : (draw() % 3 ? 4 : 0);
+        }
+        const SliceBounds boxes[] = {
+            {{0, 0, 0}, {s - 1, s - 1, s - 1}}, // the universe's own edges
+            {{2, 3, 1}, {s - 3, s - 2, s - 4}}, // a slice inside
+            {{0, 0, 5}, {s - 1, s - 1, 5}},     // one plane
+            {{4, 4, 4}, {4, 4, 4}},             // one cell
+        };
+        for (const SliceBounds& box : boxes)
+            for (ColourScheme scheme : {ColourScheme::TwoTone, ColourScheme::ColorRgb, ColourScheme::ColorAll})
+                for (int64_t limit : {int64_t{0}, int64_t{1}, int64_t{50}, int64_t{700}, int64_t{1000000}, INT64_MAX}) {
+                    SCOPED_TRACE(std::string(u.what) + " box " + std::to_string(box.Min[0]) + ".." +
+                                 std::to_string(box.Max[2]) + " scheme " + std::to_string(int(scheme)) + " limit " +
+                                 std::to_string(limit));
+                    std::vector<VisibleCell> out;
+                    const auto r =
+                        ca3d::GatherVisible(cells.data(), marks.data(), s, box, scheme, Colours, limit, out, true);
+                    int64_t counted = 0;
+                    const auto plain = PlainCulledPass(cells, marks, s, box, scheme, limit, counted);
+                    EXPECT_TRUE(Same(out, plain));
+                    EXPECT_EQ(r.Counted, counted);
+                    EXPECT_EQ(r.Shown + r.Hidden, std::min<int64_t>(counted, std::max<int64_t>(limit - 1, 0)));
+                }
+    }
+}
+
+TEST(GatherVisible, ASolidBlockKeepsOnlyItsSurface)
+{
+    const int s = 10;
+    std::vector<uint8_t> cells(std::size_t(s) * s * s, 1), marks(cells.size(), 123);
+    std::vector<VisibleCell> out;
+    const SliceBounds all{{0, 0, 0}, {s - 1, s - 1, s - 1}};
+    const auto r =
+        ca3d::GatherVisible(cells.data(), marks.data(), s, all, ColourScheme::TwoTone, Colours, INT64_MAX, out, true);
+    EXPECT_EQ(r.Shown, 1000 - 8 * 8 * 8);
+    EXPECT_EQ(r.Hidden, 8 * 8 * 8);
+    EXPECT_EQ(r.Counted, 1000);
+}
+
 TEST(GatherVisible, LimitOfAThousandShowsNineHundredNinetyNine)
 {
     const int s = 50;

@@ -71,7 +71,7 @@ TEST_F(UniverseFiles, RuleLineWithALetterStopsTheReading)
     u.Cell(4, 4, 4) = 1;
     const LoadResult r = LoadUniverseFile(u, Fixture("letter_rule.lif"), pattern, errors);
     EXPECT_FALSE(r.StartRun);
-    EXPECT_FALSE(r.Error.empty());
+    EXPECT_TRUE(r.Error.empty()); // reported once, through the sink: no second message
     ASSERT_EQ(errors.reports.size(), 1u);
     EXPECT_EQ(errors.reports[0].text, "B234/S3");
     EXPECT_EQ(errors.reports[0].position, 1);

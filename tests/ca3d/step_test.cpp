@@ -268,6 +268,20 @@ TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
                 ASSERT_EQ(u.Cell(i, j, k), (i < 10 && j < 10 && k < 10) ? (i * 7 + j * 3 + k) % 5 : 0);
 }
 
+TEST(Universe, ShrinkingReturnsTheLargerCubesStorage)
+{
+    SeededRandom seeded;
+    Universe3D u(seeded);
+    u.SetMaxIndex(99);
+    u.StepConway();
+    u.SetMaxIndex(9);
+    EXPECT_EQ(u.Cells().capacity(), 1000u);
+    EXPECT_EQ(u.PreviousCopy().capacity(), 1000u);
+    EXPECT_EQ(u.Marks().capacity(), 1000u);
+    u.SetMaxIndex(-1);
+    EXPECT_EQ(u.Cells().capacity() + u.PreviousCopy().capacity() + u.Marks().capacity(), 0u);
+}
+
 TEST(Universe, ReleaseAndAllocateGiveAnEmptyUniverseOfTheSameSize)
 {
     platform::Random seeded{42};
@@ -276,6 +290,10 @@ TEST(Universe, ReleaseAndAllocateGiveAnEmptyUniverseOfTheSameSize)
     u.Cell(3, 3, 3) = 1;
     u.Release();
     EXPECT_TRUE(u.Cells().empty());
+    // The storage itself goes back, not just the cells.
+    EXPECT_EQ(u.Cells().capacity(), 0u);
+    EXPECT_EQ(u.PreviousCopy().capacity(), 0u);
+    EXPECT_EQ(u.Marks().capacity(), 0u);
     EXPECT_EQ(u.StepConway(), (StepCounts{0, 0})); // a step on released cubes does nothing
     u.Allocate();
     EXPECT_EQ(u.MaxIndex(), 24);

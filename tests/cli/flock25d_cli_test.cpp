@@ -107,6 +107,25 @@ TEST_F(Flock25dCli, LoadAndSaveWithoutFlying)
     EXPECT_EQ(Bytes(dir / "copy.brd"), Bytes(Samples / "Blue Jay.brd"));
 }
 
+// A bird file that ends early is refused whole: one line naming where it
+// ends, status 2, nothing saved.
+TEST_F(Flock25dCli, AShortBirdFileIsRefusedAndNothingIsSaved)
+{
+    const std::string whole = Bytes(Samples / "Blue Jay.brd");
+    std::size_t at = 0;
+    for (int line = 0; line < 15; ++line)
+        at = whole.find('\n', at) + 1;
+    {
+        std::ofstream(dir / "Short.brd", std::ios::binary) << whole.substr(0, at);
+    }
+    const Outcome o =
+        Run("--scenario birdseye --bird " + Path("Short.brd") + " --frames 0 --save-bird " + Path("copy.brd"));
+    EXPECT_EQ(o.status, 2);
+    ASSERT_EQ(o.err.size(), 1u);
+    EXPECT_NE(o.err[0].find("Short.brd ends after line 15"), std::string::npos) << o.err[0];
+    EXPECT_FALSE(fs::exists(dir / "copy.brd"));
+}
+
 TEST_F(Flock25dCli, BadArgumentsSayWhyInOneLine)
 {
     {

@@ -127,3 +127,28 @@ TEST_F(Flock3dCli, BadArgumentsAreOneLineAndStatusTwo)
         EXPECT_TRUE(run.out.empty()) << arguments;
     }
 }
+
+// Files the flight cannot take whole are refused in one line before anything
+// flies or is written: a bird file that ends early, a flock list over 16 MB.
+TEST_F(Flock3dCli, ShortBirdFilesAndHugeListsAreRefusedWhole)
+{
+    ASSERT_EQ(Run("--frames 0 --save-brd Cardinal.brd").status, 0);
+    const std::string whole = Text(dir / "Cardinal.brd");
+    std::size_t at = 0;
+    for (int line = 0; line < 15; ++line)
+        at = whole.find("\r\n", at) + 2;
+    WriteFile("Short.brd", whole.substr(0, at));
+    const Outcome cut = Run("--brd Short.brd --frames 1 --save-brd Out.brd");
+    EXPECT_EQ(cut.status, 2);
+    ASSERT_EQ(cut.err.size(), 1u);
+    EXPECT_NE(cut.err[0].find("Short.brd ends after line 15"), std::string::npos) << cut.err[0];
+    EXPECT_TRUE(cut.out.empty());
+    EXPECT_FALSE(fs::exists(dir / "Out.brd"));
+
+    WriteFile("Huge.fnz", "Cardinal.brd\r\n");
+    fs::resize_file(dir / "Huge.fnz", (std::uintmax_t{16} << 20) + 1);
+    const Outcome huge = Run("--fnz Huge.fnz --dir . --frames 1");
+    EXPECT_EQ(huge.status, 2);
+    ASSERT_EQ(huge.err.size(), 1u);
+    EXPECT_NE(huge.err[0].find("16 MB"), std::string::npos) << huge.err[0];
+}

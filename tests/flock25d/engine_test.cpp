@@ -1,5 +1,7 @@
 #include "flock25d/dx_engine.h"
+#include "platform/run_session.h"
 #include "recording_canvas.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +190,7 @@ TEST(Scenarios, HunterCatchesEveryPrey)
     EXPECT_EQ(e.TheHunter.Sizes.FlapRange, 63);
     int frames = 0;
     FrameCounts last;
-    while (!e.DxStopRequest && frames < 5000) {
+    while (!e.Ended() && frames < 5000) {
         last = e.Frame();
         ++frames;
     }
@@ -197,10 +199,14 @@ TEST(Scenarios, HunterCatchesEveryPrey)
     for (const auto& flock : e.FrenzyBirds)
         for (const DxBird& b : flock)
             EXPECT_FALSE(b.Prey);
-    // The loop stops after the frame that counts the last catch.
-    e.DxStopRequest = false;
+    // The run stops after the frame that counts the last catch.
+    testing_support::CountingPump pump;
+    testing_support::InstantClock clock;
+    platform::RunSession session(pump, clock);
+    e.AttachSession(&session);
+    session.Begin();
     EXPECT_EQ(e.Frame().InPie, 16);
-    EXPECT_TRUE(e.DxStopRequest);
+    EXPECT_TRUE(session.StopRequested());
 }
 
 TEST(Scenarios, HunterValuesAreKeptInTheirRanges)
@@ -278,8 +284,20 @@ TEST(Scenarios, FranticJoltOnlyShakesRunningFlatBirds)
     before = random.used();
     e.FranticJolt();
     EXPECT_EQ(random.used(), before + 4u * 20);
-    e.DxStopRequest = true;
+    // Not while the run is being stopped, nor once it has ended.
+    testing_support::CountingPump pump;
+    testing_support::InstantClock clock;
+    platform::RunSession session(pump, clock);
+    e.AttachSession(&session);
+    session.Begin();
     before = random.used();
+    e.FranticJolt();
+    EXPECT_EQ(random.used(), before + 4u * 20);
+    session.RequestStop();
+    before = random.used();
+    e.FranticJolt();
+    EXPECT_EQ(random.used(), before);
+    session.Finish();
     e.FranticJolt();
     EXPECT_EQ(random.used(), before);
 }
@@ -290,9 +308,15 @@ TEST(Scenarios, TooManyCrashesStopTheLoop)
     DxEngine e(random);
     e.Params.BirdCount = 1;
     e.CentersinnStartup();
+    testing_support::CountingPump pump;
+    testing_support::InstantClock clock;
+    platform::RunSession session(pump, clock);
+    e.AttachSession(&session);
+    session.Begin();
     e.CrashCount = 11;
     e.Frame();
-    EXPECT_TRUE(e.DxStopRequest);
+    EXPECT_TRUE(e.Ended());
+    EXPECT_TRUE(session.StopRequested());
     EXPECT_EQ(e.CrashText(), " Crashed: 11");
 }
 
@@ -304,7 +328,7 @@ TEST(Scenarios, CancelEmptiesEverything)
     e.PredrenzyStartup(HunterSpec{});
     e.Frame();
     e.Cancel();
-    EXPECT_TRUE(e.DxStopRequest);
+    EXPECT_FALSE(e.Flying());
     EXPECT_TRUE(e.Flocks.empty());
     EXPECT_TRUE(e.FrenzyBirds.empty());
     EXPECT_EQ(e.Running, Scenario::None);

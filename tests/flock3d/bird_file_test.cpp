@@ -194,18 +194,19 @@ TEST_F(BirdFiles, BadAndMissingNumbersAreReportedAndEndInRange)
     EXPECT_EQ(load.Params.Activity, 10);
     EXPECT_EQ(load.Notes.size(), 2u);
 
-    // A file of six lines: every missing number is reported and the flock is
-    // still whole and finite.
+    // Thirty empty lines: every number reported, and the flock is still whole
+    // and finite.
     errors.reports.clear();
-    const auto shortRead = ParseBirdFile("Version 1.0\r\nShort\r\n\r\n\r\n\r\n3", &errors);
-    EXPECT_EQ(errors.reports.size(), 24u);
+    const auto emptyRead = ParseBirdFile("Version 1.0\r\nEmpty\r\n" + std::string(28, '\n'), &errors);
+    ASSERT_TRUE(emptyRead.Complete());
+    EXPECT_EQ(errors.reports.size(), 25u);
     EXPECT_EQ(errors.reports.back().text, "");
     EXPECT_EQ(errors.reports.back().position, 1);
-    const auto shortLoad = ToBirdParams(shortRead.Record);
-    ASSERT_TRUE(shortLoad.Accepted);
-    const BirdParams& p = shortLoad.Params;
-    EXPECT_EQ(p.Name, "Short");
-    EXPECT_EQ(p.Randomosity, 3);
+    const auto emptyLoad = ToBirdParams(emptyRead.Record);
+    ASSERT_TRUE(emptyLoad.Accepted);
+    const BirdParams& p = emptyLoad.Params;
+    EXPECT_EQ(p.Name, "Empty");
+    EXPECT_EQ(p.Randomosity, 1);
     EXPECT_EQ(p.Size, 5);
     EXPECT_EQ(p.BirdCount, 0);
     EXPECT_DOUBLE_EQ(p.Speed, 0.02);
@@ -218,6 +219,59 @@ TEST_F(BirdFiles, BadAndMissingNumbersAreReportedAndEndInRange)
         EXPECT_GE(position, spec.Min) << spec.Field;
         EXPECT_LE(position, spec.Max) << spec.Field;
     }
+}
+
+// A file with fewer lines than a bird file has is refused whole with one
+// message naming the line where it ends: nothing is read, nothing reported.
+TEST_F(BirdFiles, AShortFileIsRefusedWholeWithOneMessage)
+{
+    const std::vector<std::string> lines = Lines(DefaultBirdFile);
+    auto first = [&](std::size_t count, const char* end) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += lines[i] + (i + 1 < count ? "\r\n" : end);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says; // empty: the file is read
+    };
+    const Case cases[] = {
+        {"empty", "", " is empty (a bird file has 30 lines): nothing was loaded"},
+        {"the header alone", first(1, "\r\n"), " ends after line 1 (a bird file has 30 lines): nothing was loaded"},
+        {"cut after line 15", first(15, "\r\n"), " ends after line 15 "},
+        {"cut inside line 16", first(15, "\r\n") + " 2.5", " ends after line 16 "},
+        {"29 lines, LF", first(29, "\n"), " ends after line 29 "},
+        {"30 lines, no last break", first(30, ""), ""},
+        {"30 lines", first(30, "\r\n"), ""},
+    };
+    for (const Case& c : cases) {
+        errors.reports.clear();
+        const std::string path = WriteText("cut.brd", c.text);
+        BirdFileRead out;
+        out.Record.Name = "kept";
+        std::string error;
+        const bool read = ReadBirdFile(path, out, &errors, &error);
+        EXPECT_TRUE(errors.reports.empty()) << c.what;
+        if (*c.says == '\0') {
+            EXPECT_TRUE(read) << c.what << ": " << error;
+            EXPECT_EQ(out.Record.Name, "Cardinal.brd") << c.what;
+            continue;
+        }
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_EQ(out.Record.Name, "kept") << c.what;
+        EXPECT_EQ(error.rfind(path, 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+
+    // A bad number in a whole file stays a reported data error.
+    std::string bad = DefaultBirdFile;
+    bad.replace(bad.find("\r\n84\r\n"), 6, "\r\nx\r\n");
+    BirdFileRead out;
+    ASSERT_TRUE(ReadBirdFile(WriteText("bad.brd", bad), out, &errors));
+    ASSERT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(out.BadLines, std::vector<int>{13});
 }
 
 TEST_F(BirdFiles, LoadingBringsValuesOntoTheGridAndKeepsHoverBelowSpeed)

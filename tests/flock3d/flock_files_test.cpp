@@ -81,3 +81,42 @@ TEST_F(FlockFiles, AFileThatCannotBeReadOrIsTooLargeAddsNoFlock)
     EXPECT_EQ(flight.CurrentFlock, 2);
     EXPECT_EQ(flight.Flocks[2].Params.FlockWeight, 0.0);
 }
+
+// All flocks of a flight together hold at most MaxFlightBirds birds: a file
+// that would pass it is cut to the room left with a note, a file that finds no
+// room is refused, and a long list says once how many of its flocks stayed out.
+TEST_F(FlockFiles, TheBirdsOfAFlightAreCappedAndTheCapIsSaid)
+{
+    WriteBird("Big.brd", 6000);
+    auto result = BirdFileOpen(flight, folder + "Big.brd", &errors);
+    ASSERT_TRUE(result.Added);
+    EXPECT_EQ(flight.TotalBirds(), 6020);
+
+    result = BirdFileOpen(flight, folder + "Big.brd", &errors);
+    ASSERT_TRUE(result.Added);
+    EXPECT_EQ(flight.Flocks.back().Birds.size(), 3980u);
+    EXPECT_EQ(flight.TotalBirds(), MaxFlightBirds);
+    ASSERT_EQ(result.Notes.size(), 1u);
+    EXPECT_EQ(result.Notes[0], "BirdCount 6000 set to 3980: " + FlightFullText());
+
+    result = BirdFileOpen(flight, folder + "Big.brd", &errors);
+    EXPECT_FALSE(result.Added);
+    EXPECT_NE(result.Error.find(FlightFullText()), std::string::npos);
+    EXPECT_EQ(flight.Flocks.size(), 3u);
+
+    // Growing a flock and starting a flight keep the cap as well.
+    flight.BirdsMaker(0, MaxFlightBirds);
+    EXPECT_EQ(flight.TotalBirds(), MaxFlightBirds);
+    flight.Flocks[0].Params.BirdCount = MaxFlightBirds;
+    flight.BirdStartup(false);
+    EXPECT_EQ(flight.TotalBirds(), MaxFlightBirds);
+    EXPECT_EQ(flight.BirdTotal, MaxFlightBirds);
+
+    flight.SetDefault();
+    FlockList list{std::vector<std::string>(40, "Big.brd"), true};
+    const auto load = FrenzyFilesArray(flight, list, folder, &errors);
+    EXPECT_EQ(flight.Flocks.size(), 3u);
+    EXPECT_EQ(flight.TotalBirds(), MaxFlightBirds);
+    EXPECT_EQ(load.Sum, MaxFlightBirds);
+    EXPECT_EQ(load.Messages, std::vector<std::string>{"38 flocks of the list not loaded: " + FlightFullText()});
+}

@@ -81,6 +81,12 @@ void checkOutputForms()
     EXPECT_EQ(formatFixed(-2.5, 4, 1), "-2.5");
     EXPECT_EQ(formatTwoDecimals(6.3), "6.30");
     EXPECT_EQ(formatInteger(-42), "-42");
+    // "%.17g" and "%g": 17 digits read back bit for bit.
+    EXPECT_EQ(formatGeneral(0.1, 17), "0.10000000000000001");
+    EXPECT_EQ(formatGeneral(-2.5, 17), "-2.5");
+    EXPECT_EQ(formatGeneral(1e-7, 6), "1e-07");
+    EXPECT_EQ(formatGeneral(0.38, 6), "0.38");
+    EXPECT_EQ(formatGeneral(123456789.0, 6), "1.23457e+08");
 }
 
 } // namespace

@@ -180,39 +180,69 @@ TEST(RepeatedPairStop, SettlesWhenARepeatRepeatsTheRepeatBeforeIt)
     }
 }
 
-// The run, step and stop buttons: a step pressed while the run goes pauses it
-// after the current generation; each further step gives one generation; a
-// stop ends a paused run without another one.
-TEST_F(RunLoopTest, RunControlPausesStepsAndStops)
+// A display slower than the screen: the next one waits a display interval
+// after the end of the last, and at least twice as long as that took, so the
+// drawing's share of a run stays at about a third whatever it costs.
+TEST_F(RunLoopTest, ASlowDisplayTakesAtMostAThirdOfTheRun)
 {
-    platform::RunControl control;
-    control.Start();
+    struct Case {
+        int displayMs;
+        int stepMs;
+        double maxShare;
+    } cases[] = {
+        {0, 1, 0.0},    {5, 1, 5.0 / 21 + 0.02}, {16, 1, 0.34},   {50, 1, 0.34},
+        {300, 1, 0.34}, {40, 7, 0.34},           {1000, 3, 0.34},
+    };
+    for (const Case& c : cases) {
+        clock.now = 0;
+        displays = 0;
+        steps = 0;
+        int64_t drawing = 0;
+        RunHooks h = hooks();
+        h.Display = [&] {
+            ++displays;
+            clock.now += c.displayMs;
+            drawing += c.displayMs;
+        };
+        loop.Run(
+            [&] {
+                clock.now += c.stepMs;
+                ++steps;
+                return clock.now >= 600000 || steps >= 1000000 ? StepVerdict::Finished : StepVerdict::Continue;
+            },
+            h);
+        const double share = static_cast<double>(drawing) / static_cast<double>(std::max<int64_t>(clock.now, 1));
+        EXPECT_LE(share, c.maxShare) << c.displayMs << " ms a display, " << c.stepMs << " ms a step";
+        if (c.stepMs > 0 && c.displayMs > 0) {
+            // Still drawn regularly: not starved either.
+            EXPECT_GE(share, 0.5 * std::min(c.maxShare, static_cast<double>(c.displayMs) / (c.displayMs + 16)))
+                << c.displayMs << " ms a display";
+        }
+    }
+}
+
+// A display that only asks for a frame, drawn by the next event pump: that
+// pump counts as drawing, so the bound holds as well.
+TEST_F(RunLoopTest, AFrameDrawnOnTheNextPumpCountsAsDrawing)
+{
+    bool frameAsked = false;
+    int64_t drawing = 0;
     RunHooks h = hooks();
-    control.Attach(h);
-    std::vector<int> pressedAt; // generations after which a button was pressed
+    h.Display = [&] { frameAsked = true; };
     pump.onPump = [&](int) {
-        if (steps == 2 && !control.Paused()) {
-            control.RequestStep(); // pause after generation 2
-            pressedAt.push_back(steps);
-        } else if (control.Held() && steps < 4) {
-            control.RequestStep(); // one more generation
-            pressedAt.push_back(steps);
-        } else if (control.Held()) {
-            control.RequestStop();
+        if (frameAsked) {
+            clock.now += 60;
+            drawing += 60;
+            frameAsked = false;
         }
     };
-    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
-    EXPECT_EQ(steps, 4);
-    EXPECT_EQ(pressedAt, (std::vector<int>{2, 2, 3}));
-    EXPECT_FALSE(control.Paused());
-    EXPECT_TRUE(control.StopRequested());
-
-    // Run releases a hold; Start clears the stop of the last run.
-    control.Start();
-    EXPECT_FALSE(control.StopRequested());
-    control.RequestStep();
-    control.GenerationDone();
-    EXPECT_TRUE(control.Held());
-    control.RequestRun();
-    EXPECT_FALSE(control.Held());
+    steps = 0;
+    loop.Run(
+        [&] {
+            clock.now += 1;
+            return ++steps == 100000 ? StepVerdict::Finished : StepVerdict::Continue;
+        },
+        h);
+    EXPECT_LE(static_cast<double>(drawing) / static_cast<double>(clock.now), 0.34);
+    EXPECT_GE(static_cast<double>(drawing) / static_cast<double>(clock.now), 0.25);
 }

@@ -99,11 +99,13 @@ public:
         std::string file, parameters, folder;
         int showMode;
     };
-    void open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override
+    bool open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override
     {
         calls.push_back({file, parameters, folder, showMode});
+        return opens;
     }
     std::vector<Call> calls;
+    bool opens = true; // what open() answers: false plays a desktop without a viewer
 };
 
 class SilentSound final : public platform::Sound {

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -177,6 +176,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     SetEdgeTicks(EdgeMode::Torus);
     Image1_->Show(&idle_);
     resize(406, 304);
+    Session().SetPoster(PostToEventQueue());
 }
 
 // --- the choices ------------------------------------------------------------
@@ -242,12 +242,9 @@ std::string TVyreForm::SaveFolder() const { return context_.options.settings.Pat
 
 void TVyreForm::POGeniBtnClick()
 {
-    if (running_) {
-        // The old loop is still unwinding: start once it has ended.
-        pendingStart_ = PendingStart::Genesis;
-        RequestStop();
+    // The old loop is still unwinding: start once it has ended.
+    if (Session().DeferIfRunning([this] { POGeniBtnClick(); }))
         return;
-    }
     EnableStartButtons(false);
     platform::FileRequest request;
     request.title = "Genesis";
@@ -271,11 +268,8 @@ void TVyreForm::POGeniBtnClick()
 
 void TVyreForm::POLeviBtnClick()
 {
-    if (running_) {
-        pendingStart_ = PendingStart::Leviticus;
-        RequestStop();
+    if (Session().DeferIfRunning([this] { POLeviBtnClick(); }))
         return;
-    }
     EnableStartButtons(false);
     const LeviticusPick pick = PickLeviticusMember(choice_, colouring_, fullScreen_);
     if (pick.selectsLarge)
@@ -299,16 +293,6 @@ int TVyreForm::ReadSlowDelay() const
     return parsed.ok() && parsed.value > 0 ? parsed.value : 0;
 }
 
-void TVyreForm::SlowWait(int ms)
-{
-    for (int left = ms; left > 0 && !StopRequested();) {
-        const int slice = std::min(left, platform::RunLoop::SliceMs);
-        services_.clock.sleep(slice);
-        left -= slice;
-        services_.pump.processPendingEvents();
-    }
-}
-
 void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
 {
     Image1_->Show(picture);
@@ -324,7 +308,7 @@ const Picture& TVyreForm::CurrentPicture() const { return run_ ? run_->Image() :
 
 bool TVyreForm::ReplacePicture(const Picture& picture)
 {
-    if (running_)
+    if (Session().Running())
         return false;
     run_.reset();
     idle_ = picture;
@@ -342,12 +326,11 @@ void TVyreForm::RefreshTexts()
 
 void TVyreForm::RunMember(Member member, const std::string& source)
 {
-    if (running_)
+    if (Session().Running())
         return; // one loop at a time: no grid is replaced under a running loop
     const MemberSpec& spec = SpecOf(member);
     const bool pixels = spec.rule == Rule::Pixels;
-    running_ = true;
-    ClearStopRequest();
+    Session().Begin();
 
     const auto& s = context_.options.settings;
     RunSettings settings;
@@ -368,7 +351,7 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     else
         problem = run->SeedFromFile(source);
     if (!problem.empty()) {
-        running_ = false;
+        Session().Finish();
         services_.dialogs.show(platform::MessageKind::Information,
                                Quoted(name) + " cannot start a run: " + problem + ".");
         POGeniBtn_->setText("Genesis");
@@ -382,15 +365,13 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     run_->Prepare();
     ShowPictureOf(&run_->Image(), spec.maximised);
 
-    platform::RunLoop loop(services_.pump, services_.clock);
     platform::RunHooks hooks;
-    hooks.StopRequested = [this] { return StopRequested(); };
     hooks.Display = [this] {
         RefreshTexts();
         Image1_->update();
     };
     AutomatonRun& r = *run_;
-    loop.Run(
+    Session().Loop(
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
             r.Step();
@@ -404,7 +385,7 @@ void TVyreForm::RunMember(Member member, const std::string& source)
                         continue;
                     Image1_->update();
                     services_.pump.processPendingEvents();
-                    SlowWait(delay);
+                    Session().Wait(delay);
                 }
             } else {
                 r.PaintPending();
@@ -416,22 +397,14 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         hooks);
 
     if (reallyClosed_) {
-        // The program is shutting down: no questions, nothing more to show.
-        running_ = false;
+        // The program is shutting down: no questions, nothing more to show,
+        // nothing more to start.
+        Session().DropDeferred();
+        Session().Finish();
         return;
     }
     EndOfRun();
-    running_ = false;
-    if (pendingStart_ != PendingStart::None) {
-        const PendingStart start = pendingStart_;
-        pendingStart_ = PendingStart::None;
-        QTimer::singleShot(0, this, [this, start] {
-            if (start == PendingStart::Genesis)
-                POGeniBtnClick();
-            else
-                POLeviBtnClick();
-        });
-    }
+    Session().Finish(); // a start asked for during the run follows from the event queue
 }
 
 void TVyreForm::EndOfRun()
@@ -494,7 +467,7 @@ void TVyreForm::ServeImageSave()
 void TVyreForm::SaveImage1Click()
 {
     imageSaveRequested_ = true;
-    if (!running_)
+    if (!Session().Running())
         ServeImageSave();
 }
 
@@ -514,14 +487,14 @@ void TVyreForm::FormHide()
     RequestStop();
     EnableStartButtons(true);
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    if (!running_)
+    if (!Session().Running())
         Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight);
 }
 
 void TVyreForm::FormClose()
 {
     RequestStop();
-    if (!running_ && run_) {
+    if (!Session().Running() && run_) {
         // The grids go; the picture stays on show.
         idle_ = run_->Image();
         run_.reset();

@@ -81,7 +81,7 @@ public:
     // Starts `member` from a file path or "Random" (the run members' argument).
     void RunMember(Member member, const std::string& source);
 
-    bool Running() const { return running_; }
+    bool Running() const { return Session().Running(); }
     Choice Selection() const { return choice_; }
     EdgeMode CurrentEdgeMode() const;
     // The picture as shown now.
@@ -102,8 +102,6 @@ private:
     void EnableStartButtons(bool enabled);
     void ShowPictureOf(const Picture* picture, bool maximised);
     int ReadSlowDelay() const;
-    // Sleeps `ms` in short slices, processing events; stops early on a stop request.
-    void SlowWait(int ms);
     void ServeImageSave();
     void EndOfRun();
     void RefreshTexts();
@@ -131,10 +129,7 @@ private:
     bool slow_ = false;
     bool fullScreen_ = false;
     bool imageSaveRequested_ = false;
-    bool running_ = false;
     bool reallyClosed_ = false;
-    enum class PendingStart { None, Genesis, Leviticus };
-    PendingStart pendingStart_ = PendingStart::None;
 
     std::unique_ptr<AutomatonRun> run_;
     Picture idle_; // shown when no run holds a picture

@@ -255,8 +255,8 @@ void Tavyre3dForm::BuildControls()
                 bounds_.Min[b / 2] = value;
             else
                 bounds_.Max[b / 2] = value;
-            if (!running_)
-                DisplayPass();
+            // Drawn at once, also while a run is paused.
+            DisplayPass();
         });
     }
     aMinMaxPanel_->hide();
@@ -291,8 +291,7 @@ void Tavyre3dForm::BuildControls()
     connect(cellSizeTB_, &QSlider::valueChanged, this, [this](int position) {
         cellSize_ = (11 - position) / 10.0;
         sizeLabel_->setText(QString::number(11 - position));
-        batch_->edge = cellSize_;
-        viewer_->update();
+        DisplayPass(); // smaller cubes leave gaps: the inner cells show again
     });
     sizeColumn->addWidget(sizeLabel_);
     sizeColumn->addWidget(cellSizeTB_, 1);
@@ -372,8 +371,7 @@ void Tavyre3dForm::BuildMenu()
         colourGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, scheme = scheme] {
             scheme_ = scheme;
-            if (!running_)
-                DisplayPass();
+            DisplayPass(); // at once, also while a run is paused
         });
     }
     twoTone_->setChecked(true);
@@ -457,7 +455,7 @@ void Tavyre3dForm::UniversesClick()
 
 void Tavyre3dForm::SetSize(int maxIndex)
 {
-    if (running_)
+    if (Session().Running())
         return;
     universe_.SetMaxIndex(maxIndex);
     if (released_)
@@ -496,7 +494,7 @@ void Tavyre3dForm::ShowSliderPanel(bool show)
     minMaxBar_->setChecked(show);
     if (show)
         SmashTheSliders();
-    if (!running_)
+    if (!Session().Running())
         DisplayPass();
 }
 
@@ -517,33 +515,27 @@ void Tavyre3dForm::SetControlsRunning(bool running)
 
 void Tavyre3dForm::RunVyreBtnClick() { StartRun("Random"); }
 
-void Tavyre3dForm::RunBtnClick() { universe_.Control.RequestRun(); }
+void Tavyre3dForm::RunBtnClick() { Session().Resume(); }
 
-void Tavyre3dForm::PauseStepBtnClick() { universe_.Control.RequestStep(); }
+void Tavyre3dForm::PauseStepBtnClick() { Session().Step(); }
 
 void Tavyre3dForm::StopVyreBtnClick()
 {
-    universe_.Control.RequestStop(&services_.pump);
+    // A held run is let go first; events waiting in the queue act before the stop.
+    Session().Resume();
+    services_.pump.processPendingEvents();
+    Session().RequestStop();
     runBtn_->setEnabled(false);
     pauseStepBtn_->setEnabled(false);
-    if (!running_)
+    if (!Session().Running())
         SetControlsRunning(false);
-}
-
-void Tavyre3dForm::RequestStop()
-{
-    Form::RequestStop();
-    universe_.Control.RequestStop(nullptr);
 }
 
 void Tavyre3dForm::StartRun(const std::string& name)
 {
-    if (running_) {
-        // Runs never nest: this one starts when the running one has returned.
-        pendingRun_ = name;
-        universe_.Control.RequestStop(nullptr);
+    // Runs never nest: this one starts when the running one has returned.
+    if (Session().DeferIfRunning([this, name] { StartRun(name); }))
         return;
-    }
     const std::string limitText = maxRandomCellsEdit_->text().toStdString();
     const std::optional<int32_t> limit = ReadCellLimit(limitText, services_.dataErrors);
     if (!limit)
@@ -553,54 +545,42 @@ void Tavyre3dForm::StartRun(const std::string& name)
         released_ = false;
     }
     runLimit_ = *limit;
-    running_ = true;
-    ClearStopRequest();
+    Session().Begin();
     SetControlsRunning(true);
 
-    platform::RunLoop loop(services_.pump, services_.clock);
     platform::RunHooks hooks;
-    hooks.Display = [this] { DisplayPass(); };
+    cycleStatus_.clear();
+    hooks.Display = [this] {
+        if (!cycleStatus_.empty())
+            SetStatus(1, QString::fromStdString(cycleStatus_));
+        DisplayPass();
+        // Drawn now, so that the run loop measures what the frame costs.
+        viewer_->repaint();
+    };
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
-    universe_.RunCycle(name, runLimit_, *this, loop, hooks);
-    running_ = false;
+    universe_.RunCycle(name, runLimit_, *this, Session(), hooks);
     AfterRun();
 }
 
 void Tavyre3dForm::AfterRun()
 {
     // The end-of-run saves write this run's cells: the universe is released,
-    // and another file loaded, only after them.
+    // and another file loaded, only after them (the session carries out what
+    // was asked for during the run when it finishes).
     if (universe_.Allocated() && (saveStartCB_->isChecked() || saveEndCB_->isChecked()))
         OfferEndOfRunSaves(universe_, services_.dialogs, context_.options.settings.PatternDir,
                            saveStartCB_->isChecked(), saveEndCB_->isChecked());
     SetControlsRunning(false);
-    if (releaseAfterRun_) {
-        releaseAfterRun_ = false;
-        pendingLoad_.reset();
-        pendingOpenDialog_ = false;
-        pendingRun_.reset();
-        if (!isVisible()) {
-            universe_.Release();
-            released_ = true;
-            batch_->instances.clear();
-            batch_->Changed();
-            return;
-        }
-    }
-    if (pendingOpenDialog_) {
-        pendingOpenDialog_ = false;
-        VyreFileBtnClick();
-    } else if (pendingLoad_) {
-        const std::string path = *pendingLoad_;
-        pendingLoad_.reset();
-        ShowDown(path);
-    } else if (pendingRun_) {
-        const std::string name = *pendingRun_;
-        pendingRun_.reset();
-        StartRun(name);
-    }
+    Session().Finish();
+}
+
+void Tavyre3dForm::ReleaseUniverse()
+{
+    universe_.Release();
+    released_ = true;
+    ReleaseDrawing();
 }
 
 void Tavyre3dForm::CycleStarted(const std::string& name)
@@ -611,7 +591,8 @@ void Tavyre3dForm::CycleStarted(const std::string& name)
 
 void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
 {
-    SetStatus(1, QString::fromStdString(FormatCycleStatus(counts.Changes, counts.Population, cycle)));
+    // Shown with the picture, at display rate.
+    cycleStatus_ = FormatCycleStatus(counts.Changes, counts.Population, cycle);
 }
 
 void Tavyre3dForm::DisplayPass()
@@ -625,13 +606,14 @@ void Tavyre3dForm::DisplayPass()
     const auto& s = context_.options.settings;
     const GatherColours colours{s.FullColor, s.GrowingColor, s.OverpopulatedColor};
     int64_t limit = runLimit_;
-    if (!running_) {
+    if (!Session().Running()) {
         const auto parsed = platform::parseInteger(maxRandomCellsEdit_->text().toStdString());
         if (parsed.ok())
             limit = parsed.value;
     }
+    // Cubes of the full size touch: those inside a solid block are never seen.
     GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_, colours,
-                  limit, visible_);
+                  limit, visible_, cellSize_ >= 1.0);
     view_.Fill(visible_, cellSize_);
     viewer_->update();
 }
@@ -640,8 +622,7 @@ void Tavyre3dForm::DisplayPass()
 
 void Tavyre3dForm::VyreFileBtnClick()
 {
-    if (running_) {
-        pendingOpenDialog_ = true;
+    if (Session().DeferIfRunning([this] { VyreFileBtnClick(); })) {
         StopVyreBtnClick();
         return;
     }
@@ -675,15 +656,14 @@ void Tavyre3dForm::LoadFromBrowser(const std::string& path)
 
 void Tavyre3dForm::ShowDown(const std::string& path)
 {
-    if (running_) {
-        // Stop the running cycle; the load starts when it has returned.
-        pendingLoad_ = path;
+    // Stop the running cycle; the load starts when it has returned.
+    if (Session().DeferIfRunning([this, path] { ShowDown(path); })) {
         StopVyreBtnClick();
         return;
     }
     setWindowTitle(QString::fromStdString("Vyre 3D Cells: " + FileNameOf(path)));
     services_.pump.processPendingEvents();
-    if (running_ || pendingLoad_) // a button pressed while the events ran
+    if (Session().Running()) // a button pressed while the events ran
         return;
     if (released_) {
         universe_.Allocate();
@@ -705,6 +685,12 @@ void Tavyre3dForm::ShowDown(const std::string& path)
     if (!result.Error.empty())
         services_.dialogs.show(platform::MessageKind::Error, result.Error);
     DisplayPass();
+    if (!result.NothingPlaced.empty()) {
+        // A run on the old universe would look as if the file had been loaded.
+        services_.dialogs.show(platform::MessageKind::Plain,
+                               "Nothing was placed from " + FileNameOf(path) + ": " + result.NothingPlaced);
+        return;
+    }
     if (result.StartRun)
         StartRun(result.RunName);
 }
@@ -716,7 +702,7 @@ void Tavyre3dForm::showEvent(QShowEvent* event)
     Form::showEvent(event);
     // Only a real show after a close sizes the universe: restoring the window
     // from the task bar keeps whatever it holds.
-    if (!released_ || running_)
+    if (!released_ || Session().Running())
         return;
     universe_.Allocate();
     released_ = false;
@@ -754,14 +740,21 @@ void Tavyre3dForm::FormClose()
     RequestStop();
     services_.pump.processPendingEvents();
     StoreBoxes();
-    if (running_) {
-        // The run is still on the stack: release after it has returned.
-        releaseAfterRun_ = true;
+    // A run still on the stack releases after it has returned, unless the
+    // window was shown again meanwhile.
+    if (Session().DeferIfRunning([this] {
+            if (!isVisible())
+                ReleaseUniverse();
+        }))
         return;
-    }
-    universe_.Release();
-    released_ = true;
-    batch_->instances.clear();
+    ReleaseUniverse();
+}
+
+void Tavyre3dForm::ReleaseDrawing()
+{
+    // The shown cubes' storage goes too (16 bytes a cube, a million at most).
+    std::vector<VisibleCell>().swap(visible_);
+    std::vector<scene::CubeInstance>().swap(batch_->instances);
     batch_->Changed();
 }
 

@@ -61,8 +61,7 @@ public:
     // The browser's "3D": shows the viewer first when it is hidden.
     void LoadFromBrowser(const std::string& path);
 
-    void RequestStop() override;
-    bool Running() const { return running_; }
+    bool Running() const { return Session().Running(); }
     Universe3D& Universe() { return universe_; }
     scene::Viewer* SceneViewer() const { return viewer_; }
 
@@ -102,8 +101,11 @@ private:
     QToolButton* AddButton(QWidget* bar, const char* name, const QString& caption, const QString& hint);
     void StartRun(const std::string& name);
     void AfterRun();
+    // Frees the universe's cubes and empties the shown batch.
+    void ReleaseUniverse();
     void SetControlsRunning(bool running);
     void DisplayPass();
+    void ReleaseDrawing();
     void SetSize(int maxIndex);
     void TickSizeItem();
     void SetStatus(int panel, const QString& text);
@@ -168,12 +170,8 @@ private:
     int64_t runLimit_ = 1000;
     std::vector<VisibleCell> visible_;
 
-    bool running_ = false;
-    bool released_ = true; // the universe's cubes are empty until the first show
-    bool releaseAfterRun_ = false;
-    std::optional<std::string> pendingLoad_;
-    bool pendingOpenDialog_ = false;
-    std::optional<std::string> pendingRun_;
+    bool released_ = true;    // the universe's cubes are empty until the first show
+    std::string cycleStatus_; // the last generation's counts, shown at display rate
 
     MouseMode mode_ = MouseMode::Rotate;
     bool mouseDown_ = false;

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,6 +144,7 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     picture_->setImage(blank);
     Arrange(size_);
     RequestStop();
+    Session().SetPoster(PostToEventQueue());
 }
 
 void FarmForm::Arrange(GridSize size)
@@ -203,19 +203,16 @@ std::optional<FarmNumbers> FarmForm::ReadParameters()
 
 void FarmForm::RunFarm()
 {
-    if (running_) {
-        // Stop (or a left click) enabled Go while the old sweep goes on: start
-        // again once that run has returned.
-        goPending_ = true;
+    // Stop (or a left click) enabled Go while the old sweep goes on: start
+    // again once that run has returned.
+    if (Session().DeferIfRunning([this] { GoClicked(); }))
         return;
-    }
     const auto numbers = ReadParameters();
     if (!numbers)
         return;
-    running_ = true;
-    // Cleared before the first events are handled: a Stop or a close while
-    // the world is being laid out still ends this run.
-    ClearStopRequest();
+    // Begun before the first events are handled: a Stop or a close while the
+    // world is being laid out still ends this run.
+    Session().Begin();
     size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
     go_->setEnabled(false);
     Arrange(size_);
@@ -228,11 +225,9 @@ void FarmForm::RunFarm()
     Display();
     services.pump.processPendingEvents();
 
-    platform::RunLoop loop(services.pump, services.clock);
     platform::RunHooks hooks;
-    hooks.StopRequested = [this] { return StopRequested(); };
     hooks.Display = [this] { Display(); };
-    loop.Run(
+    Session().Loop(
         [this] {
             sweep_ += StepWorld();
             return platform::StepVerdict::Continue;
@@ -240,12 +235,8 @@ void FarmForm::RunFarm()
         hooks);
 
     ReleaseWorld();
-    running_ = false;
     go_->setEnabled(true);
-    if (goPending_) {
-        goPending_ = false;
-        QTimer::singleShot(0, this, [this] { GoClicked(); });
-    }
+    Session().Finish();
 }
 
 void FarmForm::Display()

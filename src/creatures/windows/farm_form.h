@@ -55,7 +55,7 @@ public:
     FarmForm(app::AppContext& context, platform::FormSpec spec, const FarmControls& controls);
 
     // True while a run is on the stack.
-    bool Running() const { return running_; }
+    bool Running() const { return Session().Running(); }
 
 protected:
     // The world's side of a run.
@@ -97,8 +97,6 @@ private:
     GridSize size_;
     std::vector<uint32_t> cells_;
     int64_t sweep_ = 0;
-    bool running_ = false;
-    bool goPending_ = false;
 };
 
 // Sweeps of `walkers` termites or ants per run-loop step: about two

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace creatures {
@@ -182,6 +181,7 @@ TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
     outer->addLayout(bottom);
 
     connect(ok_, &QPushButton::clicked, this, &TGRFForm::GRFOKBtnClick);
+    Session().SetPoster(PostToEventQueue());
     connect(close, &QPushButton::clicked, this, &TGRFForm::CancelBitBtnClick);
     connect(help, &QPushButton::clicked, this, [this] { OpenHelp(5000); });
 
@@ -237,12 +237,10 @@ std::optional<TGRFForm::Read> TGRFForm::ReadParameters()
 
 void TGRFForm::GRFOKBtnClick()
 {
-    if (running_) {
-        // Close or a left click enabled OK while the old generation goes on:
-        // start again once that run has returned.
-        okPending_ = true;
+    // Close or a left click enabled OK while the old generation goes on:
+    // start again once that run has returned.
+    if (Session().DeferIfRunning([this] { GRFOKBtnClick(); }))
         return;
-    }
     auto read = ReadParameters();
     if (!read)
         return;
@@ -253,21 +251,16 @@ void TGRFForm::GRFOKBtnClick()
     boxes_[FoxN]->setText(QString::number(read->population.foxes));
     ok_->setEnabled(false);
 
-    running_ = true;
     starting_ = true;
-    // Cleared before the first events are handled: a stop while the world is
+    // Begun before the first events are handled: a stop while the world is
     // being laid out still ends this run.
-    ClearStopRequest();
+    Session().Begin();
     context_.services.pump.processPendingEvents();
     if (show_)
         show_->ShowForm();
     MakeZelkaDance(*read, size);
-    running_ = false;
     starting_ = false;
-    if (okPending_) {
-        okPending_ = false;
-        QTimer::singleShot(0, this, &TGRFForm::GRFOKBtnClick);
-    }
+    Session().Finish();
 }
 
 void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
@@ -290,16 +283,14 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
     services.pump.processPendingEvents();
     starting_ = false;
 
-    platform::RunLoop loop(services.pump, services.clock);
     platform::RunHooks hooks;
-    hooks.StopRequested = [this] { return StopRequested(); };
     hooks.Display = [this] {
         if (!show_ || !world_)
             return;
         show_->ShowWorld(*world_);
         show_->ShowCounts(world_->generation(), world_->counts());
     };
-    loop.Run(
+    Session().Loop(
         [&] {
             const GrfCounts counts = world_->Generation(services.random, read.rules);
             if (show_)
@@ -330,7 +321,7 @@ void TGRFForm::changeEvent(QEvent* event)
     Form::changeEvent(event);
     // The user clicking into this window stops the run; the window showing
     // the world does not.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && running_ && !starting_)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Session().Running() && !starting_)
         RequestStop();
 }
 

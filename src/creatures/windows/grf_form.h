@@ -30,7 +30,7 @@ public:
 
     void AttachShowForm(TGSRShowForm* form) { show_ = form; }
     void EnableOK();
-    bool Running() const { return running_; }
+    bool Running() const { return Session().Running(); }
 
 public slots:
     void GRFOKBtnClick();
@@ -56,9 +56,7 @@ private:
     QCheckBox* reincarnation_ = nullptr;
     QPushButton* ok_ = nullptr;
     std::unique_ptr<GrfWorld> world_;
-    bool running_ = false;
     bool starting_ = false;
-    bool okPending_ = false;
 };
 
 } // namespace creatures

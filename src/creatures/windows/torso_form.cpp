@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace creatures {
@@ -128,6 +127,7 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
     tabs->addTab(controlPage, "Control");
 
     connect(ok_, &QPushButton::clicked, this, &TDXTorsoForm::GRFOKBtnClick);
+    Session().SetPoster(PostToEventQueue());
     connect(cancel, &QPushButton::clicked, this, &TDXTorsoForm::CancelBitBtnClick);
     connect(torsoHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
     connect(controlHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
@@ -135,15 +135,13 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
 
 void TDXTorsoForm::GRFOKBtnClick()
 {
-    if (running_) {
-        // A second OK while the noise runs starts nothing new; one after
-        // Cancel waits until the old loop has returned.
-        if (StopRequested())
-            okPending_ = true;
+    // A second OK while the noise runs starts nothing new; one after Cancel
+    // waits until the old loop has returned.
+    if (Session().Running() && !Session().StopRequested())
         return;
-    }
-    running_ = true;
-    ClearStopRequest();
+    if (Session().DeferIfRunning([this] { GRFOKBtnClick(); }))
+        return;
+    Session().Begin();
     const platform::Services& services = context_.services;
     QImage image(NoiseSide, NoiseSide, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -154,26 +152,20 @@ void TDXTorsoForm::GRFOKBtnClick()
     services.random.reseedFromClock();
     std::vector<uint32_t> cells(static_cast<std::size_t>(NoiseSide) * NoiseSide);
     const app::Settings& s = context_.options.settings;
-    platform::RunLoop loop(services.pump, services.clock);
     platform::RunHooks hooks;
-    hooks.StopRequested = [this] { return StopRequested(); };
     hooks.Display = [&] {
         grid_->Paint(cells.data(), PixelOf(s.DesolateColor), PixelOf(s.FullColor));
         DrawCells(picture_->image(), cells, NoiseSide, NoiseSide, 1);
         picture_->update();
     };
-    loop.Run(
+    Session().Loop(
         [this, &services] {
             grid_->Pass(services.random);
             return platform::StepVerdict::Continue;
         },
         hooks);
     grid_.reset();
-    running_ = false;
-    if (okPending_) {
-        okPending_ = false;
-        QTimer::singleShot(0, this, &TDXTorsoForm::GRFOKBtnClick);
-    }
+    Session().Finish();
 }
 
 void TDXTorsoForm::CancelBitBtnClick() { RequestStop(); }

@@ -20,7 +20,7 @@ class TDXTorsoForm : public platform::Form {
 public:
     TDXTorsoForm(app::AppContext& context, platform::FormSpec spec);
 
-    bool Running() const { return running_; }
+    bool Running() const { return Session().Running(); }
 
 public slots:
     void GRFOKBtnClick();
@@ -34,8 +34,6 @@ private:
     PictureBox* picture_ = nullptr;
     QPushButton* ok_ = nullptr;
     std::unique_ptr<NoiseGrid> grid_;
-    bool running_ = false;
-    bool okPending_ = false;
 };
 
 } // namespace creatures

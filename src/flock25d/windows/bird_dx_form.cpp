@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -118,6 +117,25 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, int x, int y, int width
     return l;
 }
 
+// Sizes a caption to its whole text (never narrower than it was laid out); one
+// that would then pass the right edge of its parent's inside moves left to
+// end there.
+void FitToText(QWidget* w)
+{
+    if (!w->property("homeX").isValid()) {
+        w->setProperty("homeX", w->x());
+        w->setProperty("homeWidth", w->width());
+    }
+    const int width = std::max(w->property("homeWidth").toInt(), w->sizeHint().width());
+    int x = w->property("homeX").toInt();
+    if (QWidget* parent = w->parentWidget()) {
+        const int room = parent->contentsRect().right() + 1;
+        if (x + width > room)
+            x = std::max(0, room - width);
+    }
+    w->setGeometry(x, w->y(), width, w->height());
+}
+
 } // namespace
 
 TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
@@ -161,6 +179,8 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
 
     canvas_ = std::make_unique<platform::ImageCanvas>(engine_.CanvasWidth, engine_.CanvasHeight, White);
     engine_.AttachCanvas(canvas_.get());
+    engine_.AttachSession(&Session());
+    Session().SetPoster(PostToEventQueue());
 
     BuildPanel();
 
@@ -235,6 +255,7 @@ void TBirdDXForm::BuildPanel()
         auto* label = PanelLabel(p, FirstCaption(place.bar), place.labelX, place.labelY, 56);
         label->setObjectName(spec.Label);
         labels_[index] = label;
+        FitToText(label);
         auto* slider = new QSlider(Qt::Horizontal, p);
         slider->setObjectName(spec.TrackBar);
         slider->setRange(spec.Min, spec.Max);
@@ -260,6 +281,7 @@ void TBirdDXForm::BuildPanel()
         auto* radio = new QRadioButton(ScenarioText(static_cast<Scenario>(i)), BirdsSizeRG);
         radio->setObjectName(QString("BirdsSizeRG%1").arg(i));
         radio->setGeometry(6 + (i % 2) * 84, 13 + (i / 2) * 14, 84, 14);
+        FitToText(radio);
         scenarioButtons_[static_cast<std::size_t>(i)] = radio;
     }
     scenarioButtons_[0]->setChecked(true);
@@ -336,17 +358,24 @@ platform::Colour TBirdDXForm::PanelColour(QWidget* panel) const
     return static_cast<platform::Colour>(panel->property("colour").toUInt());
 }
 
+void TBirdDXForm::ShowBarLabel(DxBar bar, int position)
+{
+    QLabel* label = labels_[static_cast<std::size_t>(bar)];
+    label->setText(platform::qs(BarLabel(bar, position)));
+    FitToText(label);
+}
+
 void TBirdDXForm::BarChange(DxBar bar, int position)
 {
     const auto index = static_cast<std::size_t>(bar);
     if ((bar == DxBar::VisualRadius || bar == DxBar::AvoidRadius) && position < engine_.Params.Size) {
         StoreBar(engine_.Params, bar, engine_.Params.Size);
         bars_[index]->setValue(engine_.Params.Size); // runs this handler again with the size
-        labels_[index]->setText(platform::qs(BarLabel(bar, engine_.Params.Size)));
+        ShowBarLabel(bar, engine_.Params.Size);
         return;
     }
     StoreBar(engine_.Params, bar, position);
-    labels_[index]->setText(platform::qs(BarLabel(bar, position)));
+    ShowBarLabel(bar, position);
 }
 
 bool TBirdDXForm::ReadBirdsData()
@@ -378,7 +407,7 @@ void TBirdDXForm::SetBirdsArraytoForm()
         const int position = BarPosition(engine_.Params, spec.Bar);
         const QSignalBlocker quiet(bars_[index]);
         bars_[index]->setValue(position);
-        labels_[index]->setText(platform::qs(BarLabel(spec.Bar, position)));
+        ShowBarLabel(spec.Bar, position);
     }
     BirdsNameEdit->setText(platform::qs(engine_.Params.Name));
     SongEdit->setText(platform::qs(engine_.Params.SongFile));
@@ -400,15 +429,12 @@ void TBirdDXForm::ApplyLayout(Scenario s)
     for (const Layout& layout : Layouts) {
         QSlider* slider = bars_[static_cast<std::size_t>(layout.bar)];
         QLabel* label = labels_[static_cast<std::size_t>(layout.bar)];
+        // Whatever ran before, the scenario's own bars are shown and the
+        // others hidden.
         const bool enabled = layout.enabled[column] == 'E';
         slider->setEnabled(enabled);
-        if (IsFrenzy(s)) {
-            slider->setVisible(enabled);
-            label->setVisible(enabled);
-        } else if (!enabled) {
-            slider->setVisible(false);
-            label->setVisible(false);
-        }
+        slider->setVisible(enabled);
+        label->setVisible(enabled);
     }
 }
 
@@ -437,16 +463,12 @@ void TBirdDXForm::ShowMessage(const std::string& text) { services_.dialogs.show(
 
 void TBirdDXForm::BirdsOKBtnClick()
 {
-    if (looping_) {
-        // A loop further down is still running: let it end, then start.
-        engine_.DxStopRequest = true;
-        QTimer::singleShot(0, this, &TBirdDXForm::BirdsOKBtnClick);
+    // A loop further down is still running: let it end, then start.
+    if (Session().DeferIfRunning([this] { BirdsOKBtnClick(); }))
         return;
-    }
     if (!ReadBirdsData())
         return;
     BirdsOKBtn->setEnabled(false);
-    engine_.DxStopRequest = true;
     engine_.CrashCount = 0;
     engine_.AttackMark = false;
     SetPanelColour(AttackBtn, ButtonFace);
@@ -496,7 +518,7 @@ void TBirdDXForm::BirdsOKBtnClick()
             engine_.PredrenzyStartup(hunter);
             const auto speed = static_cast<std::size_t>(DxBar::Speed);
             bars_[speed]->setValue(engine_.Params.Speed);
-            labels_[speed]->setText(platform::qs(BarLabel(DxBar::Speed, engine_.Params.Speed)));
+            ShowBarLabel(DxBar::Speed, engine_.Params.Speed);
         }
         break;
     }
@@ -506,11 +528,9 @@ void TBirdDXForm::BirdsOKBtnClick()
 
 void TBirdDXForm::RepeatUntilBirdlanded()
 {
-    looping_ = true;
-    platform::RunLoop loop(services_.pump, services_.clock);
+    Session().Begin();
     platform::RunHooks hooks;
     double nextFrameAt = static_cast<double>(services_.clock.milliseconds());
-    hooks.StopRequested = [this] { return engine_.DxStopRequest; };
     hooks.SlowMotionMs = [this, &nextFrameAt] {
         if (FramesPerSecond <= 0)
             return 0;
@@ -521,7 +541,7 @@ void TBirdDXForm::RepeatUntilBirdlanded()
         return static_cast<int>(nextFrameAt - now);
     };
     hooks.Display = [this] { DXDraw->update(); };
-    loop.Run(
+    Session().Loop(
         [this] {
             const FrameCounts counts = engine_.Frame();
             ++frames_;
@@ -529,10 +549,10 @@ void TBirdDXForm::RepeatUntilBirdlanded()
             return platform::StepVerdict::Continue;
         },
         hooks);
-    looping_ = false;
     // A run that ended by itself (all caught, too many crashes) may start again.
     if (engine_.Running != Scenario::None && isVisible())
         BirdsOKBtn->setEnabled(true);
+    Session().Finish();
 }
 
 void TBirdDXForm::ShowFrame(const FrameCounts& counts)
@@ -548,7 +568,7 @@ void TBirdDXForm::ShowFrame(const FrameCounts& counts)
 
 void TBirdDXForm::CancelBitBtnClick()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     services_.pump.processPendingEvents();
     setWindowTitle("Birds 2.5 D");
     ShowAllBars();
@@ -576,27 +596,21 @@ void TBirdDXForm::DoFranticBtnClick() { engine_.FranticJolt(); }
 
 void TBirdDXForm::AttackBtnClick()
 {
-    if (engine_.DxStopRequest || engine_.Running == Scenario::None)
+    if (!engine_.Flying())
         return;
     engine_.AttackMark = !engine_.AttackMark;
     SetPanelColour(AttackBtn, engine_.AttackMark ? PanelColour(WingColorPanel) : ButtonFace);
 }
 
-void TBirdDXForm::RequestStop()
-{
-    Form::RequestStop();
-    engine_.DxStopRequest = true;
-}
-
 void TBirdDXForm::FormClose()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     BirdsOKBtn->setEnabled(true);
 }
 
 void TBirdDXForm::ReallyClose()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     engine_.Cancel();
     Form::ReallyClose();
 }
@@ -626,7 +640,7 @@ void TBirdDXForm::showEvent(QShowEvent* event)
 {
     // Show: the panel shows the current parameters (not during a flight,
     // whose panel the user may be moving).
-    if (!looping_)
+    if (!Session().Running())
         SetBirdsArraytoForm();
     Form::showEvent(event);
 }
@@ -718,7 +732,7 @@ void TBirdDXForm::BirdSongPanelClick()
 
 void TBirdDXForm::BirdFileBtnClick()
 {
-    engine_.DxStopRequest = true;
+    Session().RequestStop();
     const auto chosen = services_.dialogs.openFile(
         {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
     if (chosen) {
@@ -727,9 +741,10 @@ void TBirdDXForm::BirdFileBtnClick()
         DxBirdParams loaded = engine_.Params;
         if (std::filesystem::is_regular_file(*chosen, ec) && flock3d::LowerExtension(*chosen) == ".brd" &&
             BirdFileOpen(*chosen, loaded, &services_.dataErrors, &error)) {
+            // The name box shows the bird name the file holds, so that the
+            // next Save writes it back unchanged.
             engine_.Params = loaded;
             SetBirdsArraytoForm();
-            BirdsNameEdit->setText(platform::qs(std::filesystem::path(*chosen).filename().string()));
         } else if (!error.empty()) {
             ShowMessage(error);
         } else {
@@ -778,7 +793,8 @@ void TBirdDXForm::PrintitBtnClick()
         ShowMessage("Cannot write " + path + (error.empty() ? "" : ": " + error));
         return;
     }
-    services_.shell.open(path, "", ProgramDir(), 1);
+    if (!services_.shell.open(path, "", ProgramDir(), 1))
+        ShowMessage(flock3d::ReportNotOpenedText(path));
 }
 
 void TBirdDXForm::BirdsFrenzyBtnClick()

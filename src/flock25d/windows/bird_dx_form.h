@@ -32,7 +32,6 @@ public:
     TBirdDXForm(app::AppContext& context, platform::FormSpec spec);
     ~TBirdDXForm() override;
 
-    void RequestStop() override;
     void ReallyClose() override;
 
     // Frames per second the flight is paced to; 0 flies as fast as it can.
@@ -79,6 +78,8 @@ private:
     void SetBirdsDefault();
     void ApplyLayout(Scenario s);
     void ShowAllBars();
+    // A bar's value label, sized to its text.
+    void ShowBarLabel(DxBar bar, int position);
     void RepeatUntilBirdlanded();
     void ShowFrame(const FrameCounts& counts);
     void SetPanelColour(QWidget* panel, platform::Colour colour);
@@ -90,7 +91,6 @@ private:
     app::AppContext& context_;
     DxEngine engine_;
     std::unique_ptr<platform::ImageCanvas> canvas_;
-    bool looping_ = false;
     bool songMark_ = false;
     bool soundWarned_ = false;
     long frames_ = 0;

@@ -382,7 +382,7 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     grid->addWidget(frenzy, line, 3);
     ++line;
     auto* clear = Button(panel, "ClearBtn", "Clear", "Clear Birds to 1 Default Flock");
-    auto* demo = Button(panel, "DisplayDemoBtn", "Demo", "Display Demo");
+    auto* demo = Button(panel, "DisplayDemoBtn", "Display Demo", "Display Demo");
     auto* about = Button(panel, "AboutBtn", "About", "About");
     auto* help = Button(panel, "HelpBtn", "Help", "Help");
     grid->addWidget(clear, line, 0);
@@ -618,7 +618,7 @@ void TAAABirdForm::GetBirdsData()
     if (!count.ok())
         services_.dataErrors.reportDataError(typed, count.errorPosition);
     else
-        p.BirdCount = std::clamp(count.value, 0, MaxFileBirdCount);
+        p.BirdCount = std::clamp(count.value, 0, std::min(MaxFileBirdCount, flight_.BirdRoom(flight_.CurrentFlock)));
 }
 
 // ----------------------------------------------------------------- flight
@@ -878,6 +878,11 @@ void TAAABirdForm::BirdsBtnClick()
         n = MaxFileBirdCount;
         BirdsEdit->setText(QString::number(n));
     }
+    if (const int room = flight_.BirdRoom(flight_.CurrentFlock); n > room) {
+        n = room;
+        BirdsEdit->setText(QString::number(n));
+        Message(FlightFullText());
+    }
     BirdsMakerWithMeshes(flight_.CurrentFlock, n);
     FollowBird();
 }
@@ -1119,7 +1124,8 @@ void TAAABirdForm::PrintitBtnClick()
         Message("Cannot write " + path + (error.empty() ? "" : ": " + error));
         return;
     }
-    services_.shell.open(path, "", ProgramDir(), 1);
+    if (!services_.shell.open(path, "", ProgramDir(), 1))
+        Message(ReportNotOpenedText(path));
 }
 
 namespace {

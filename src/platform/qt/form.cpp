@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVariant>
 
 namespace platform {
@@ -39,7 +40,11 @@ void ensureHintFilter()
 
 } // namespace
 
-Form::Form(FormSpec spec, const Services& services) : QMainWindow(nullptr), services_(services), spec_(std::move(spec))
+Form::Form(FormSpec spec, const Services& services)
+    : QMainWindow(nullptr),
+      services_(services),
+      spec_(std::move(spec)),
+      session_(services.pump, services.clock)
 {
     setWindowTitle(spec_.caption);
     if (spec_.left && spec_.top)
@@ -48,6 +53,13 @@ Form::Form(FormSpec spec, const Services& services) : QMainWindow(nullptr), serv
 }
 
 void Form::ReallyClose() { close(); }
+
+RunSession::Poster Form::PostToEventQueue()
+{
+    return [this](std::function<void()> request) {
+        QTimer::singleShot(0, this, [request = std::move(request)] { request(); });
+    };
+}
 
 void Form::ShowForm()
 {

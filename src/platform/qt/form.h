@@ -5,6 +5,7 @@
 // it back when closed; closing only hides it (windows live until the program
 // ends); F1 opens its help context; hints of its controls go to the hint target.
 
+#include "platform/run_session.h"
 #include "platform/services.h"
 
 #include <QMainWindow>
@@ -38,12 +39,19 @@ public:
 
     // Asks whatever this window runs (a generation loop, a flight) to stop at
     // its next check. The launcher asks every window at exit and at shutdown.
-    // A window whose run needs more than the flag overrides this and calls the
-    // base.
-    virtual void RequestStop() { stopRequested_ = true; }
-    bool StopRequested() const { return stopRequested_; }
-    // A new run starts with no stop request pending.
-    void ClearStopRequest() { stopRequested_ = false; }
+    // A window whose run needs more than the session's stop overrides this
+    // and calls the base.
+    virtual void RequestStop() { session_.RequestStop(); }
+    bool StopRequested() const { return session_.StopRequested(); }
+    void ClearStopRequest() { session_.ClearStopRequest(); }
+
+    // The window's run: whether one is going, its stop request, pause, step,
+    // pacing and the request deferred until it has finished.
+    RunSession& Session() { return session_; }
+    const RunSession& Session() const { return session_; }
+    // A poster for the session that carries the deferred request out from
+    // this window's event queue, once the finished run's callers have returned.
+    RunSession::Poster PostToEventQueue();
 
     int HelpContext() const { return spec_.helpContext; }
     void OpenHelp(int context);
@@ -68,7 +76,7 @@ protected:
     FormSpec spec_;
 
 private:
-    bool stopRequested_ = false;
+    RunSession session_;
 };
 
 } // namespace platform

@@ -21,19 +21,23 @@ namespace platform {
 
 void QtPump::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-namespace {
-
-// "Vyre files|*.llf" -> "Vyre files (*.llf)"; pairs may repeat: "A|*.a|B|*.b".
 QString qtFilter(const std::string& filter)
 {
     const QStringList parts = qs(filter).split('|');
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
+        const QString described = parts[i].trimmed();
+        // A description that already ends in its own pattern keeps its text.
+        const bool named = described.endsWith("(" + pattern + ")") || described.endsWith("(" + parts[i + 1] + ")");
+        filters << (named ? parts[i] : parts[i] + " (" + pattern + ")");
+    }
     if (filters.isEmpty() && !filter.empty())
         filters << qs(filter);
     return filters.join(";;");
 }
+
+namespace {
 
 QString startPath(const FileRequest& request)
 {
@@ -139,19 +143,18 @@ void QtHelp::showContext(const std::string& helpFile, int context)
     window_->raise();
 }
 
-void QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder, int)
+bool QtShell::open(const std::string& file, const std::string& parameters, const std::string& folder, int)
 {
     // Never through a shell command line: a program starts with its arguments
     // as a list, anything else opens with the desktop's default program.
     const QFileInfo info(qs(file));
     if (info.isExecutable() && info.isFile()) {
-        QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)), qs(folder));
-        return;
+        return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(qs(parameters)), qs(folder));
     }
     QString path = qs(file);
     if (!folder.empty() && QFileInfo(path).isRelative())
         path = QDir(qs(folder)).filePath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool QtSound::available() { return !QMediaDevices::audioOutputs().isEmpty(); }

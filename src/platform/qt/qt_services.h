@@ -30,6 +30,12 @@ inline Colour fromQColor(const QColor& c)
 
 inline QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// A dialog filter in the "Description|*.ext;*.ext2" form, pairs repeating, as
+// the file dialogs take it: "Vyre files|*.llf" -> "Vyre files (*.llf)". A
+// description that already names its pattern ("Birds (*.brd)|*.brd") is not
+// given it a second time.
+QString qtFilter(const std::string& filter);
+
 class QtPump final : public Pump {
 public:
     void processPendingEvents() override;
@@ -62,7 +68,7 @@ private:
 
 class QtShell final : public Shell {
 public:
-    void open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override;
+    bool open(const std::string& file, const std::string& parameters, const std::string& folder, int showMode) override;
 };
 
 class QtSound final : public Sound {

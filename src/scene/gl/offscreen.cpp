@@ -71,4 +71,7 @@ QImage OffscreenRenderer::Render(const Scene& scene, const Camera& camera, int w
     return image;
 }
 
+std::size_t OffscreenRenderer::LastBatchCubes() const { return impl_->renderer.LastFrame().batchCubes; }
+std::size_t OffscreenRenderer::LastPointSprites() const { return impl_->renderer.LastFrame().batchPoints; }
+
 } // namespace scene

@@ -21,6 +21,10 @@ public:
     // False, with the reason in `error`, when no OpenGL 3.3 context can be had.
     bool Initialize(std::string* error = nullptr);
     QImage Render(const Scene& scene, const Camera& camera, int width, int height);
+    // What the last picture drew of cube batches: every cube, and those drawn
+    // as point sprites.
+    std::size_t LastBatchCubes() const;
+    std::size_t LastPointSprites() const;
 
 private:
     struct Impl;

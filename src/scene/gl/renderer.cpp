@@ -1,6 +1,7 @@
 #include "scene/gl/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -97,6 +98,84 @@ out vec4 fragColour;
 void main() { fragColour = vColour; }
 )";
 
+// Point sprites of a cube batch: each pixel of the sprite casts its ray into
+// the cube (in the batch's frame), keeps the face it enters by, and is lit as
+// that face of the box would be.
+const char* PointVertex = R"(#version 330 core
+layout(location = 0) in vec3 aOffset;
+layout(location = 1) in vec4 aColour;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform float uEdge;
+uniform float uPixelsPerUnit;
+flat out vec3 vCentre;
+flat out vec4 vColour;
+void main() {
+    vec4 clip = uProj * uView * uModel * vec4(aOffset, 1.0);
+    gl_Position = clip;
+    // The cube's enclosing sphere, widened for the stretch off the axis.
+    float across = uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6);
+    gl_PointSize = clamp(across + 1.0, 1.0, 255.0);
+    vCentre = aOffset;
+    vColour = vec4(aColour.rgb, 1.0);
+}
+)";
+
+const char* PointFragment = R"(#version 330 core
+flat in vec3 vCentre;
+flat in vec4 vColour;
+struct Side { vec4 ambient; vec4 diffuse; vec4 specular; vec4 emission; float shininess; };
+uniform Side uFront;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform mat3 uNormalMat;
+uniform mat4 uInverseMvp;
+uniform vec3 uEyeLocal;
+uniform vec2 uViewport;
+uniform float uEdge;
+uniform vec3 uLightPos;
+uniform vec4 uLightAmbient;
+uniform vec4 uLightDiffuse;
+uniform vec4 uLightSpecular;
+uniform vec3 uEye;
+out vec4 fragColour;
+void main() {
+    vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
+    vec4 far = uInverseMvp * vec4(ndc, 1.0, 1.0);
+    vec3 dir = far.xyz / far.w - uEyeLocal;
+    vec3 h = vec3(0.5 * uEdge);
+    vec3 inv = 1.0 / dir;
+    vec3 t0 = (vCentre - h - uEyeLocal) * inv;
+    vec3 t1 = (vCentre + h - uEyeLocal) * inv;
+    vec3 tmin = min(t0, t1);
+    vec3 tmax = max(t0, t1);
+    float tn = max(max(tmin.x, tmin.y), tmin.z);
+    float tf = min(min(tmax.x, tmax.y), tmax.z);
+    if (tn > tf || tn <= 0.0) discard;
+    vec3 n = tn == tmin.x ? vec3(-sign(dir.x), 0.0, 0.0)
+           : (tn == tmin.y ? vec3(0.0, -sign(dir.y), 0.0) : vec3(0.0, 0.0, -sign(dir.z)));
+    vec4 world = uModel * vec4(uEyeLocal + dir * tn, 1.0);
+    n = normalize(uNormalMat * n);
+    Side m = uFront;
+    vec3 diffuse = m.diffuse.rgb * vColour.rgb;
+    vec3 ambient = m.ambient.rgb * vColour.rgb;
+    vec3 emission = m.emission.rgb * vColour.rgb;
+    vec3 l = normalize(uLightPos - world.xyz);
+    float nd = max(dot(n, l), 0.0);
+    vec3 colour = emission + ambient * (uLightAmbient.rgb + vec3(0.2)) + diffuse * uLightDiffuse.rgb * nd;
+    if (nd > 0.0 && m.shininess > 0.0) {
+        vec3 hv = normalize(l + normalize(uEye - world.xyz));
+        colour += m.specular.rgb * uLightSpecular.rgb * pow(max(dot(n, hv), 0.0), m.shininess);
+    }
+    fragColour = vec4(min(colour, vec3(1.0)), 1.0);
+    // The depth stays the centre's, so that hidden sprites fail the depth
+    // test before they are shaded; for cubes this small the order of the
+    // centres is the order of the faces.
+}
+)";
+
 std::array<float, 9> NormalMatrix(const Mat4& model)
 {
     const Mat4 inv = model.Inverse();
@@ -153,7 +232,8 @@ bool Renderer::Initialize(std::string* error)
         }
         return true;
     };
-    if (!compile(LitVertex, LitFragment, litProgram_) || !compile(FlatVertex, FlatFragment, flatProgram_))
+    if (!compile(LitVertex, LitFragment, litProgram_) || !compile(FlatVertex, FlatFragment, flatProgram_) ||
+        !compile(PointVertex, PointFragment, pointProgram_))
         return false;
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -174,6 +254,7 @@ void Renderer::Release()
         glDeleteTextures(1, &t.id);
     for (auto& [key, b] : batches_) {
         glDeleteVertexArrays(1, &b.vao);
+        glDeleteVertexArrays(1, &b.pointVao);
         glDeleteBuffers(1, &b.instanceVbo);
     }
     meshes_.clear();
@@ -183,6 +264,7 @@ void Renderer::Release()
     glDeleteBuffers(1, &lineVbo_);
     glDeleteProgram(litProgram_);
     glDeleteProgram(flatProgram_);
+    glDeleteProgram(pointProgram_);
     initialized_ = false;
 }
 
@@ -281,7 +363,10 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
                               reinterpret_cast<void*>(offsetof(CubeInstance, colour)));
         glVertexAttribDivisor(4, 1);
         glBindVertexArray(0);
+        glGenVertexArrays(1, &b.pointVao);
     }
+    if (batch.pointSpritePixels > 0)
+        return b; // uploaded each frame by UploadByDetail, sorted by detail
     if (b.owner != &batch || b.version != batch.version) {
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         const std::size_t n = batch.instances.size();
@@ -292,10 +377,115 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
         if (n)
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * sizeof(CubeInstance)), batch.instances.data());
         b.count = n;
+        b.nearCount = n;
         b.owner = &batch;
         b.version = batch.version;
     }
     return b;
+}
+
+void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatch& b)
+{
+    // Depth along the view of each cube's centre; a cube farther than
+    // `split` covers fewer than pointSpritePixels pixels across.
+    const Mat4 vm = view_ * model;
+    const double scale = Length(model.TransformVector({1, 0, 0}));
+    const double pixelsPerUnit = projection_.at(1, 1) * height_ / 2;
+    const float split = static_cast<float>(batch.edge * scale * pixelsPerUnit / batch.pointSpritePixels);
+    const float r0 = float(-vm.at(2, 0)), r1 = float(-vm.at(2, 1)), r2 = float(-vm.at(2, 2)), r3 = float(-vm.at(2, 3));
+    const std::size_t n = batch.instances.size();
+    detailDepth_.resize(n);
+    float lo = 0, hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CubeInstance& c = batch.instances[i];
+        const float depth = r0 * c.x + r1 * c.y + r2 * c.z + r3;
+        detailDepth_[i] = depth;
+        lo = i ? std::min(lo, depth) : depth;
+        hi = i ? std::max(hi, depth) : depth;
+    }
+    // Boxes first, then points, each near to far (in depth buckets), so that
+    // what lies behind fails the depth test before it is shaded.
+    constexpr int Buckets = 256;
+    const float perBucket = hi > lo ? (Buckets - 1) / (hi - lo) : 0;
+    const auto key = [&](float depth) {
+        return (depth > split ? Buckets : 0) + static_cast<int>((depth - lo) * perBucket);
+    };
+    std::array<std::size_t, 2 * Buckets + 1> start{};
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[static_cast<std::size_t>(key(detailDepth_[i])) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    const std::size_t nearEnd = start[Buckets];
+    detailScratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        detailScratch_[start[static_cast<std::size_t>(key(detailDepth_[i]))]++] = batch.instances[i];
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+    if (n > b.capacity || b.owner != &batch) {
+        b.capacity = std::max<std::size_t>(n, 16);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity * sizeof(CubeInstance)), nullptr, GL_STREAM_DRAW);
+    }
+    if (n)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * sizeof(CubeInstance)), detailScratch_.data());
+    b.count = n;
+    b.nearCount = nearEnd;
+    b.owner = &batch;
+    b.version = ~uint64_t{0}; // a later frame without level of detail uploads again
+    // The points read the far part of the same buffer, one cube a vertex.
+    glBindVertexArray(b.pointVao);
+    const auto offset = [&](std::size_t extra) {
+        return reinterpret_cast<void*>(nearEnd * sizeof(CubeInstance) + extra);
+    };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CubeInstance), offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CubeInstance),
+                          offset(offsetof(CubeInstance, colour)));
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawPoints(const CubeBatch& batch, const Mat4& model, GpuBatch& b)
+{
+    const std::size_t points = b.count - b.nearCount;
+    if (!points)
+        return;
+    const unsigned p = pointProgram_;
+    glUseProgram(p);
+    const auto uniform = [&](const char* name) { return glGetUniformLocation(p, name); };
+    const auto mf = model.ToFloats(), vf = view_.ToFloats(), pf = projection_.ToFloats();
+    glUniformMatrix4fv(uniform("uModel"), 1, GL_FALSE, mf.data());
+    glUniformMatrix4fv(uniform("uView"), 1, GL_FALSE, vf.data());
+    glUniformMatrix4fv(uniform("uProj"), 1, GL_FALSE, pf.data());
+    const auto nm = NormalMatrix(model);
+    glUniformMatrix3fv(uniform("uNormalMat"), 1, GL_FALSE, nm.data());
+    const auto inverse = (projection_ * view_ * model).Inverse().ToFloats();
+    glUniformMatrix4fv(uniform("uInverseMvp"), 1, GL_FALSE, inverse.data());
+    const Vec3 eyeLocal = model.Inverse().TransformPoint(eye_);
+    glUniform3f(uniform("uEyeLocal"), float(eyeLocal.x), float(eyeLocal.y), float(eyeLocal.z));
+    glUniform3f(uniform("uEye"), float(eye_.x), float(eye_.y), float(eye_.z));
+    glUniform2f(uniform("uViewport"), float(std::max(width_, 1)), float(std::max(height_, 1)));
+    glUniform1f(uniform("uEdge"), static_cast<float>(batch.edge));
+    glUniform1f(uniform("uPixelsPerUnit"),
+                static_cast<float>(projection_.at(1, 1) * height_ / 2 * Length(model.TransformVector({1, 0, 0}))));
+    glUniform3f(uniform("uLightPos"), float(lightPos_.x), float(lightPos_.y), float(lightPos_.z));
+    glUniform4f(uniform("uLightAmbient"), lightAmbient_.r, lightAmbient_.g, lightAmbient_.b, 1);
+    glUniform4f(uniform("uLightDiffuse"), lightDiffuse_.r, lightDiffuse_.g, lightDiffuse_.b, 1);
+    glUniform4f(uniform("uLightSpecular"), lightSpecular_.r, lightSpecular_.g, lightSpecular_.b, 1);
+    const MaterialSide& front = batch.material.front;
+    const auto set4 = [&](const char* name, const Rgba& c) { glUniform4f(uniform(name), c.r, c.g, c.b, c.a); };
+    set4("uFront.ambient", front.ambient);
+    set4("uFront.diffuse", front.diffuse);
+    set4("uFront.specular", front.specular);
+    set4("uFront.emission", front.emission);
+    glUniform1f(uniform("uFront.shininess"), front.shininess);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glBindVertexArray(b.pointVao);
+    glDrawArrays(GL_POINTS, 0, GLsizei(points));
+    glBindVertexArray(0);
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glUseProgram(litProgram_);
+    stats_.batchPoints += points;
 }
 
 void Renderer::SetMaterial(const Material& material)
@@ -354,7 +544,13 @@ void Renderer::DrawMesh(const std::shared_ptr<const MeshData>& data, const Mat4&
 void Renderer::DrawBatch(const CubeBatch& batch, const Mat4& model)
 {
     GpuBatch& b = BatchFor(batch);
+    if (batch.pointSpritePixels > 0)
+        UploadByDetail(batch, model, b);
     if (!b.count)
+        return;
+    DrawPoints(batch, model, b);
+    stats_.batchCubes += b.count - b.nearCount;
+    if (!b.nearCount)
         return;
     SetMaterial(batch.material);
     const auto mf = model.ToFloats();
@@ -366,10 +562,10 @@ void Renderer::DrawBatch(const CubeBatch& batch, const Mat4& model)
     glEnable(GL_CULL_FACE); // closed opaque cubes: their back faces never show
     glCullFace(GL_BACK);
     glBindVertexArray(b.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_INT, nullptr, GLsizei(b.nearCount));
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
-    stats_.batchCubes += b.count;
+    stats_.batchCubes += b.nearCount;
 }
 
 std::shared_ptr<const MeshData> Renderer::ShapeFor(const Node& node, Mat4& shapeScale)
@@ -551,6 +747,7 @@ void Renderer::CollectGarbage()
     for (auto it = batches_.begin(); it != batches_.end();) {
         if (!it->second.seen) {
             glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteVertexArrays(1, &it->second.pointVao);
             glDeleteBuffers(1, &it->second.instanceVbo);
             it = batches_.erase(it);
         } else {
@@ -594,6 +791,8 @@ void Renderer::Render(const Scene& scene, const Camera& camera, int width, int h
     view_ = camera.ViewMatrix();
     projection_ = camera.ProjectionMatrix(width, height);
     eye_ = camera.AbsolutePosition();
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
 
     // Skies first, wherever they hang in the tree.
     std::vector<const SkyDome*> skies;
@@ -619,6 +818,10 @@ void Renderer::Render(const Scene& scene, const Camera& camera, int width, int h
         diffuse = scene.light->diffuse;
         specular = scene.light->specular;
     }
+    lightPos_ = lightPos;
+    lightAmbient_ = ambient;
+    lightDiffuse_ = diffuse;
+    lightSpecular_ = specular;
     glUniform3f(glGetUniformLocation(litProgram_, "uLightPos"), float(lightPos.x), float(lightPos.y),
                 float(lightPos.z));
     glUniform4f(glGetUniformLocation(litProgram_, "uLightAmbient"), ambient.r, ambient.g, ambient.b, 1);

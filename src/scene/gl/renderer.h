@@ -40,7 +40,8 @@ public:
     // What the last frame drew, for tests and benchmarks.
     struct Stats {
         int objects = 0;
-        std::size_t batchCubes = 0;
+        std::size_t batchCubes = 0;  // boxes and point sprites
+        std::size_t batchPoints = 0; // of which drawn as point sprites
     };
     const Stats& LastFrame() const { return stats_; }
 
@@ -56,6 +57,8 @@ private:
     };
     struct GpuBatch {
         unsigned vao = 0, instanceVbo = 0;
+        unsigned pointVao = 0;     // the same buffer read one instance a vertex
+        std::size_t nearCount = 0; // level of detail: boxes first, then points
         const void* owner = nullptr;
         uint64_t version = ~uint64_t{0};
         std::size_t capacity = 0, count = 0;
@@ -73,6 +76,9 @@ private:
     void DrawNode(const Node& node, const Mat4& parent, const Camera& camera, const Mat4& view);
     void DrawMesh(const std::shared_ptr<const MeshData>& data, const Mat4& model, const Material& material);
     void DrawBatch(const CubeBatch& batch, const Mat4& model);
+    // Splits the batch by projected size and uploads boxes then points.
+    void UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatch& b);
+    void DrawPoints(const CubeBatch& batch, const Mat4& model, GpuBatch& b);
     void DrawSky(const SkyDome& sky, const Mat4& view, const Mat4& projection, double nearPlane, double farPlane);
     void DrawLines(const std::vector<float>& lines, const Mat4& mvp); // x y z r g b a per vertex
     void SetMaterial(const Material& material);
@@ -80,7 +86,7 @@ private:
     void CollectGarbage();
 
     bool initialized_ = false;
-    unsigned litProgram_ = 0, flatProgram_ = 0;
+    unsigned litProgram_ = 0, flatProgram_ = 0, pointProgram_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::map<const MeshData*, GpuMesh> meshes_;
     std::map<const Picture*, GpuTexture> textures_;
@@ -90,6 +96,11 @@ private:
     std::vector<float> lines_;
     Mat4 view_, projection_;
     Vec3 eye_;
+    int width_ = 1, height_ = 1;
+    Vec3 lightPos_;
+    Rgba lightAmbient_, lightDiffuse_, lightSpecular_;
+    std::vector<CubeInstance> detailScratch_;
+    std::vector<float> detailDepth_;
     Stats stats_;
     float uvScale_ = 1.0f;
 };

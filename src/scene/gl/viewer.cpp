@@ -29,6 +29,11 @@ Viewer::Viewer(Scene& scene, Camera& camera, QWidget* parent) : QOpenGLWidget(pa
 
 Viewer::~Viewer()
 {
+    // The base class destroys the context after this body has run, and the
+    // context then says it is about to go: by then this object is gone, so
+    // the release below is the last one and the connection must not fire.
+    if (context())
+        disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
     if (context()) {
         makeCurrent();
         renderer_.Release();

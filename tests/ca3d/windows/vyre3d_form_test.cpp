@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -285,6 +286,65 @@ TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
     QTest::mouseRelease(viewer->SceneViewer(), Qt::LeftButton, {}, QPoint(int(at->x), int(at->y)));
     EXPECT_EQ(Panel(1), "Red:0, Green:255, Blue:0, Vyre:100");
     EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+}
+
+TEST_F(Viewer3D, SchemeAndSliceChangesRedrawWhileARunIsPaused)
+{
+    Show();
+    int shownAllColours = -1, shownNarrowed = -1;
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 2)
+            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+        if (calls == 12) {
+            // Held: "Color All" adds the crowded cells above and below the block.
+            find<QAction>(viewer.get(), "ColorAll")->trigger();
+            shownAllColours = ShownCubes();
+            find<QSlider>(viewer.get(), "RedMaxTrackBar")->setValue(0); // the block lies at first index 4..5
+            shownNarrowed = ShownCubes();
+            QTest::mouseClick(find<QToolButton>(viewer.get(), "StopVyreBtn"), Qt::LeftButton);
+        }
+    };
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    EXPECT_FALSE(viewer->Running());
+    EXPECT_GT(shownAllColours, 4);
+    EXPECT_EQ(shownNarrowed, 0);
+}
+
+// A file that places nothing says so and starts no run on the old cells.
+TEST_F(Viewer3D, ALifThatPlacesNothingSaysWhyAndStartsNoRun)
+{
+    Show();
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Plain.lif", "just text\n*\n", "#Life 1.05"},
+        {"Wide.lif", "#Life 1.05\n#P 0 0\n*\n#P 600 0\n*\n", "wider or taller"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.dialogs.messages.clear();
+        viewer->ShowDown(Lif(c.name, c.text));
+        EXPECT_EQ(viewer->windowTitle().toStdString(), std::string("Vyre 3D Cells: ") + c.name); // no "Vyre: " run
+        ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+        const std::string text = fakes.dialogs.messageTexts()[0];
+        EXPECT_NE(text.find(c.name), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_TRUE(find<QToolButton>(viewer.get(), "RunVyreBtn")->isEnabled());
+    }
+}
+
+TEST_F(Viewer3D, ABadRuleCharacterGivesOneConversionErrorAndNoOtherBox)
+{
+    Show();
+    viewer->ShowDown(Lif("Bad.lif", "#Life 1.05\n#R 45/x5\n#P 0 0\n*\n"));
+    ASSERT_EQ(fakes.dataErrors.reports.size(), 1u);
+    EXPECT_EQ(fakes.dataErrors.reports[0].text, "45/x5");
+    EXPECT_EQ(fakes.dataErrors.reports[0].position, 4);
+    EXPECT_TRUE(fakes.dialogs.messages.empty());
+    EXPECT_FALSE(viewer->Running());
 }
 
 // ---- the rules dialog ----

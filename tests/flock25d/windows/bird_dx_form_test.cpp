@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace flock25d;
 
@@ -160,9 +161,10 @@ TEST_F(BirdDX, FrenzyFromTheSharedListAndBackToAllBars)
         EXPECT_TRUE(find<QSlider>(spec.TrackBar)->isVisibleTo(form.get())) << spec.TrackBar;
 }
 
-TEST_F(BirdDX, OpenShowsTheFileAndSaveKeepsHiddenValues)
+TEST_F(BirdDX, OpenShowsTheBirdNameAndSaveKeepsItAndHiddenValues)
 {
     DxBirdParams odd;
+    odd.Name = "Oddity";
     odd.Feed = 0.29;
     odd.Size = 2;
     odd.TextureFile = "Odd.bmp";
@@ -172,12 +174,14 @@ TEST_F(BirdDX, OpenShowsTheFileAndSaveKeepsHiddenValues)
     click("BirdFileBtn");
     EXPECT_EQ(find<QSlider>("dBirdsFeedTB")->value(), 29);
     EXPECT_EQ(find<QSlider>("BirdsTailTB")->value(), 3);
-    EXPECT_EQ(find<QLineEdit>("BirdsNameEdit")->text(), "odd.brd");
+    // The name read from the file, not the file's name.
+    EXPECT_EQ(find<QLineEdit>("BirdsNameEdit")->text(), "Oddity");
 
     fakes.dialogs.saveAnswers.push_back((dir / "copy").string());
     click("BirdsSaveBtn");
     DxBirdParams back;
     ASSERT_TRUE(BirdFileOpen((dir / "copy.brd").string(), back, nullptr));
+    EXPECT_EQ(back.Name, "Oddity");
     EXPECT_EQ(back.Feed, 0.29);
     EXPECT_EQ(back.Size, 3);
     EXPECT_EQ(back.TextureFile, "Odd.bmp");
@@ -191,6 +195,35 @@ TEST_F(BirdDX, OpenShowsTheFileAndSaveKeepsHiddenValues)
     fakes.dialogs.openAnswers.push_back((dir / "missing.brd").string());
     click("BirdFileBtn");
     EXPECT_EQ(fakes.dialogs.messageTexts().back(), "file booboo");
+}
+
+// A bird file that ends early changes nothing and says where it ends, once;
+// Print says where the report is when no program shows it.
+TEST_F(BirdDX, ShortBirdFileChangesNothingAndPrintSaysWhereTheReportIs)
+{
+    DxBirdParams odd;
+    odd.Feed = 0.29;
+    const std::string whole = BirdFileText(odd);
+    std::size_t at = 0;
+    for (int line = 0; line < 15; ++line)
+        at = whole.find("\r\n", at) + 2;
+    {
+        std::ofstream out(dir / "short.brd", std::ios::binary);
+        out << whole.substr(0, at);
+    }
+    fakes.dialogs.openAnswers.push_back((dir / "short.brd").string());
+    click("BirdFileBtn");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[0].find("short.brd ends after line 15"), std::string::npos)
+        << fakes.dialogs.messageTexts()[0];
+    EXPECT_TRUE(fakes.dataErrors.reports.empty());
+    EXPECT_EQ(find<QSlider>("dBirdsFeedTB")->value(), 38);
+    EXPECT_EQ(find<QLineEdit>("BirdsNameEdit")->text(), "Big Red.brd");
+
+    fakes.shell.opens = false;
+    click("PrintitBtn");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 2u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[1].find((dir / "BIRDDATA.TXT").string()), std::string::npos);
 }
 
 TEST_F(BirdDX, SongReportAttackAndEscape)
@@ -235,4 +268,67 @@ TEST_F(BirdDX, HuntEndsByItselfAndStartIsReadyAgain)
     EXPECT_TRUE(find<QToolButton>("BirdsOKBtn")->isEnabled());
     EXPECT_EQ(find<QLabel>("StatusPanel2")->text().left(19), "4  birds in the pi ");
     EXPECT_EQ(form->windowTitle(), "There are now 4 birds in the pi");
+}
+
+// After a hunt that ended by itself (it hides most bars), each scenario's start
+// shows exactly the bars it lets the user move.
+TEST_F(BirdDX, EveryStartShowsItsOwnBars)
+{
+    DxBirdParams few;
+    few.BirdCount = 4;
+    ASSERT_TRUE(SaveBirdsFile((dir / "few.brd").string(), few));
+    context->flocks.birdFiles = {"few.brd"};
+    context->flocks.ready = true;
+    choose(5);
+    stopAfter(20000); // a safety net only
+    click("BirdsOKBtn");
+    ASSERT_TRUE(form->Engine().AllCaught);
+
+    for (int scenario : {0, 1, 2, 0}) {
+        choose(scenario);
+        std::vector<std::string> wrong;
+        int shown = 0;
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [&](int calls) {
+            if (calls != 1)
+                return;
+            for (const DxBarSpec& spec : DxBars()) {
+                auto* bar = find<QSlider>(spec.TrackBar);
+                const bool visible = bar->isVisibleTo(form.get());
+                shown += visible;
+                if (visible != bar->isEnabled() || find<QLabel>(spec.Label)->isVisibleTo(form.get()) != visible)
+                    wrong.push_back(spec.TrackBar);
+            }
+            click("CancelBitBtn");
+        };
+        click("BirdsOKBtn");
+        EXPECT_EQ(wrong, std::vector<std::string>{}) << "scenario " << scenario;
+        EXPECT_GT(shown, 5) << "scenario " << scenario;
+    }
+}
+
+// Value labels and scenario names show their whole text inside the panel,
+// whatever value a bar holds.
+TEST_F(BirdDX, CaptionsFitTheirTextInsideThePanel)
+{
+    auto* panel = find<QWidget>("BirdPanel");
+    const auto fits = [&](QWidget* w, const std::string& what) {
+        EXPECT_GE(w->width(), w->sizeHint().width())
+            << what << " '" << w->property("text").toString().toStdString() << "'";
+        const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(panel->rect().contains(inPanel)) << what;
+        const QRect inside = w->parentWidget()->contentsRect();
+        EXPECT_GE(w->x(), inside.left()) << what;
+        EXPECT_LE(w->geometry().right(), inside.right()) << what;
+    };
+    for (bool highest : {true, false}) {
+        for (const DxBarSpec& spec : DxBars()) {
+            auto* bar = find<QSlider>(spec.TrackBar);
+            bar->setValue(highest ? bar->maximum() : bar->minimum());
+        }
+        for (const DxBarSpec& spec : DxBars())
+            fits(find<QLabel>(spec.Label), spec.Label);
+    }
+    for (int i = 0; i < ScenarioCount; ++i)
+        fits(find<QRadioButton>(("BirdsSizeRG" + std::to_string(i)).c_str()), "scenario " + std::to_string(i));
 }

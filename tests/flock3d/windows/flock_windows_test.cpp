@@ -266,6 +266,40 @@ TEST_F(FlockWindows, LoadingAFlockKeepsItsValuesAndFlocksAndFollowerWrap)
     EXPECT_FALSE(fs::exists(dir / "Odd.txt"));
 }
 
+// A bird file that ends early adds no flock and says where it ends, once;
+// Print says where the report is when no program shows it; the demo button
+// reads as the program names it.
+TEST_F(FlockWindows, ShortBirdFilePrintWithoutAViewerAndTheDemoButton)
+{
+    CopyAsset("Plumex.3ds");
+    WriteBird("Whole.brd", 20);
+    const std::string whole = ReadText(folder + "Whole.brd");
+    std::size_t at = 0;
+    for (int line = 0; line < 15; ++line)
+        at = whole.find("\r\n", at) + 2;
+    std::ofstream(folder + "Short.brd", std::ios::binary) << whole.substr(0, at);
+    MakeBird();
+    fakes.dialogs.openAnswers.push_back(folder + "Short.brd");
+    click(bird.get(), "BirdFileBtn");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[0].find("Short.brd ends after line 15"), std::string::npos)
+        << fakes.dialogs.messageTexts()[0];
+    EXPECT_TRUE(fakes.dataErrors.reports.empty());
+    EXPECT_EQ(bird->Engine().Flocks.size(), 1u);
+
+    fakes.shell.opens = false;
+    click(bird.get(), "PrintitBtn");
+    ASSERT_EQ(fakes.shell.calls.size(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "BIRDDATA.TXT"));
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 2u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[1].find(folder + "BIRDDATA.TXT"), std::string::npos);
+    fakes.shell.opens = true;
+    click(bird.get(), "PrintitBtn");
+    EXPECT_EQ(fakes.dialogs.messageTexts().size(), 2u);
+
+    EXPECT_EQ(find<QPushButton>(bird.get(), "DisplayDemoBtn")->text(), "Display Demo");
+}
+
 TEST_F(FlockWindows, AFrenzyListJoinsTheDefaultFlockWhenTheFlightStarts)
 {
     CopyAsset("Plumex.3ds");

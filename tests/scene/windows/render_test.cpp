@@ -72,6 +72,71 @@ TEST(SceneRender, SpritesBlendWithBlackTransparentAndSkyFillsTheBackground)
     EXPECT_TRUE(qBlue(corner) > 200) << std::hex << corner;
 }
 
+// Pixels of `a` that differ from `b` where they stand and within `reach`
+// pixels around: how far the two pictures are from each other.
+int UnmatchedPixels(const QImage& a, const QImage& b, int reach, int tolerance)
+{
+    const auto close = [tolerance](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+               std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+    };
+    int unmatched = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            bool found = false;
+            for (int dy = -reach; dy <= reach && !found; ++dy)
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < b.width() && v < b.height() && close(a.pixel(x, y), b.pixel(u, v));
+                }
+            unmatched += !found;
+        }
+    return unmatched;
+}
+
+TEST(SceneRender, PointSpritesLookLikeTheCubesTheyStandFor)
+{
+    // A loose block of small cubes in several colours, lit from one side, a
+    // few pixels each; then the same closer, where cubes are larger.
+    CubeScene c;
+    c.batch.edge = 1;
+    c.batch.instances.clear();
+    const uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF8000, 0x00FFFF};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k)
+                if ((i + j + k) % 2 == 0)
+                    c.batch.instances.push_back(
+                        {float(i * 2 - 5), float(j * 2 - 5), float(k * 2 - 5), colours[(i + j + k) / 2 % 4]});
+    c.batch.material.front.emission = {0.3f, 0.3f, 0.3f, 1};
+    c.batch.material.front.diffuse = {0.7f, 0.7f, 0.7f, 1};
+    auto& light = c.s.root.Add<scene::Light>();
+    light.position = {200, -50, 120};
+    c.s.light = &light;
+    scene::OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize());
+    for (double distance : {50.0, 25.0}) {
+        SCOPED_TRACE(distance);
+        c.camera.SetDistanceToTarget(distance);
+        c.batch.pointSpritePixels = 0; // boxes only
+        c.batch.Changed();
+        const QImage boxes = renderer.Render(c.s, c.camera, 240, 180);
+        EXPECT_EQ(renderer.LastPointSprites(), 0u);
+        c.batch.pointSpritePixels = 1000; // point sprites only
+        c.batch.Changed();
+        const QImage points = renderer.Render(c.s, c.camera, 240, 180);
+        EXPECT_EQ(renderer.LastPointSprites(), c.batch.instances.size());
+        EXPECT_EQ(UnmatchedPixels(boxes, points, 1, 6), 0);
+        EXPECT_EQ(UnmatchedPixels(points, boxes, 1, 6), 0);
+        // Not the same picture by accident: a good part of it is cubes.
+        int cubePixels = 0;
+        for (int y = 0; y < boxes.height(); ++y)
+            for (int x = 0; x < boxes.width(); ++x)
+                cubePixels += !Silver(boxes.pixel(x, y));
+        EXPECT_GT(cubePixels, 800);
+    }
+}
+
 TEST(SceneRender, ViewerWidgetDrawsAndPicksWhatItShows)
 {
     CubeScene c;
