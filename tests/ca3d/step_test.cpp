@@ -270,7 +270,7 @@ TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
 
 TEST(Universe, ShrinkingReturnsTheLargerCubesStorage)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D u(seeded);
     u.SetMaxIndex(99);
     u.StepConway();

@@ -80,9 +80,9 @@ TEST_F(Ca3dRender, BadPictureOptionsAreOneLineAndStatusTwo)
         {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "needs a display"},
         {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "needs a display"},
         // A display that is named but not there is told, not an abort in the toolkit.
-        {"--size 10 --render x.png", "env DISPLAY=:77 QT_QPA_PLATFORM=xcb", "the display ':77' cannot be reached"},
-        {"--size 10 --render x.png", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:77",
-         "the display ':77' cannot be reached"},
+        {"--size 10 --render x.png", "env DISPLAY=:4729 QT_QPA_PLATFORM=xcb", "the display ':4729' cannot be reached"},
+        {"--size 10 --render x.png", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4729",
+         "the display ':4729' cannot be reached"},
         // Outputs are checked before the run: nothing is computed for a picture that cannot be written.
         {"--size 10 --generations 3 --render /nonexistent/x.png", "",
          "--render: cannot write /nonexistent/x.png: No such file or directory"},
