@@ -18,6 +18,7 @@
 #include "ca2d/pattern_file.h"
 #include "ca2d/text_pattern.h"
 #include "cli/commands.h"
+#include "cli/film_option.h"
 #include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -68,6 +69,7 @@ OptionParser Options()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Output()
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -181,6 +183,7 @@ int Run(const ParsedOptions& options)
         settings.colours = *colours;
     }
 
+    CommandFilm film(options);
     platform::Random random = options.Random();
     auto run = ca2d::MakeRun(member, settings, random);
     if (o.random) {
@@ -191,6 +194,15 @@ int Run(const ParsedOptions& options)
         NoteRule(ca2d::ReadTextPattern(*o.load).Rule, member);
     }
     run->Prepare();
+
+    // The picture the window shows, as the run paints it.
+    const auto draw = [&] {
+        const ca2d::Picture& picture = run->Image();
+        return film::Frame{reinterpret_cast<const uint8_t*>(picture.Data()), picture.Width(), picture.Height(),
+                           picture.BytesPerLine(), film::PixelFormat::Rgb32};
+    };
+    film.Open({run->Image().Width(), run->Image().Height()});
+    film.Offer(run->Generation(), draw);
 
     const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
     platform::NullPump pump;
@@ -204,10 +216,12 @@ int Run(const ParsedOptions& options)
         run->PaintPending();
         std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
                     static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        film.Offer(run->Generation(), draw);
         if (csv)
             csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw UsageError("cannot write the generation lines");
     if (csv)

@@ -6,6 +6,7 @@
 // "vyre-cli flock25d --help" lists the options.
 
 #include "cli/commands.h"
+#include "cli/film_option.h"
 
 #include "flock25d/dx_engine.h"
 #include "flock25d/dx_files.h"
@@ -94,6 +95,7 @@ OptionParser Options()
         .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
         .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write")
         .Output();
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -108,6 +110,7 @@ int Fly(const ParsedOptions& options)
     const SizeValue canvasSize = options.Size("--canvas").value_or(SizeValue{404, 400});
     const int width = canvasSize.width, height = canvasSize.height;
     const int64_t scale = options.Integer("--scale").value_or(20), frames = options.Integer("--frames").value_or(1000);
+    CommandFilm film(options);
     if (renderFrame && !renderFile)
         throw UsageError("--render-frame needs --render");
     if (renderFile) {
@@ -143,7 +146,7 @@ int Fly(const ParsedOptions& options)
         if (!SaveBirdsFile(*saveBird, engine.Params, &error))
             SaveFailed("--save-bird", *saveBird, error);
     }
-    if (frames == 0 && !dumpFile && !renderFile)
+    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted())
         return 0;
 
     // The scenario's start-up.
@@ -195,7 +198,7 @@ int Fly(const ParsedOptions& options)
     }
 
     std::unique_ptr<platform::ImageCanvas> canvas;
-    if (renderFile)
+    if (renderFile || film.Wanted())
         canvas = std::make_unique<platform::ImageCanvas>(width, height, White);
     // The dump goes to its file as the frames fly: memory holds one buffer.
     platform::AtomicFileWriter dumpWriter;
@@ -203,6 +206,13 @@ int Fly(const ParsedOptions& options)
     if (dumpFile && !dumpWriter.open(*dumpFile, &error))
         SaveFailed("--dump", *dumpFile, error);
     constexpr std::size_t DumpBuffer = std::size_t{1} << 20;
+    film.Open({width, height});
+    QImage rendered; // the frame --render-frame asks for
+    const auto picture = [&] {
+        const QImage& image = canvas->image();
+        return film::Frame{image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
+                           film::PixelFormat::Rgb32};
+    };
     int64_t frame = 0;
     const char* reason = "frames";
     platform::NullPump pump;
@@ -213,10 +223,14 @@ int Fly(const ParsedOptions& options)
         if (frame >= frames)
             return platform::StepVerdict::Finished;
         ++frame;
-        // Without --render-frame every frame is drawn, so the last one stays.
-        const bool draw = canvas && (!renderFrame || *renderFrame == frame);
+        // Without --render-frame every frame is drawn, so the last one stays;
+        // a film draws every frame too, as the window does.
+        const bool draw = canvas && (film.Wanted() || !renderFrame || *renderFrame == frame);
         engine.AttachCanvas(draw ? canvas.get() : nullptr);
         const FrameCounts c = engine.Frame();
+        if (renderFrame && *renderFrame == frame)
+            rendered = canvas->image().copy();
+        film.Offer(frame, picture);
         lines += std::to_string(frame) + ' ' + std::to_string(c.InPie) + ' ' + std::to_string(c.Grounded) + ' ' +
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
         if (dumpFile) {
@@ -235,6 +249,7 @@ int Fly(const ParsedOptions& options)
     });
     engine.AttachCanvas(nullptr);
     engine.AttachSession(nullptr);
+    film.Finish(frame, picture);
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
@@ -244,7 +259,7 @@ int Fly(const ParsedOptions& options)
     if (renderFile) {
         if (renderFrame && *renderFrame > frame)
             throw UsageError("--render-frame: the run ended at frame " + std::to_string(frame));
-        WritePicture(*renderFile, canvas->image());
+        WritePicture(*renderFile, renderFrame ? rendered : canvas->image());
     }
     return 0;
 }
