@@ -94,6 +94,7 @@ public:
 protected:
     void FormClose() override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormHide();
@@ -102,6 +103,8 @@ private:
     void ToggleEdge(EdgeMode mode);
     void EnableStartButtons(bool enabled);
     void ShowPictureOf(const Picture* picture, bool maximised);
+    // Sizes the window to its picture (unless maximised) and keeps it on screen.
+    void FitToPicture();
     int ReadSlowDelay() const;
     void ServeImageSave();
     void EndOfRun();
