@@ -99,7 +99,7 @@ void RunWithPlot(benchmark::State& state, History& history)
     const creatures::GrfRules rules;
     const creatures::GrfPopulation start = creatures::CapPopulation({}, size);
     creatures::GrfWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     world.Populate(random, start.grass, start.rabbits, start.foxes, rules);
     int64_t generation = 0;
     for (auto _ : state) {
