@@ -77,6 +77,9 @@ struct Settings {
     int32_t& Top(FormId form) { return word(positionSlot(form).topOffset); }
     int32_t& SlowDown3D() { return word(828); }
     int32_t& MaxRandomCells3D() { return word(832); }
+    // The 3-D viewer's light, in a spare entry (0 there on a first start):
+    // 1 is the side light, anything else the light behind the camera.
+    int32_t& Light3D() { return word(984); }
     int32_t& MessageX() { return word(944); }
     int32_t& MessageY() { return word(948); }
     int32_t MessageX() const { return word(944); }

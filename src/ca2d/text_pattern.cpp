@@ -507,14 +507,6 @@ struct KnownRule {
     Member member; // the member whose rule string it is
 };
 
-constexpr uint32_t Bits(std::initializer_list<int> counts)
-{
-    uint32_t mask = 0;
-    for (int k : counts)
-        mask |= 1u << k;
-    return mask;
-}
-
 // The rules the cellular window's members follow that a rule string can say.
 const KnownRule KnownRules[] = {
     {"B3/S23", {Choice::Large, -1, "Conway"}, Member::Gaia},

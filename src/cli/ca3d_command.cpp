@@ -174,6 +174,8 @@ OptionParser Options()
               "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
         .Output()
         .Size("--render-size", "WxH", "the pictures' size in pixels (default 800x600)", 16, 8192)
+        .Choice("--view", {"cubes", "volume"},
+                "pictures show cubes as the viewer does (default), or the volume view: every live cell, ray cast")
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .OutputFolder()
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
@@ -247,11 +249,13 @@ int Run(const ParsedOptions& options)
             options.Size("--render-size")
                 .value_or(render || renderDir ? SizeValue{800, 600}
                                               : options.Size("--film-size").value_or(SizeValue{800, 600}));
-        renderer = std::make_unique<UniverseRenderer>(size.width, size.height);
+        renderer = std::make_unique<UniverseRenderer>(size.width, size.height, options.Text("--view") == "volume");
         renderer->Start();
         film.Open({renderer->Width(), renderer->Height()});
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
+    } else if (options.Has("--view")) {
+        throw UsageError("--view goes with --render, --render-dir or a film");
     }
     QImage filmed;
     const auto picture = [&] {

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "ca3d/gather.h"
 #include "ca3d/universe_view.h"
+#include "ca3d/volume_view.h"
 #include "cli/commands.h"
 #include "cli/option_parser.h"
 #include "platform/atomic_file.h"
@@ -26,14 +27,17 @@ namespace cli {
 
 struct UniverseRenderer::Impl {
     int width = 800, height = 600;
+    bool volume = false;
+    ca3d::VolumeView volumeView;
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<scene::OffscreenRenderer> renderer;
     ca3d::UniverseScene view;
     std::vector<ca3d::VisibleCell> cells;
 };
 
-UniverseRenderer::UniverseRenderer(int width, int height) : impl_(std::make_unique<Impl>())
+UniverseRenderer::UniverseRenderer(int width, int height, bool volume) : impl_(std::make_unique<Impl>())
 {
+    impl_->volume = volume;
     impl_->width = width;
     impl_->height = height;
 }
@@ -180,18 +184,26 @@ QImage UniverseRenderer::Draw(const ca3d::Universe3D& universe)
         all.Max[a] = edge - 1;
     }
     const ca3d::GatherColours colours{defaults.FullColor, defaults.GrowingColor, defaults.OverpopulatedColor};
-    ca3d::GatherVisible(universe.Cells().data(), universe.Marks().data(), edge, all, ca3d::ColourScheme::TwoTone,
-                        colours, INT64_MAX, impl_->cells, true);
     auto& view = impl_->view;
     // The viewer's camera, turned as when the viewer is shown, but aimed at
     // the middle of the universe and far enough away to take it all in.
-    view.ResetView();
-    const double middle = (edge - 1) / 2.0;
-    view.cube1->position = {middle, middle, middle};
-    view.mainCam->position = view.cube1->position + scene::Normalized(scene::Vec3{1, 1, 1}) * (2.0 * edge + 10);
-    view.mainCam->AimAtTarget();
-    view.mainCam->Orbit(0, 20);
-    view.CameraChanged(edge);
+    view.FrameWholeUniverse(edge);
+    if (impl_->volume) {
+        // Every live cell, one ray a pixel; the picture needs no OpenGL. The
+        // universe fills the picture.
+        view.FitView(all, impl_->width, impl_->height, edge);
+        impl_->volumeView.Build(universe.Cells().data(), universe.Marks().data(), edge, all,
+                                ca3d::ColourScheme::TwoTone);
+        QImage image(impl_->width, impl_->height, QImage::Format_RGB32);
+        ca3d::VolumeStyle style;
+        style.Colours = colours;
+        style.Light = view.light1->AbsolutePosition();
+        impl_->volumeView.Render(*view.mainCam, impl_->width, impl_->height, style,
+                                 reinterpret_cast<uint32_t*>(image.bits()));
+        return image;
+    }
+    ca3d::GatherVisible(universe.Cells().data(), universe.Marks().data(), edge, all, ca3d::ColourScheme::TwoTone,
+                        colours, INT64_MAX, impl_->cells, true);
     view.Fill(impl_->cells, 1.0);
     return impl_->renderer->Render(view.scene, *view.mainCam, impl_->width, impl_->height);
 }

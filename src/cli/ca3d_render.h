@@ -16,8 +16,9 @@ namespace cli {
 
 class UniverseRenderer {
 public:
-    // Pictures of width x height pixels.
-    UniverseRenderer(int width, int height);
+    // Pictures of width x height pixels; `volume`: the volume view (every
+    // shown cell, ray cast) instead of cubes.
+    UniverseRenderer(int width, int height, bool volume = false);
     ~UniverseRenderer();
     // Starts OpenGL; throws UsageError when no display or context can be had.
     void Start();

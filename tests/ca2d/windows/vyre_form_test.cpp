@@ -213,14 +213,19 @@ TEST_F(VyreFormTest, SlowMotionShowsTheNewGenerationBeforePaintingItsCells)
     EXPECT_EQ(numberAtFirstPause, "# 1 ");
 }
 
-// The window is as large as its picture and the button row: the scoreboard
+// The window is as large as its picture and the rows above it: the scoreboard
 // takes what room is left. So it is after a run, and after hiding it during a
 // run of a larger picture.
 TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
 {
     form->show();
     QWidget* picture = form->findChild<QWidget*>("Image1");
-    const auto fitsPicture = [&] { return form->size() == QSize(picture->width(), 25 + picture->height()); };
+    // The rows above the picture (buttons and scoreboard, and any bar below
+    // them) and the picture itself: nothing to the right or below.
+    const auto fitsPicture = [&] {
+        return form->size() ==
+               QSize(picture->width(), picture->mapTo(form.get(), QPoint(0, 0)).y() + picture->height());
+    };
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
 

@@ -347,6 +347,55 @@ TEST_F(Viewer3D, ABadRuleCharacterGivesOneConversionErrorAndNoOtherBox)
     EXPECT_FALSE(viewer->Running());
 }
 
+TEST_F(Viewer3D, VolumeViewShowsTheCellsWithoutCubesAndBackAgain)
+{
+    Show();
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    ASSERT_EQ(ShownCubes(), 4);
+    find<QAction>(viewer.get(), "FitView")->trigger();
+    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    EXPECT_TRUE(viewer->VolumeViewShown());
+    EXPECT_EQ(ShownCubes(), 0);
+    // The block, ray cast, in the middle of the fitted view: green, shaded.
+    const QImage shot = viewer->SceneViewer()->Screenshot();
+    const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(qGreen(middle), 100) << std::hex << middle;
+    EXPECT_LT(qRed(middle), 60) << std::hex << middle;
+    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    EXPECT_FALSE(viewer->VolumeViewShown());
+    EXPECT_EQ(ShownCubes(), 4);
+}
+
+TEST_F(Viewer3D, StatusSaysHowManyCellsTheLimitHidesAndTheMenuRaisesIt)
+{
+    Show();
+    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("3");
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    EXPECT_EQ(ShownCubes(), 2);
+    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "shown 2 of 4");
+    find<QAction>(viewer.get(), "CellLimit10000")->trigger();
+    EXPECT_EQ(find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->text(), "10000");
+    EXPECT_EQ(ShownCubes(), 4);
+    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "");
+}
+
+TEST_F(Viewer3D, ClearUniverseEmptiesItAndTheSideLightIsRemembered)
+{
+    Show();
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    find<QAction>(viewer.get(), "ClearUniverse")->trigger();
+    EXPECT_EQ(ShownCubes(), 0);
+    EXPECT_EQ(viewer->Universe().Cell(4, 4, 4), 0);
+
+    EXPECT_FALSE(find<QAction>(viewer.get(), "SideLight")->isChecked()); // the system's light first
+    const scene::Vec3 behind = viewer->Scene().light1->position;
+    find<QAction>(viewer.get(), "SideLight")->trigger();
+    EXPECT_EQ(context->options.settings.Light3D(), 1);
+    EXPECT_GT(scene::Length(viewer->Scene().light1->position - behind), 1.0);
+    Tavyre3dForm again(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
+    EXPECT_TRUE(again.findChild<QAction*>("SideLight")->isChecked());
+}
+
 // ---- the rules dialog ----
 
 TEST_F(Viewer3D, RulesDialogPresetsTickExactlyTheirCountsAndOkFillsTheTable)
