@@ -113,8 +113,9 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
                           QImage::Format_RGB32);
         },
         [this] { return run_ ? run_->Generation() : int64_t{0}; }, body);
-    recorder_->setFixedHeight(25);
-    column->addWidget(recorder_);
+    // The window keeps the size of its picture: Record is reached through
+    // the picture's menu, and films at display rate.
+    recorder_->hide();
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
@@ -180,6 +181,10 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     choiceActions_[Choice::Invasion] = action(alien, "Invasion", "Invasion", nullptr, true, &TVyreForm::InvasionClick);
 
     action(PopupMenu1_, "SaveImage1", "Save Image...", nullptr, false, &TVyreForm::SaveImage1Click);
+    QAction* record =
+        action(PopupMenu1_, "Record1", "Record Film...", "Film the picture: .mp4 or a folder of PNG pictures", true,
+               [this] { recorder_->Button()->click(); });
+    connect(recorder_->Button(), &QPushButton::toggled, record, &QAction::setChecked);
     QAction* note = PopupMenu1_->addAction("(a double click on the picture saves it too)");
     note->setObjectName("DoubleClickNote");
     note->setEnabled(false);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -140,6 +141,22 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
         },
         [this] { return sweep_; }, this);
     statusBar()->addPermanentWidget(recorder_);
+    // The plot of the world's counts, under the picture; hidden until asked for.
+    plot_ = new platform::PlotPanel(context.services, controls.plotTitle,
+                                    {controls.plotSeries[0], controls.plotSeries[1]}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->hide();
+    auto* plotButton = new QPushButton("Plot", this);
+    plotButton->setObjectName("PlotBtn");
+    plotButton->setCheckable(true);
+    plotButton->setToolTip("Show or hide the plot of the counts");
+    connect(plotButton, &QPushButton::toggled, plot_, &QWidget::setVisible);
+    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [this, plotButton](bool) {
+        const QSignalBlocker quiet(plotButton);
+        plotButton->setChecked(!plot_->isHidden());
+        plot_->Refresh();
+    });
+    statusBar()->addPermanentWidget(plotButton);
     statusBar()->setSizeGripEnabled(false);
 
     connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
@@ -243,12 +260,18 @@ void FarmForm::RunFarm()
     Display();
     services.pump.processPendingEvents();
 
+    plot_->Clear();
+    plot_->Append(PlotValues());
     platform::RunHooks hooks;
-    hooks.Display = [this] { Display(); };
+    hooks.Display = [this] {
+        Display();
+        plot_->Refresh();
+    };
     recorder_->RunBegun();
     Session().Loop(
         [this] {
             sweep_ += StepWorld();
+            plot_->Append(PlotValues());
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));
