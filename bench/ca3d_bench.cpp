@@ -20,32 +20,22 @@
 
 namespace {
 
-// The step never reseeds here; FillRandomly is not used.
-class BenchRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner.next(n); }
-    double fraction() override { return inner.fraction(); }
-    void reseedFromClock() override {}
-    void seed(uint64_t s) override { inner.seed(s); }
-    platform::FastRandom inner{1234};
-};
-
 // Every inner cell alive with probability 1/2.
-void Dense(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+void Dense(std::vector<uint8_t>& cells, int S, platform::Random& random)
 {
     for (int i = 1; i < S - 1; ++i)
         for (int j = 1; j < S - 1; ++j) {
             uint8_t* row = cells.data() + (static_cast<std::size_t>(i) * S + j) * S;
-            for (int k = 1; k < S - 1; k += 64) {
-                uint64_t bits = random.nextU64();
-                for (int b = 0; b < 64 && k + b < S - 1; ++b)
+            for (int k = 1; k < S - 1; k += 30) {
+                const auto bits = static_cast<uint32_t>(random.next(1 << 30));
+                for (int b = 0; b < 30 && k + b < S - 1; ++b)
                     row[k + b] = (bits >> b) & 1;
             }
         }
 }
 
 // 1000 random live inner cells.
-void Sparse(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+void Sparse(std::vector<uint8_t>& cells, int S, platform::Random& random)
 {
     for (int n = 0; n < 1000; ++n) {
         const int i = 1 + random.next(S - 2), j = 1 + random.next(S - 2), k = 1 + random.next(S - 2);
@@ -85,10 +75,10 @@ void CopyCube(benchmark::State& state)
 template <bool conway, bool dense>
 void Step(benchmark::State& state)
 {
-    BenchRandom random;
+    platform::Random random{1234};
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(511);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     if (dense)
         Dense(universe.Cells(), 512, soup);
     else
@@ -108,7 +98,7 @@ void ReferenceStep(benchmark::State& state)
     ca3d_test::ReferenceUniverse u;
     u.S = 200;
     u.cells.assign(std::size_t{200} * 200 * 200, 0);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     Dense(u.cells, 200, soup);
     for (auto _ : state) {
         ca3d_test::ReferenceStep(u, ca3d::EdgeRule::FallOff, nullptr, false);
@@ -124,7 +114,7 @@ void GatherVisible(benchmark::State& state)
 {
     const int S = 512;
     std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     if (fill == 1)
         Sparse(cells, S, soup);
     if (fill == 2)
@@ -150,7 +140,7 @@ void VolumeRender(benchmark::State& state)
 {
     const int S = 512;
     std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     if (dense)
         Dense(cells, S, soup);
     else

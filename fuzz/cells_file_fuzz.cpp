@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         ca2d::ParseRle(ca2d::RleText(pattern.Cells, pattern.Width, pattern.Height, "B3/S23"));
     fuzzing::Check(back.Ok() && back.Cells == pattern.Cells, "written RLE reads back the same cells");
 
-    platform::FastRandom random(1);
+    platform::Random random(1);
     std::vector<uint8_t> grid;
     if (ca2d::PlaceTextPattern(pattern, ca2d::Grid78x48, grid).empty()) {
         auto run = ca2d::MakeRun(ca2d::Member::GaiaM, ca2d::RunSettings{}, random);

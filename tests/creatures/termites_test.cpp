@@ -121,7 +121,7 @@ TEST(Termites, ScatterDrawsCellsColumnByColumnThenTermites)
 TEST(Termites, FullDensityFillsEveryCellAndNothingMoves)
 {
     TermiteWorld world(30, 20);
-    platform::FastRandom random(3);
+    platform::Random random(3);
     world.Scatter(random, 50, 100);
     EXPECT_EQ(world.chips(), 600);
     const auto before = world.cells();
@@ -134,7 +134,7 @@ TEST(Termites, ChipsAreConservedWithoutMajiciansAndOnlyVanishWithThem)
 {
     for (bool majicians : {false, true}) {
         TermiteWorld world(60, 40);
-        platform::FastRandom random(11);
+        platform::Random random(11);
         world.Scatter(random, 300, 30);
         int64_t previous = world.chips();
         const int64_t start = previous;

@@ -145,7 +145,10 @@ void QtHelp::showContext(const std::string& helpFile, int context)
     if (!window_)
         window_ = new HelpWindow();
     const QString page = pageFor(helpFile, context);
-    if (page.isEmpty())
+    const QString folder = qs(programDir_) + "help/" + QFileInfo(qs(helpFile)).completeBaseName().toLower();
+    if (page.isEmpty() && !QFileInfo(folder).isDir())
+        window_->showMissingFolder(folder);
+    else if (page.isEmpty())
         window_->showMissing(context);
     else
         window_->showPage(page);
