@@ -3,6 +3,7 @@
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_view.h"
+#include "platform/random.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(VolumeView, RayCasterMatchesABruteForceMarchPixelForPixel)
     const scene::Vec3 eyes[] = {{17.3, 13.7, 15.1}, {-9.2, 13.9, -5.4}};
     for (const Case& c : cases)
         for (ca3d::EdgeRule edges : {ca3d::EdgeRule::FallOff, ca3d::EdgeRule::WrapAround}) {
-            ca3d_test::SeededRandom random(3);
+            platform::Random random{3};
             ca3d::Universe3D u(random);
             u.SetMaxIndex(S - 1);
             u.Edges = edges;
@@ -185,7 +186,7 @@ TEST(VolumeView, OccupancyGridNeverSkipsAShownCell)
 {
     const int S = 37; // blocks that do not divide the edge
     for (int percent : {1, 30}) {
-        ca3d_test::SeededRandom random(5);
+        platform::Random random{5};
         ca3d::Universe3D u(random);
         u.SetMaxIndex(S - 1);
         std::mt19937 draw(percent);
@@ -246,7 +247,7 @@ TEST(VolumeView, OccupancyGridNeverSkipsAShownCell)
 
 TEST(VolumeView, AnEmptyUniverseOrSliceDrawsOnlyTheBackground)
 {
-    ca3d_test::SeededRandom random(5);
+    platform::Random random{5};
     ca3d::Universe3D u(random);
     u.SetMaxIndex(9);
     u.Cell(5, 5, 5) = 1;
