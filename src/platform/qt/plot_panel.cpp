@@ -71,7 +71,12 @@ PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool) { Shown(); });
 }
 
-PlotPanel::~PlotPanel() = default;
+PlotPanel::~PlotPanel()
+{
+    // The dock reports being hidden while it is destroyed, after this part of
+    // it is gone: nothing of it may be reached, nor the remembered bit changed.
+    disconnect(this, &QDockWidget::visibilityChanged, this, nullptr);
+}
 
 void PlotPanel::Clear()
 {
