@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace creatures {
 
 namespace {
@@ -283,18 +285,25 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
     services.pump.processPendingEvents();
     starting_ = false;
 
+    // The caption and the plot show a generation's counts before an extinct
+    // population is sown again; they are written when the world is shown.
+    int64_t generation = 0;
+    GrfCounts counts = placed;
+    if (show_) {
+        const std::array<int64_t, 3> start{counts.grass, counts.rabbits, counts.foxes};
+        show_->Plot().Append(0, start);
+    }
     platform::RunHooks hooks;
-    hooks.Display = [this] {
+    hooks.Display = [&] {
         if (!show_ || !world_)
             return;
         show_->ShowWorld(*world_);
-        show_->ShowLatest();
+        show_->ShowCounts(generation, counts);
     };
     Session().Loop(
         [&] {
-            const GrfCounts counts = world_->Generation(services.random, read.rules);
-            if (show_)
-                show_->Plot().Append(counts.grass, counts.rabbits, counts.foxes);
+            counts = world_->Generation(services.random, read.rules);
+            ++generation;
             if (!StopRequested() && reincarnation_->isChecked())
                 world_->Reincarnate(services.random, read.rules);
             return world_->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;

@@ -182,6 +182,23 @@ bool PlotPanel::SavePng(const std::string& path, std::string& error)
     return writeFileAtomic(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error);
 }
 
+void PlotPanel::SetChartHeight(int height)
+{
+    view_->setMinimumHeight(0);
+    view_->setFixedHeight(height);
+}
+
+int PlotPanel::TitleHeight() const { return std::max(0, sizeHint().height() - view_->sizeHint().height()); }
+
+void PlotPanel::SetColours(const std::vector<QColor>& colours)
+{
+    for (std::size_t s = 0; s < lines_.size() && s < colours.size(); ++s) {
+        QPen pen = lines_[s]->pen();
+        pen.setColor(colours[s]);
+        lines_[s]->setPen(pen);
+    }
+}
+
 QPushButton* PlotPanel::MakeToggleButton(QWidget* parent)
 {
     auto* button = new QPushButton("Plot", parent);

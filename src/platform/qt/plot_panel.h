@@ -12,6 +12,7 @@
 #include "platform/minmax_history.h"
 #include "platform/services.h"
 
+#include <QColor>
 #include <QDockWidget>
 #include <QString>
 
@@ -56,6 +57,12 @@ public:
     std::string Csv() const;
     bool SaveCsv(const std::string& path, std::string& error) const;
     bool SavePng(const std::string& path, std::string& error);
+
+    // The chart's height (the panel's title bar comes on top).
+    void SetChartHeight(int height);
+    int TitleHeight() const;
+    // The colours of the series' lines, in order.
+    void SetColours(const std::vector<QColor>& colours);
 
     // A checkable "Plot" button (objectName "PlotBtn") that shows and hides
     // the panel and follows it when its own close button hides it.
