@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QMenu>
 #include <QPushButton>
@@ -215,6 +216,24 @@ QPushButton* PlotPanel::MakeToggleButton(QWidget* parent)
         button->setChecked(shown);
     });
     return button;
+}
+
+QAction* PlotPanel::MakeToggleAction(QObject* parent)
+{
+    auto* action = new QAction("Plot", parent);
+    action->setObjectName("Plot1");
+    action->setCheckable(true);
+    action->setChecked(!isHidden());
+    action->setToolTip("Show or hide the plot of the counts");
+    connect(action, &QAction::toggled, this, [this](bool on) {
+        setVisible(on);
+        Shown();
+    });
+    connect(this, &PlotPanel::shownChanged, action, [action](bool shown) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(shown);
+    });
+    return action;
 }
 
 void PlotPanel::RememberShown(int32_t& flags, int32_t bit, bool shownWhenClear)

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAbstractAxis;
+class QAction;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -67,6 +68,9 @@ public:
     // A checkable "Plot" button (objectName "PlotBtn") that shows and hides
     // the panel and follows it when its own close button hides it.
     QPushButton* MakeToggleButton(QWidget* parent);
+
+    // The same as a checkable menu entry "Plot" (objectName "Plot1").
+    QAction* MakeToggleAction(QObject* parent);
 
     // Keeps whether the panel is shown in bit `bit` of `flags`, a settings
     // word that outlives the panel: the panel is shown or hidden as the word
