@@ -80,6 +80,9 @@ struct Settings {
     // The 3-D viewer's light, in a spare entry (0 there on a first start):
     // 1 is the side light, anything else the light behind the camera.
     int32_t& Light3D() { return word(984); }
+    // Which windows show their live plot, one bit a window (PlotBits), in a
+    // spare entry (0 there on a first start).
+    int32_t& PlotsShown() { return word(980); }
     int32_t& MessageX() { return word(944); }
     int32_t& MessageY() { return word(948); }
     int32_t MessageX() const { return word(944); }
@@ -89,6 +92,19 @@ private:
     static std::size_t index(int offset) { return static_cast<std::size_t>((offset - FirstWordOffset) / 4); }
     std::array<int32_t, (LastWordOffset - FirstWordOffset) / 4 + 1> words_{};
 };
+
+// The bits of Settings::PlotsShown. A set bit means the window's plot is
+// shown, except for the grass-rabbit-fox world, whose plot is shown unless
+// its bit is set.
+namespace PlotBits {
+inline constexpr int32_t Termites = 1;
+inline constexpr int32_t Ants = 2;
+inline constexpr int32_t Cellular = 4;
+inline constexpr int32_t Viewer3D = 8;
+inline constexpr int32_t GrassRabbitFoxHidden = 16;
+inline constexpr int32_t Birds3D = 32;
+inline constexpr int32_t Flock25D = 64;
+} // namespace PlotBits
 
 // The defaults of a first start (no options file): folders = ProgramDir, the
 // four cell colours, launcher at (10, 10), every other entry as the format says.
