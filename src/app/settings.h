@@ -58,6 +58,7 @@ struct Settings {
     static constexpr int MessageXOffset = 944;
     static constexpr int MessageYOffset = 948;
     static constexpr int Light3DOffset = 984;
+    static constexpr int PlotsShownOffset = 980;
     int32_t& word(int offset) { return words_[index(offset)]; }
     int32_t word(int offset) const { return words_[index(offset)]; }
 
@@ -68,6 +69,9 @@ struct Settings {
     // The 3-D viewer's light, in a spare entry (0 there on a first start):
     // 1 is the side light, anything else the light behind the camera.
     int32_t& Light3D() { return word(Light3DOffset); }
+    // Which windows show their live plot, one bit a window (PlotBits), in a
+    // spare entry (0 there on a first start).
+    int32_t& PlotsShown() { return word(PlotsShownOffset); }
     int32_t& MessageX() { return word(MessageXOffset); }
     int32_t& MessageY() { return word(MessageYOffset); }
     int32_t MessageX() const { return word(MessageXOffset); }
@@ -82,13 +86,26 @@ struct Settings {
     static constexpr bool IsValueWord(int offset)
     {
         return offset == SlowDown3DOffset || offset == MaxRandomCells3DOffset || offset == Light3DOffset ||
-               offset == MessageXOffset || offset == MessageYOffset;
+               offset == PlotsShownOffset || offset == MessageXOffset || offset == MessageYOffset;
     }
 
 private:
     static std::size_t index(int offset) { return static_cast<std::size_t>((offset - FirstWordOffset) / 4); }
     std::array<int32_t, (LastWordOffset - FirstWordOffset) / 4 + 1> words_{};
 };
+
+// The bits of Settings::PlotsShown. A set bit means the window's plot is
+// shown, except for the grass-rabbit-fox world, whose plot is shown unless
+// its bit is set.
+namespace PlotBits {
+inline constexpr int32_t Termites = 1;
+inline constexpr int32_t Ants = 2;
+inline constexpr int32_t Cellular = 4;
+inline constexpr int32_t Viewer3D = 8;
+inline constexpr int32_t GrassRabbitFoxHidden = 16;
+inline constexpr int32_t Birds3D = 32;
+inline constexpr int32_t Flock25D = 64;
+} // namespace PlotBits
 
 // The defaults of a first start (no options file): folders = ProgramDir, the
 // four cell colours, launcher at (10, 10), every other entry as the format says.
