@@ -6,8 +6,6 @@
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
 
-#include <QPointer>
-
 #include <vector>
 
 class QFrame;
@@ -25,9 +23,6 @@ class TGSRShowForm : public platform::Form {
     Q_OBJECT
 public:
     TGSRShowForm(app::AppContext& context, platform::FormSpec spec);
-
-    // The parameter window whose run this window shows.
-    void AttachParameterForm(TGRFForm* form) { parameters_ = form; }
 
     // Sizes and places the window for a world of `size` (a new, blank picture)
     // and forgets the previous plot.
@@ -53,9 +48,10 @@ private:
     void FitWindow();
     // The plot's height above its chart: its title bar and the splitter.
     int PlotChrome() const;
+    // The parameter window whose runs this window shows (the table's).
+    TGRFForm* ParameterWindow() const;
 
     app::AppContext& context_;
-    QPointer<TGRFForm> parameters_;
     QFrame* panel_ = nullptr;
     PictureBox* picture_ = nullptr;
     platform::PlotPanel* plot_ = nullptr;
