@@ -1,5 +1,7 @@
 #include "creatures/windows/gsr_show_form.h"
 
+#include "app/windows/window_table.h"
+
 #include "creatures/windows/grf_form.h"
 
 #include <QFrame>
@@ -92,28 +94,31 @@ void TGSRShowForm::ShowLatest()
     plot_->update();
 }
 
+TGRFForm* TGSRShowForm::ParameterWindow() const { return app::WindowOf<TGRFForm>(context_); }
+
 void TGSRShowForm::RequestStop()
 {
     Form::RequestStop();
-    if (parameters_)
-        parameters_->RequestStop();
+    if (TGRFForm* parameters = ParameterWindow())
+        parameters->RequestStop();
 }
 
 void TGSRShowForm::Image1MouseUpLeft()
 {
-    if (parameters_)
-        parameters_->RequestStop();
+    TGRFForm* parameters = ParameterWindow();
+    if (parameters)
+        parameters->RequestStop();
     close();
-    if (parameters_)
-        parameters_->EnableOK();
+    if (parameters)
+        parameters->EnableOK();
 }
 
 void TGSRShowForm::Image1MouseUpRight() { SavePicture(context_.services.dialogs, picture_->image()); }
 
 void TGSRShowForm::FormClose()
 {
-    if (parameters_)
-        parameters_->RequestStop();
+    if (TGRFForm* parameters = ParameterWindow())
+        parameters->RequestStop();
 }
 
 } // namespace creatures

@@ -6,8 +6,6 @@
 #include "creatures/windows/population_plot.h"
 #include "platform/qt/form.h"
 
-#include <QPointer>
-
 #include <vector>
 
 class QFrame;
@@ -24,9 +22,6 @@ class TGSRShowForm : public platform::Form {
     Q_OBJECT
 public:
     TGSRShowForm(app::AppContext& context, platform::FormSpec spec);
-
-    // The parameter window whose run this window shows.
-    void AttachParameterForm(TGRFForm* form) { parameters_ = form; }
 
     // Sizes and places the window for a world of `size` (a new, blank picture)
     // and forgets the previous plot.
@@ -47,8 +42,10 @@ protected:
     void FormClose() override;
 
 private:
+    // The parameter window whose runs this window shows (the table's).
+    TGRFForm* ParameterWindow() const;
+
     app::AppContext& context_;
-    QPointer<TGRFForm> parameters_;
     QFrame* panel_ = nullptr;
     PictureBox* picture_ = nullptr;
     PopulationPlot* plot_ = nullptr;
