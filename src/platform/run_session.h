@@ -82,6 +82,12 @@ public:
     // --- the rate achieved -------------------------------------------------
     // Steps of this run so far.
     int64_t Steps() const { return steps_; }
+    // Counts `n` more for the rate (a step that made several generations).
+    void CountMore(int64_t n)
+    {
+        if (n > 0)
+            steps_ += n;
+    }
     // Steps a second, measured over the last half second or more of the run
     // (0 until the first measurement).
     double Rate() const { return rate_; }

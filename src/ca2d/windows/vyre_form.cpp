@@ -1,12 +1,15 @@
 #include "ca2d/windows/vyre_form.h"
 
 #include "platform/clock.h"
+#include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
@@ -177,6 +180,20 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Image1_->Show(&idle_);
     resize(406, 304);
     Session().SetPoster(PostToEventQueue());
+
+    platform::RunBar* bar = platform::AddRunBar(*this, Session(), "generations");
+    bar->addSeparator();
+    StopWhenSettled_ = new QCheckBox("Stop when settled", bar);
+    StopWhenSettled_->setObjectName("StopWhenSettled");
+    StopWhenSettled_->setChecked(true);
+    SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus)");
+    bar->addWidget(StopWhenSettled_);
+    bar->addWidget(new QLabel(" Limit ", bar));
+    GenerationLimit_ = new QLineEdit(bar);
+    GenerationLimit_->setObjectName("GenerationLimit");
+    GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
+    SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
+    bar->addWidget(GenerationLimit_);
 }
 
 // --- the choices ------------------------------------------------------------
@@ -293,6 +310,25 @@ int TVyreForm::ReadSlowDelay() const
     return parsed.ok() && parsed.value > 0 ? parsed.value : 0;
 }
 
+bool TVyreForm::ReadGenerationLimit(std::optional<int64_t>& limit)
+{
+    limit.reset();
+    const std::string text = GenerationLimit_->text().toStdString();
+    if (text.empty())
+        return true;
+    const auto parsed = platform::parseInteger(text);
+    if (!parsed.ok()) {
+        services_.dataErrors.reportDataError(text, parsed.errorPosition);
+        return false;
+    }
+    if (parsed.value < 1) {
+        services_.dataErrors.reportDataError(text, 1);
+        return false;
+    }
+    limit = parsed.value;
+    return true;
+}
+
 void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
 {
     Image1_->Show(picture);
@@ -328,6 +364,12 @@ void TVyreForm::RunMember(Member member, const std::string& source)
 {
     if (Session().Running())
         return; // one loop at a time: no grid is replaced under a running loop
+    std::optional<int64_t> limit;
+    if (!ReadGenerationLimit(limit)) {
+        POGeniBtn_->setText("Genesis");
+        EnableStartButtons(true);
+        return;
+    }
     const MemberSpec& spec = SpecOf(member);
     const bool pixels = spec.rule == Rule::Pixels;
     Session().Begin();
@@ -392,7 +434,11 @@ void TVyreForm::RunMember(Member member, const std::string& source)
             }
             if (imageSaveRequested_)
                 ServeImageSave();
-            return r.StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
+            const bool settled = r.StopRuleFires();
+            if (limit && r.Generation() >= *limit)
+                return platform::StepVerdict::Finished;
+            return settled && StopWhenSettled_->isChecked() ? platform::StepVerdict::Settled
+                                                            : platform::StepVerdict::Continue;
         },
         hooks);
 

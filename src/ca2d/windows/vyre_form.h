@@ -12,6 +12,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -102,6 +103,9 @@ private:
     void EnableStartButtons(bool enabled);
     void ShowPictureOf(const Picture* picture, bool maximised);
     int ReadSlowDelay() const;
+    // The generation limit box: empty is none; false (reported) when its
+    // text is no whole number above 0.
+    bool ReadGenerationLimit(std::optional<int64_t>& limit);
     void ServeImageSave();
     void EndOfRun();
     void RefreshTexts();
@@ -123,6 +127,9 @@ private:
     QAction* Slow1_ = nullptr;
     QAction* ColorMyWorld_ = nullptr;
     QAction* FullScreen_ = nullptr;
+    // On the run bar: the automatic stop, and a generation to end the run at.
+    QCheckBox* StopWhenSettled_ = nullptr;
+    QLineEdit* GenerationLimit_ = nullptr;
 
     Choice choice_ = Choice::Large;
     bool colouring_ = false;

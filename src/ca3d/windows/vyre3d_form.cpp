@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 #include "scene/gl/viewer.h"
 
@@ -149,6 +150,7 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
 
     cursors_ = MakeCursors();
     BuildControls();
+    platform::AddRunBar(*this, Session(), "generations");
     BuildMenu();
 
     // Creation: boxes from the settings; cell size 1.0; "10"; "Fall off";

@@ -4,6 +4,7 @@
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -30,6 +31,8 @@ namespace {
 constexpr int MinColumnWidth = 88;
 
 } // namespace
+
+bool FarmForm::SweepAtATime() const { return Session().Paused() || !Session().Unlimited(); }
 
 int64_t SweepsPerStep(std::size_t walkers)
 {
@@ -145,6 +148,7 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     Arrange(size_);
     RequestStop();
     Session().SetPoster(PostToEventQueue());
+    platform::AddRunBar(*this, Session(), "sweeps");
 }
 
 void FarmForm::Arrange(GridSize size)
@@ -229,7 +233,9 @@ void FarmForm::RunFarm()
     hooks.Display = [this] { Display(); };
     Session().Loop(
         [this] {
-            sweep_ += StepWorld();
+            const int64_t sweeps = StepWorld();
+            sweep_ += sweeps;
+            Session().CountMore(sweeps - 1); // the rate counts sweeps
             return platform::StepVerdict::Continue;
         },
         hooks);

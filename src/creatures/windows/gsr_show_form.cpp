@@ -2,6 +2,7 @@
 
 #include "creatures/windows/grf_form.h"
 
+#include "platform/qt/run_bar.h"
 #include <QFrame>
 
 namespace creatures {
@@ -73,6 +74,13 @@ void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
                        .arg(counts.rabbits)
                        .arg(counts.foxes));
     plot_->update();
+}
+
+void TGSRShowForm::AttachParameterForm(TGRFForm* form)
+{
+    parameters_ = form;
+    if (form && !findChild<platform::RunBar*>("RunBar"))
+        platform::AddRunBar(*this, form->Session(), "generations");
 }
 
 void TGSRShowForm::RequestStop()

@@ -26,7 +26,8 @@ public:
     TGSRShowForm(app::AppContext& context, platform::FormSpec spec);
 
     // The parameter window whose run this window shows.
-    void AttachParameterForm(TGRFForm* form) { parameters_ = form; }
+    // The parameter window runs the world shown here; its run bar is here.
+    void AttachParameterForm(TGRFForm* form);
 
     // Sizes and places the window for a world of `size` (a new, blank picture)
     // and forgets the previous plot.
