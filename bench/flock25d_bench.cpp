@@ -100,6 +100,6 @@ int main(int argc, char** argv)
     };
     ratio("BM_FlatStep/400", "BM_FlatStep/99", "goal <= 20: at most quadratic");
     ratio("BM_CentersInnStep/400", "BM_CentersInnStep/99", "quadratic would be 16");
-    ratio("BM_DrawFrame/CentersInn/99", "BM_ClearCanvas", "goal <= 40");
+    ratio("BM_DrawFrame/CentersInn/99", "BM_ClearCanvas", "goal <= 20");
     return 0;
 }

@@ -1,8 +1,9 @@
 #include "flock25d/dx_engine.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace flock25d {
 
@@ -486,15 +487,14 @@ std::string DxEngine::CountsText(const FrameCounts& c)
 
 namespace {
 
+// Seventeen digits: every double reads back bit for bit.
 void AppendReals(std::string& out, std::initializer_list<double> values)
 {
-    char buffer[32];
     bool first = true;
     for (double v : values) {
-        std::snprintf(buffer, sizeof buffer, "%.17g", v);
         if (!first)
             out += ' ';
-        out += buffer;
+        out += platform::formatGeneral(v, 17);
         first = false;
     }
 }

@@ -151,7 +151,7 @@ public:
     // Every prey of a Predatorenzy run is caught.
     bool AllCaught = false;
 
-    // The state after a frame, one line per bird, every real in %.17g:
+    // The state after a frame, one line per bird, every real with 17 significant digits:
     //   flat birds  "x y vx vy"
     //   3-D birds   "flock bird x y z vx vy vz flap flapUp perched perchTimer
     //                feeding feedTimer prey onScreen" (Centers inn is flock 0)

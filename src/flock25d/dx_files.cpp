@@ -12,71 +12,14 @@ namespace flock25d {
 flock3d::BirdFileRecord ToBirdFileRecord(const DxBirdParams& p)
 {
     flock3d::BirdFileRecord r;
-    r.Name = p.Name;
-    r.SongFile = p.SongFile;
-    r.BodyFile = p.BodyFile;
-    r.TextureFile = p.TextureFile;
-    r.Randomosity = p.Randomosity;
-    r.BirdCount = p.BirdCount;
-    r.Size = p.Size;
-    r.Feed = p.Feed;
-    r.Sexy = p.Sexy;
-    r.WingColor = static_cast<int32_t>(p.WingColor);
-    r.BodyColor = static_cast<int32_t>(p.BodyColor);
-    r.Activity = p.Activity;
-    r.Energy = p.Energy;
-    r.Speed = p.Speed / 100.0;
-    r.MinVelocity = p.MinVelocity;
-    r.CopyRadius = p.CopyRadius;
-    r.CopyWeight = p.CopyWeight;
-    r.Glide = p.Glide;
-    r.TurnMoment = p.TurnMoment;
-    r.CentroidRadius = p.CentroidRadius;
-    r.CentroidWeight = p.CentroidWeight;
-    r.Ferocity = p.Ferocity;
-    r.ViewDegrees = p.ViewAngle;
-    r.VisualRadius = p.VisualRadius;
-    r.VisualWeight = p.VisualWeight;
-    r.Tenacity = p.Tenacity;
-    r.AvoidDegrees = p.AvoidAngle;
-    r.AvoidRadius = p.AvoidRadius;
-    r.AvoidWeight = p.AvoidWeight;
+    flock3d::CopyBirdFields(p, r);
     return r;
 }
 
 DxBirdParams FromBirdFileRecord(const flock3d::BirdFileRecord& r, const DxBirdParams& params)
 {
     DxBirdParams p = params;
-    p.Name = r.Name;
-    p.SongFile = r.SongFile;
-    p.BodyFile = r.BodyFile;
-    p.TextureFile = r.TextureFile;
-    p.Randomosity = r.Randomosity;
-    p.BirdCount = r.BirdCount;
-    p.Size = r.Size;
-    p.Feed = r.Feed;
-    p.Sexy = r.Sexy;
-    p.WingColor = static_cast<platform::Colour>(r.WingColor) & 0xFFFFFF;
-    p.BodyColor = static_cast<platform::Colour>(r.BodyColor) & 0xFFFFFF;
-    p.Activity = r.Activity;
-    p.Energy = r.Energy;
-    const double speed = r.Speed * 100.0;
-    p.Speed = std::isnan(speed) ? 0 : static_cast<int32_t>(std::nearbyint(std::clamp(speed, -1.0e9, 1.0e9)));
-    p.MinVelocity = r.MinVelocity;
-    p.CopyRadius = r.CopyRadius;
-    p.CopyWeight = r.CopyWeight;
-    p.Glide = r.Glide;
-    p.TurnMoment = r.TurnMoment;
-    p.CentroidRadius = r.CentroidRadius;
-    p.CentroidWeight = r.CentroidWeight;
-    p.Ferocity = r.Ferocity;
-    p.ViewAngle = r.ViewDegrees;
-    p.VisualRadius = r.VisualRadius;
-    p.VisualWeight = r.VisualWeight;
-    p.Tenacity = r.Tenacity;
-    p.AvoidAngle = r.AvoidDegrees;
-    p.AvoidRadius = r.AvoidRadius;
-    p.AvoidWeight = r.AvoidWeight;
+    flock3d::CopyBirdFields(r, p);
     return p;
 }
 

@@ -6,6 +6,7 @@
 // Angles stay in degrees here; the flat steering converts them itself, so no
 // run ever leaves radians behind in the parameters.
 
+#include "flock3d/bird_params.h"
 #include "platform/colour.h"
 
 #include <array>
@@ -16,38 +17,9 @@ namespace flock25d {
 
 inline constexpr double Pi = 3.14159265358979323846;
 
-struct DxBirdParams {
-    std::string Name = "Big Red.brd";
-    std::string SongFile = "Big Red.wav";
-    std::string BodyFile = "Big Red.3ds";    // carried through the file only
-    std::string TextureFile = "Big Red.bmp"; // carried through the file only
-    int32_t Randomosity = 2;                 // carried through the file only
-    int32_t BirdCount = 20;
-    int32_t Size = 14;
-    double Feed = 0.38;
-    double Sexy = 0.24; // carried through the file only
-    platform::Colour WingColor = 255;
-    platform::Colour BodyColor = 128;
-    int32_t Activity = 88;
-    double Energy = 0.78; // carried through the file only
-    int32_t Speed = 75;
-    double MinVelocity = 0.5;
-    int32_t CopyRadius = 60;
-    double CopyWeight = 0.3;
-    double Glide = 0.7;
-    double TurnMoment = 0.9;
-    int32_t CentroidRadius = 50;
-    double CentroidWeight = 0.4;
-    int32_t Ferocity = 10;
-    double ViewAngle = 270; // degrees
-    int32_t VisualRadius = 30;
-    double VisualWeight = 0.6;
-    int32_t Tenacity = 15;
-    double AvoidAngle = 90; // degrees
-    int32_t AvoidRadius = 15;
-    double AvoidWeight = 0.9;
-    double Scale = 20; // perspective zoom; not part of the bird file
-};
+// DxBirdParams, the parameter set, is defined beside the 3-D flock's
+// BirdParams (flock3d/bird_params.h): one field table (flock3d/bird_fields.h)
+// describes both.
 
 // The wing beat's range and the distance from the head to the wing root, both
 // derived from a body size.

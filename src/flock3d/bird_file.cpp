@@ -87,13 +87,6 @@ bool ReadHead(const std::string& path, std::size_t limit, std::string& text, boo
     return true;
 }
 
-std::string Real(double value, BirdNumberForm form, int width = 6)
-{
-    if (form == BirdNumberForm::Scientific)
-        return platform::formatScientific(value);
-    return platform::formatFixed(value, width, 3);
-}
-
 std::string Whole(int64_t value) { return platform::formatInteger(value); }
 
 } // namespace
@@ -122,54 +115,27 @@ BirdFileRead ParseBirdFile(std::string_view text, platform::DataErrorSink* error
         return read;
     BirdFileRecord& r = read.Record;
     r.Header = CutBirdText(line(1));
-    r.Name = CutBirdText(line(2));
-    r.SongFile = CutBirdText(line(3));
-    r.BodyFile = CutBirdText(line(4));
-    r.TextureFile = CutBirdText(line(5));
-
-    auto report = [&](int number, int position) {
-        read.BadLines.push_back(number);
-        if (errors)
-            errors->reportDataError(std::string(line(number)), position);
-    };
-    auto whole = [&](int number, int32_t& field) {
-        const auto parsed = platform::parseInteger(line(number));
-        field = parsed.ok() ? parsed.value : 0;
-        if (!parsed.ok())
-            report(number, parsed.errorPosition);
-    };
-    auto real = [&](int number, double& field) {
-        const auto parsed = platform::parseReal(line(number));
-        field = parsed.ok() ? parsed.value : 0.0;
-        if (!parsed.ok())
-            report(number, parsed.errorPosition);
-    };
-
-    whole(6, r.Randomosity);
-    whole(7, r.BirdCount);
-    whole(8, r.Size);
-    real(9, r.Feed);
-    real(10, r.Sexy);
-    whole(11, r.WingColor);
-    whole(12, r.BodyColor);
-    whole(13, r.Activity);
-    real(14, r.Energy);
-    real(15, r.Speed);
-    real(16, r.MinVelocity);
-    whole(17, r.CopyRadius);
-    real(18, r.CopyWeight);
-    real(19, r.Glide);
-    real(20, r.TurnMoment);
-    whole(21, r.CentroidRadius);
-    real(22, r.CentroidWeight);
-    whole(23, r.Ferocity);
-    real(24, r.ViewDegrees);
-    whole(25, r.VisualRadius);
-    real(26, r.VisualWeight);
-    whole(27, r.Tenacity);
-    real(28, r.AvoidDegrees);
-    whole(29, r.AvoidRadius);
-    real(30, r.AvoidWeight);
+    for (const BirdField& field : BirdFields) {
+        const std::string_view text = line(field.Line);
+        const FieldPlace<BirdFileRecord>& place = field.File;
+        int bad = 0;
+        if (place.Text) {
+            r.*place.Text = CutBirdText(text);
+        } else if (place.Whole) {
+            const auto parsed = platform::parseInteger(text);
+            r.*place.Whole = parsed.ok() ? parsed.value : 0;
+            bad = parsed.errorPosition;
+        } else {
+            const auto parsed = platform::parseReal(text);
+            r.*place.Real = parsed.ok() ? parsed.value : 0.0;
+            bad = parsed.errorPosition;
+        }
+        if (bad != 0) {
+            read.BadLines.push_back(field.Line);
+            if (errors)
+                errors->reportDataError(std::string(text), bad);
+        }
+    }
     return read;
 }
 
@@ -200,43 +166,20 @@ bool ReadBirdFile(const std::string& path, BirdFileRead& out, platform::DataErro
 
 std::string FormatBirdFile(const BirdFileRecord& r, BirdNumberForm form)
 {
-    const bool fixed = form == BirdNumberForm::Fixed;
-    const std::string lines[BirdFileLineCount] = {
-        BirdFileHeader,
-        OneLine(r.Name),
-        OneLine(r.SongFile),
-        OneLine(r.BodyFile),
-        OneLine(r.TextureFile),
-        Whole(r.Randomosity),
-        Whole(r.BirdCount),
-        Whole(r.Size),
-        Real(r.Feed, form),
-        Real(r.Sexy, form),
-        Whole(r.WingColor),
-        Whole(r.BodyColor),
-        Whole(r.Activity),
-        Real(r.Energy, form),
-        Real(r.Speed, form),
-        Real(r.MinVelocity, form),
-        Whole(r.CopyRadius),
-        Real(r.CopyWeight, form),
-        // The 2.5-D window writes Glide in the scientific form as well.
-        fixed ? platform::formatScientific(r.Glide) : Real(r.Glide, form),
-        Real(r.TurnMoment, form),
-        Whole(r.CentroidRadius),
-        Real(r.CentroidWeight, form),
-        Whole(r.Ferocity),
-        Real(r.ViewDegrees, form, 8),
-        Whole(r.VisualRadius),
-        Real(r.VisualWeight, form),
-        Whole(r.Tenacity),
-        Real(r.AvoidDegrees, form, 8),
-        Whole(r.AvoidRadius),
-        Real(r.AvoidWeight, form),
-    };
-    std::string text;
-    for (const auto& line : lines)
-        text += line + LineEnd;
+    std::string text = std::string(BirdFileHeader) + LineEnd;
+    for (const BirdField& field : BirdFields) {
+        const FieldPlace<BirdFileRecord>& place = field.File;
+        if (place.Text) {
+            text += OneLine(r.*place.Text);
+        } else if (place.Whole) {
+            text += Whole(r.*place.Whole);
+        } else if (form == BirdNumberForm::Scientific || field.Form25d == RealForm::Scientific) {
+            text += platform::formatScientific(r.*place.Real);
+        } else {
+            text += platform::formatFixed(r.*place.Real, field.Form25d == RealForm::Fixed8 ? 8 : 6, 3);
+        }
+        text += LineEnd;
+    }
     return text;
 }
 
@@ -248,35 +191,7 @@ bool WriteBirdFile(const std::string& path, const BirdFileRecord& record, BirdNu
 BirdFileRecord ToBirdFileRecord(const BirdParams& p)
 {
     BirdFileRecord r;
-    r.Name = p.Name;
-    r.SongFile = p.SongFile;
-    r.BodyFile = p.BodyFile;
-    r.TextureFile = p.TextureFile;
-    r.Randomosity = p.Randomosity;
-    r.BirdCount = p.BirdCount;
-    r.Size = p.Size;
-    r.Feed = p.Feed;
-    r.Sexy = p.Sexy;
-    r.WingColor = static_cast<int32_t>(p.WingColor);
-    r.BodyColor = static_cast<int32_t>(p.BodyColor);
-    r.Activity = p.Activity;
-    r.Energy = p.Energy;
-    r.Speed = p.Speed;
-    r.MinVelocity = p.MinVelocity;
-    r.CopyRadius = p.CopyRadius;
-    r.CopyWeight = p.CopyWeight;
-    r.Glide = p.Glide;
-    r.TurnMoment = p.TurnMoment;
-    r.CentroidRadius = p.CentroidRadius;
-    r.CentroidWeight = p.CentroidWeight;
-    r.Ferocity = p.Ferocity;
-    r.ViewDegrees = RadiansToDegrees(p.ViewAngle);
-    r.VisualRadius = p.VisualRadius;
-    r.VisualWeight = p.VisualWeight;
-    r.Tenacity = p.Tenacity;
-    r.AvoidDegrees = RadiansToDegrees(p.AvoidAngle);
-    r.AvoidRadius = p.AvoidRadius;
-    r.AvoidWeight = p.AvoidWeight;
+    CopyBirdFields(p, r);
     return r;
 }
 
@@ -289,19 +204,15 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& r)
         return load;
     }
     BirdParams& p = load.Params;
-    p.Name = CutBirdText(r.Name);
-    p.SongFile = CutBirdText(r.SongFile);
-    p.BodyFile = CutBirdText(r.BodyFile);
-    p.TextureFile = CutBirdText(r.TextureFile);
-    p.Randomosity = r.Randomosity;
-    p.BirdCount = r.BirdCount;
+    CopyBirdFields(r, p);
+    for (const BirdField& field : BirdFields)
+        if (field.Kind == FieldKind::Text)
+            p.*field.Bird3d.Text = CutBirdText(p.*field.Bird3d.Text);
     if (p.BirdCount < 0) {
         load.Notes.push_back("BirdCount " + Whole(r.BirdCount) + " is negative, set to 0");
         p.BirdCount = 0;
     }
-    p.Size = r.Size;
-    p.Feed = r.Feed;
-    p.Sexy = r.Sexy;
+    // A colour is 24 bits: anything else is kept to the nearest end, and said.
     auto colour = [&](const char* name, int32_t value) -> uint32_t {
         if (value >= 0 && value <= 0xFFFFFF)
             return static_cast<uint32_t>(value);
@@ -311,24 +222,6 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& r)
     };
     p.WingColor = colour("WingColor", r.WingColor);
     p.BodyColor = colour("BodyColor", r.BodyColor);
-    p.Activity = r.Activity;
-    p.Energy = r.Energy;
-    p.Speed = r.Speed;
-    p.MinVelocity = r.MinVelocity;
-    p.CopyRadius = r.CopyRadius;
-    p.CopyWeight = r.CopyWeight;
-    p.Glide = r.Glide;
-    p.TurnMoment = r.TurnMoment;
-    p.CentroidRadius = r.CentroidRadius;
-    p.CentroidWeight = r.CentroidWeight;
-    p.Ferocity = r.Ferocity;
-    p.ViewAngle = DegreesToRadians(r.ViewDegrees);
-    p.VisualRadius = r.VisualRadius;
-    p.VisualWeight = r.VisualWeight;
-    p.Tenacity = r.Tenacity;
-    p.AvoidAngle = DegreesToRadians(r.AvoidDegrees);
-    p.AvoidRadius = r.AvoidRadius;
-    p.AvoidWeight = r.AvoidWeight;
     p.FlockWeight = 0.0;
     QuantiseToControls(p, &load.Notes);
     load.Accepted = true;

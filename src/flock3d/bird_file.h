@@ -12,6 +12,7 @@
 // Numbers go through platform/number_text.h: readers accept any decimal or
 // scientific number, so files in either window's number form load in both.
 
+#include "flock3d/bird_fields.h"
 #include "flock3d/bird_params.h"
 
 #include <cstdint>
@@ -24,44 +25,6 @@ class DataErrorSink;
 } // namespace platform
 
 namespace flock3d {
-
-inline constexpr int BirdFileLineCount = 30;
-inline constexpr const char* BirdFileHeader = "Version 1.0";
-
-// One bird file as its lines hold it: texts as read (cut to MaxBirdText),
-// numbers as converted, angles in degrees, line 15 as the real it is.
-struct BirdFileRecord {
-    std::string Header = BirdFileHeader; // line 1; read, never checked
-    std::string Name;                    // 2
-    std::string SongFile;                // 3
-    std::string BodyFile;                // 4
-    std::string TextureFile;             // 5
-    int32_t Randomosity = 0;             // 6
-    int32_t BirdCount = 0;               // 7
-    int32_t Size = 0;                    // 8
-    double Feed = 0;                     // 9
-    double Sexy = 0;                     // 10
-    int32_t WingColor = 0;               // 11
-    int32_t BodyColor = 0;               // 12
-    int32_t Activity = 0;                // 13
-    double Energy = 0;                   // 14
-    double Speed = 0;                    // 15
-    double MinVelocity = 0;              // 16
-    int32_t CopyRadius = 0;              // 17
-    double CopyWeight = 0;               // 18
-    double Glide = 0;                    // 19
-    double TurnMoment = 0;               // 20
-    int32_t CentroidRadius = 0;          // 21
-    double CentroidWeight = 0;           // 22
-    int32_t Ferocity = 0;                // 23
-    double ViewDegrees = 0;              // 24
-    int32_t VisualRadius = 0;            // 25
-    double VisualWeight = 0;             // 26
-    int32_t Tenacity = 0;                // 27
-    double AvoidDegrees = 0;             // 28
-    int32_t AvoidRadius = 0;             // 29
-    double AvoidWeight = 0;              // 30
-};
 
 // How the reals of a bird file are written.
 enum class BirdNumberForm {

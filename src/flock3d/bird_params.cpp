@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace flock3d {
 
@@ -109,14 +108,13 @@ std::string FormatValue(double value) { return platform::formatTwoDecimals(value
 // A value in the field's own units, for notes ("0.38", "270 degrees").
 std::string FieldText(const BirdControlSpec& spec, double scaled)
 {
-    char text[64];
     switch (spec.Scale) {
-    case S::Hundredths: std::snprintf(text, sizeof text, "%g", scaled / 100.0); break;
-    case S::TenThousands: std::snprintf(text, sizeof text, "%g", scaled / 10000.0); break;
-    case S::Degrees: std::snprintf(text, sizeof text, "%g degrees", scaled); break;
-    case S::Whole: std::snprintf(text, sizeof text, "%g", scaled); break;
+    case S::Hundredths: return platform::formatGeneral(scaled / 100.0, 6);
+    case S::TenThousands: return platform::formatGeneral(scaled / 10000.0, 6);
+    case S::Degrees: return platform::formatGeneral(scaled, 6) + " degrees";
+    case S::Whole: break;
     }
-    return text;
+    return platform::formatGeneral(scaled, 6);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 // integers: reals are shown times 100 (FlockWeight times 10000), angles in whole
 // degrees, so a value "on the control grid" is one a bar position can express.
 
+#include "platform/colour.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -133,3 +135,44 @@ std::string ControlLabel(BirdControl control, int position);
 void QuantiseToControls(BirdParams& params, std::vector<std::string>* notes = nullptr);
 
 } // namespace flock3d
+
+namespace flock25d {
+
+// The parameter set of the 2.5-D flock. It shares the bird file with the 3-D
+// flock's BirdParams, so it lives here, where one field table (bird_fields.h)
+// describes both. Angles stay in degrees; Speed is whole (the file's line
+// times 100).
+struct DxBirdParams {
+    std::string Name = "Big Red.brd";
+    std::string SongFile = "Big Red.wav";
+    std::string BodyFile = "Big Red.3ds";    // carried through the file only
+    std::string TextureFile = "Big Red.bmp"; // carried through the file only
+    int32_t Randomosity = 2;                 // carried through the file only
+    int32_t BirdCount = 20;
+    int32_t Size = 14;
+    double Feed = 0.38;
+    double Sexy = 0.24; // carried through the file only
+    platform::Colour WingColor = 255;
+    platform::Colour BodyColor = 128;
+    int32_t Activity = 88;
+    double Energy = 0.78; // carried through the file only
+    int32_t Speed = 75;
+    double MinVelocity = 0.5;
+    int32_t CopyRadius = 60;
+    double CopyWeight = 0.3;
+    double Glide = 0.7;
+    double TurnMoment = 0.9;
+    int32_t CentroidRadius = 50;
+    double CentroidWeight = 0.4;
+    int32_t Ferocity = 10;
+    double ViewAngle = 270; // degrees
+    int32_t VisualRadius = 30;
+    double VisualWeight = 0.6;
+    int32_t Tenacity = 15;
+    double AvoidAngle = 90; // degrees
+    int32_t AvoidRadius = 15;
+    double AvoidWeight = 0.9;
+    double Scale = 20; // perspective zoom; not part of the bird file
+};
+
+} // namespace flock25d

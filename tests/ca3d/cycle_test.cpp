@@ -72,12 +72,15 @@ TEST(Cycle, StatusTextEveryGenerationAndDisplayAtDisplayRate)
 {
     RunFixture run;
     run.u.Cell(4, 4, 4) = 1;
-    // Each generation takes a display interval: every one is shown.
+    // Each pump takes a display interval. The pump after a display carries
+    // the frame that display queued, so its time counts as drawing: the next
+    // display waits twice that long, and generations 1 and 4 are shown.
     run.pump.onPump = [&](int) { run.clock.now += 16; };
     run.Run("x");
     EXPECT_EQ(run.listener.statuses.front(), "Pixel Vyre:  Hamming:1 Cells:0 Cycle # 1 ");
     EXPECT_EQ(run.listener.statuses.back(), "Pixel Vyre:  Hamming:0 Cells:0 Cycle # 4 ");
-    EXPECT_EQ(run.displays, 4);
+    EXPECT_EQ(run.listener.statuses.size(), 4u);
+    EXPECT_EQ(run.displays, 2);
 }
 
 TEST(Cycle, RandomRunFillsWithTheCellLimitAndUsesTheRuleTable)

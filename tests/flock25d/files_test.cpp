@@ -265,3 +265,73 @@ TEST(SampleFrenzy, ListedFilesAreFixedPoints)
         EXPECT_TRUE(flock.Notes.empty()) << list[i] << ": " << (flock.Notes.empty() ? "" : flock.Notes[0]);
     }
 }
+
+// One field table drives both flocks' files: a parameter set with a different
+// value in every field is written, read and written again to the same bytes
+// by each flock, and every field reads back to its own value (a field read
+// into its neighbour's place would show here).
+TEST(BirdFieldTable, BothFlocksWriteReadAndWriteTheSameBytes)
+{
+    using flock3d::BirdField;
+    using flock3d::BirdFields;
+    using flock3d::FieldKind;
+    // A value in the file's units that both flocks' ranges hold, different for
+    // every line.
+    auto valueOf = [](const BirdField& field) -> double {
+        switch (field.Line) {
+        case 6: return 7;     // Randomosity 1..9
+        case 7: return 1234;  // BirdCount
+        case 8: return 21;    // Size, below every radius
+        case 15: return 0.61; // Speed above MinVelocity
+        case 19: return 0.07; // Glide 0.01..0.09
+        case 24: return 123;  // ViewAngle, degrees
+        case 28: return 321;  // AvoidAngle, degrees
+        default: break;
+        }
+        if (field.Kind == FieldKind::Colour)
+            return 0x123456 + field.Line;
+        if (field.Kind == FieldKind::Whole)
+            return 30 + field.Line;
+        return field.Line / 100.0;
+    };
+    auto fill = [&](auto& params) {
+        for (const BirdField& field : BirdFields) {
+            if (field.Kind == FieldKind::Text)
+                params.*flock3d::PlaceIn<std::decay_t<decltype(params)>>(field).Text = std::string(field.Name) + ".x";
+            else
+                flock3d::StoreFileValue(field, params, valueOf(field));
+        }
+    };
+    auto expectEveryField = [&](const auto& params, const char* kind) {
+        for (const BirdField& field : BirdFields) {
+            if (field.Kind == FieldKind::Text)
+                EXPECT_EQ(params.*flock3d::PlaceIn<std::decay_t<decltype(params)>>(field).Text,
+                          std::string(field.Name) + ".x")
+                    << kind << ' ' << field.Name;
+            else
+                EXPECT_NEAR(flock3d::FileValue(field, params), valueOf(field), 1e-9) << kind << ' ' << field.Name;
+        }
+    };
+
+    flock3d::BirdParams bird3d;
+    fill(bird3d);
+    const std::string first3d = flock3d::FormatBirdFile(flock3d::ToBirdFileRecord(bird3d));
+    const flock3d::BirdFileRead read3d = flock3d::ParseBirdFile(first3d, nullptr);
+    ASSERT_TRUE(read3d.BadLines.empty());
+    const flock3d::BirdParamsLoad load3d = flock3d::ToBirdParams(read3d.Record);
+    ASSERT_TRUE(load3d.Accepted);
+    EXPECT_TRUE(load3d.Notes.empty()) << load3d.Notes.front();
+    expectEveryField(load3d.Params, "3-D");
+    EXPECT_EQ(flock3d::FormatBirdFile(flock3d::ToBirdFileRecord(load3d.Params)), first3d);
+
+    DxBirdParams bird25d;
+    fill(bird25d);
+    const std::string first25d = BirdFileText(bird25d);
+    const flock3d::BirdFileRead read25d = flock3d::ParseBirdFile(first25d, nullptr);
+    ASSERT_TRUE(read25d.BadLines.empty());
+    const DxBirdParams back25d = FromBirdFileRecord(read25d.Record, DxBirdParams{});
+    expectEveryField(back25d, "2.5-D");
+    EXPECT_EQ(BirdFileText(back25d), first25d);
+    EXPECT_EQ(back25d.Speed, 61);
+    EXPECT_EQ(back25d.ViewAngle, 123.0);
+}

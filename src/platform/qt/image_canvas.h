@@ -1,16 +1,21 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/span_fill.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
 // The canvas over a QImage: what the windows draw on and show, and what tests
-// read back pixel by pixel (it needs no display).
+// read back pixel by pixel (it needs no display). Shapes drawn with a one-pixel
+// pen go straight into the picture's words through the span filler
+// (platform/span_fill.h), which lights exactly the pixels QPainter would;
+// wider pens and shapes the filler leaves alone go through QPainter.
 class ImageCanvas final : public Canvas {
 public:
     ImageCanvas(int width, int height, Colour background = 0);
@@ -33,9 +38,15 @@ public:
     void setImage(const QImage& image);
 
 private:
+    PixelWords words();
+    uint32_t penWord() const;
+    QPen pen() const;
+    QBrush brush() const;
+
     QImage image_;
-    QPen pen_;
-    QBrush brush_;
+    Colour penColour_ = 0;
+    int penWidth_ = 1;
+    std::optional<Colour> brush_ = 0xFFFFFF;
     QPoint current_;
 };
 
