@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,9 +181,15 @@ void FarmForm::Arrange(GridSize size)
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
     const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
+    // The window takes the new minimum before it is resized: the minimum of a
+    // larger grid would otherwise hold it at the larger size.
+    if (layout())
+        layout()->activate();
     resize(clientWidth, clientHeight);
     if (size.cellPixels > 1 || h >= 445)
-        move(0, 0);
+        MoveToScreenTopLeft();
+    else
+        PlaceFrameAt(StoredPlace());
 }
 
 std::optional<FarmNumbers> FarmForm::ReadParameters()

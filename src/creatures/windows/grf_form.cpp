@@ -288,7 +288,7 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
         if (!show_ || !world_)
             return;
         show_->ShowWorld(*world_);
-        show_->ShowCounts(world_->generation(), world_->counts());
+        show_->ShowLatest();
     };
     Session().Loop(
         [&] {

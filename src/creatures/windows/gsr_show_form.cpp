@@ -5,11 +5,17 @@
 #include "platform/qt/run_bar.h"
 #include <QFrame>
 
+#include <algorithm>
+
 namespace creatures {
 
 namespace {
+// The plot below the world is this high where the screen has room; on a
+// lower screen it gives up height down to MinPlotHeight, and is left out
+// below that.
 constexpr int PlotHeight = 170;
-}
+constexpr int MinPlotHeight = 60;
+} // namespace
 
 TGSRShowForm::TGSRShowForm(app::AppContext& context, platform::FormSpec spec)
     : Form(std::move(spec), context.services),
@@ -44,15 +50,25 @@ void TGSRShowForm::BeginWorld(GridSize size)
     image.fill(Qt::white);
     picture_->setImage(image);
     panel_->setGeometry(0, 0, 4 * w + 4, 4 * h + 4);
-    plot_->setGeometry(0, 4 * h + 6, 4 * w + 4, PlotHeight);
+    const QMargins frame = FrameMargins();
+    const int room = AvailableArea().height() - frame.top() - frame.bottom() - (4 * h + 6);
+    int plotHeight = std::min(PlotHeight, room);
+    if (AvailableArea().isEmpty())
+        plotHeight = PlotHeight;
+    if (plotHeight < MinPlotHeight)
+        plotHeight = 0;
+    plot_->setGeometry(0, 4 * h + 6, 4 * w + 4, plotHeight);
+    plot_->setVisible(plotHeight > 0);
     const app::Settings& s = context_.options.settings;
     plot_->SetColours(s.FullColor, s.GrowingColor, s.OverpopulatedColor);
     plot_->Clear();
-    const QSize client(4 * w + 5, 4 * h + 6 + PlotHeight);
+    const QSize client(4 * w + 5, 4 * h + 6 + plotHeight);
     centralWidget()->setFixedSize(client);
     setFixedSize(client);
     if (h >= 62)
-        move(0, 0);
+        MoveToScreenTopLeft();
+    else
+        PlaceFrameAt(StoredPlace());
 }
 
 void TGSRShowForm::ShowWorld(const GrfWorld& world)
@@ -66,13 +82,14 @@ void TGSRShowForm::ShowWorld(const GrfWorld& world)
     picture_->update();
 }
 
-void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
+void TGSRShowForm::ShowLatest()
 {
+    const auto counts = plot_->Latest();
     setWindowTitle(QString("#: %1 Grass: %2 Rabbit: %3 Fox: %4")
-                       .arg(generation)
-                       .arg(counts.grass)
-                       .arg(counts.rabbits)
-                       .arg(counts.foxes));
+                       .arg(plot_->Generations())
+                       .arg(counts[0])
+                       .arg(counts[1])
+                       .arg(counts[2]));
     plot_->update();
 }
 

@@ -33,7 +33,8 @@ public:
     // and forgets the previous plot.
     void BeginWorld(GridSize size);
     void ShowWorld(const GrfWorld& world);
-    void ShowCounts(int64_t generation, const GrfCounts& counts);
+    // The caption and the plot show the latest generation the plot holds.
+    void ShowLatest();
     PopulationPlot& Plot() { return *plot_; }
 
     // Stops the run this window shows, too.

@@ -25,19 +25,19 @@ double logOf(int64_t count) { return std::log10(1.0 + static_cast<double>(std::m
 PopulationPlot::PopulationPlot(QWidget* parent) : QWidget(parent)
 {
     setObjectName("PopulationPlot");
-    setMinimumHeight(120);
     setToolTip("Right Save");
 }
 
 void PopulationPlot::Clear()
 {
-    samples_.clear();
+    history_.Clear();
     update();
 }
 
 void PopulationPlot::Append(int64_t grass, int64_t rabbits, int64_t foxes)
 {
-    samples_.push_back({grass, rabbits, foxes});
+    const std::array<int64_t, 3> counts{grass, rabbits, foxes};
+    history_.Append(counts);
 }
 
 void PopulationPlot::SetColours(platform::Colour grass, platform::Colour rabbits, platform::Colour foxes)
@@ -61,17 +61,17 @@ void PopulationPlot::paintEvent(QPaintEvent*)
                      std::max(10, height() - TopMargin - BottomMargin));
 
     int64_t highest = 10;
-    for (const auto& s : samples_)
-        highest = std::max({highest, s[0], s[1], s[2]});
+    for (std::size_t k = 0; k < 3; ++k)
+        highest = std::max(highest, history_.Overall(k).high);
     const double top = std::ceil(logOf(highest));
-    const auto yOf = [&](double logValue) {
-        return area.bottom() - static_cast<int>(std::lround(logValue / top * area.height()));
+    const auto yOf = [&](int64_t count) {
+        return area.bottom() - static_cast<int>(std::lround(logOf(count) / top * area.height()));
     };
 
     // Decades of the logarithmic axis.
     p.setFont(QFont(font().family(), 7));
     const auto gridLine = [&](int64_t count) {
-        const int y = yOf(logOf(count));
+        const int y = yOf(count);
         p.setPen(QColor(70, 70, 70));
         p.drawLine(area.left(), y, area.right(), y);
         p.setPen(QColor(190, 190, 190));
@@ -82,53 +82,48 @@ void PopulationPlot::paintEvent(QPaintEvent*)
         gridLine(count);
     p.setPen(QColor(190, 190, 190));
     p.drawRect(area);
-    const std::size_t n = samples_.size();
+    const int64_t n = history_.Samples();
     p.drawText(QRect(area.left(), area.bottom() + 2, area.width(), BottomMargin - 2), Qt::AlignRight | Qt::AlignTop,
                QString("generation %1").arg(n));
 
     const char* names[] = {"Grass", "Rabbits", "Foxes"};
     int legendX = area.left() + 4;
-    for (int k = 0; k < 3; ++k) {
-        const QColor colour = platform::toQColor(colours_[static_cast<std::size_t>(k)]);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const QColor colour = platform::toQColor(colours_[k]);
         p.fillRect(legendX, 4, 10, 10, colour);
         p.setPen(QColor(220, 220, 220));
-        const QString label =
-            n ? QString("%1 %2").arg(names[k]).arg(samples_.back()[static_cast<std::size_t>(k)]) : QString(names[k]);
+        const QString label = n ? QString("%1 %2").arg(names[k]).arg(history_.Last(k)) : QString(names[k]);
         p.drawText(legendX + 13, 13, label);
         legendX += 14 + p.fontMetrics().horizontalAdvance(label) + 12;
     }
     if (n == 0)
         return;
 
-    // One point a generation while they fit; beyond that each pixel column
-    // shows the range of the generations it covers.
-    const int columns = area.width();
+    // Each bucket of the history stands at the x of its middle generation and
+    // spans its lowest to highest count; a line joins it to the bucket before,
+    // so a bucket of one generation is one point of a plain line. The number of
+    // buckets is fixed, so drawing costs the same after any number of
+    // generations.
+    const double scale = n > 1 ? static_cast<double>(area.width() - 1) / static_cast<double>(n - 1) : 0.0;
+    const std::size_t buckets = history_.Buckets();
     for (std::size_t k = 0; k < 3; ++k) {
         p.setPen(QPen(platform::toQColor(colours_[k]), 2));
-        if (n <= static_cast<std::size_t>(columns)) {
-            QPainterPath path;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double x = area.left() + (n == 1 ? 0.0 : static_cast<double>(i) * (columns - 1) / (n - 1));
-                const QPointF point(x, yOf(logOf(samples_[i][k])));
-                if (i == 0)
-                    path.moveTo(point);
-                else
-                    path.lineTo(point);
-            }
-            p.drawPath(path);
-            continue;
-        }
-        for (int c = 0; c < columns; ++c) {
-            const std::size_t from = static_cast<std::size_t>(c) * n / static_cast<std::size_t>(columns);
-            const std::size_t to =
-                std::max(from + 1, static_cast<std::size_t>(c + 1) * n / static_cast<std::size_t>(columns));
-            int64_t low = samples_[from][k];
-            int64_t high = low;
-            for (std::size_t i = from; i < to; ++i) {
-                low = std::min(low, samples_[i][k]);
-                high = std::max(high, samples_[i][k]);
-            }
-            p.drawLine(area.left() + c, yOf(logOf(low)), area.left() + c, yOf(logOf(high)));
+        QPointF previous;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const platform::MinMaxHistory::Range range = history_.At(b, k);
+            const double middleSample =
+                static_cast<double>(history_.FirstSample(b)) + static_cast<double>(history_.SamplesIn(b) - 1) / 2.0;
+            const double x = area.left() + middleSample * scale;
+            const int low = yOf(range.low);
+            const int high = yOf(range.high);
+            if (low != high)
+                p.drawLine(QPointF(x, low), QPointF(x, high));
+            const QPointF middle(x, (low + high) / 2.0);
+            if (b > 0)
+                p.drawLine(previous, middle);
+            else if (low == high)
+                p.drawPoint(middle);
+            previous = middle;
         }
     }
 }

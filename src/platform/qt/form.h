@@ -4,11 +4,22 @@
 // same way: takes its Left/Top from its settings pair when created and writes
 // it back when closed; closing only hides it (windows live until the program
 // ends); F1 opens its help context; hints of its controls go to the hint target.
+//
+// A window's place is the top-left corner of its frame (title bar and border
+// included), both when it is read from the settings and when it is written
+// back, so that closing and opening again leaves it where it was. A window
+// manager frames a window only after it is shown: the place is checked once
+// the frame is known, and the window moved there if it is not. A place whose
+// title bar would be on no screen is moved onto the nearest one, and a window
+// being shown is kept within the available area of its screen.
 
 #include "platform/run_session.h"
 #include "platform/services.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +64,36 @@ public:
     // this window's event queue, once the finished run's callers have returned.
     RunSession::Poster PostToEventQueue();
 
+    // The top-left corner of the window's frame: where it is while shown,
+    // where it will go when next shown otherwise.
+    QPoint FramePosition() const;
+    // Puts the frame's top-left corner at `place` (now, or when next shown),
+    // kept within the available area of the screen once shown.
+    void PlaceFrameAt(QPoint place);
+    // The place the settings keep for this window (its place now if it keeps
+    // none).
+    QPoint StoredPlace() const;
+    // The top-left corner of the available area of the window's screen.
+    void MoveToScreenTopLeft();
+    // Moves the window so that its frame lies within the available area of
+    // its screen (its top-left corner, when it is larger than that area).
+    void KeepOnScreen();
+    // The available area (screen less panels and docks) of the screen the
+    // window is on, or is nearest to.
+    QRect AvailableArea() const;
+    // The frame's borders around the window's inner area: as the window
+    // manager drew them, or as it drew them for another window while this one
+    // has not been framed yet (none without a window manager).
+    QMargins FrameMargins() const;
+
+    // False from showing the window until its place has been checked against
+    // the frame (or no frame came).
+    bool PlaceSettled() const { return !placePending_; }
+
+    // A place whose title bar would lie on no screen, moved onto the nearest
+    // screen's available area; any other place as it is.
+    static QPoint OnSomeScreen(QPoint place, QSize frameSize);
+
     int HelpContext() const { return spec_.helpContext; }
     void OpenHelp(int context);
 
@@ -67,6 +108,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Runs in the close event, after the position is stored: a window stops
     // what it runs here.
@@ -76,6 +119,16 @@ protected:
     FormSpec spec_;
 
 private:
+    bool FrameKnown() const;
+    // Runs after the window is shown until the frame is known (or it is clear
+    // that no window manager frames it): moves the frame to its place.
+    void SettlePlace();
+
+    // Where the frame goes when the window is shown.
+    QPoint place_;
+    // The place is still to be checked against the real frame.
+    bool placePending_ = false;
+    int settleTries_ = 0;
     RunSession session_;
 };
 

@@ -138,7 +138,8 @@ void TVyreMainForm::FormCreate()
         app::PackOptions(settings, context_.options.record);
         app::SaveOptions(context_.options, services_.dialogs);
     }
-    move(settings.Left(app::FormId::VyreMainForm), settings.Top(app::FormId::VyreMainForm));
+    PlaceFrameAt(
+        OnSomeScreen({settings.Left(app::FormId::VyreMainForm), settings.Top(app::FormId::VyreMainForm)}, size()));
     InstallHintHandler([this](const QString& hint) { ShowHint(hint); });
     settings.TrueColor = app::IsTrueColorScreen(services_.screen.colourDepth());
     context_.ruleTable = std::make_unique<ca3d::RuleTable>(26);

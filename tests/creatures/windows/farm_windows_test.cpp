@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace creatures;
@@ -229,3 +232,62 @@ TEST_F(AntsWindow, NegativeFoodIsDryRot)
 }
 
 } // namespace
+
+// Going from one grid size to another, the window takes the size it has when
+// it only ever ran the new grid, on the first Go: the small "148x228" at the
+// window's stored place, the others at the screen's top left.
+namespace {
+
+template <class Form>
+void ExpectEveryGoSizesAndPlacesTheWindow(app::AppContext& context, testing_support::FakeServices& fakes,
+                                          const char* goName, const char* sizeGroup)
+{
+    int32_t left = 300;
+    int32_t top = 200;
+    const auto runOnce = [&](Form& window, int grid) {
+        window.template findChild<QRadioButton*>(QString("%1%2").arg(sizeGroup).arg(grid))->setChecked(true);
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [&window](int calls) {
+            if (calls == 3)
+                QTest::mouseClick(window.template findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+        };
+        QTest::mouseClick(window.template findChild<QPushButton*>(goName), Qt::LeftButton);
+    };
+    // What each grid looks like in a window that ran nothing else.
+    std::map<int, QSize> alone;
+    for (int grid = 0; grid < 4; ++grid) {
+        Form fresh(context, platform::FormSpec{"Farm", &left, &top, 6000});
+        fresh.show();
+        runOnce(fresh, grid);
+        alone[grid] = fresh.size();
+    }
+    EXPECT_LT(alone[0].width(), alone[1].width());
+    EXPECT_LT(alone[0].height(), alone[1].height());
+
+    const std::vector<std::vector<int>> sequences{{1, 0, 1}, {0, 1, 0}, {2, 0, 3}, {3, 2, 1, 0}, {1, 2, 0}};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& sequence : sequences) {
+        Form window(context, platform::FormSpec{"Farm", &left, &top, 6000});
+        window.show();
+        for (std::size_t step = 0; step < sequence.size(); ++step) {
+            const int grid = sequence[step];
+            SCOPED_TRACE(testing::Message()
+                         << "step " << step << " of a sequence starting " << sequence[0] << ", grid " << grid);
+            runOnce(window, grid);
+            EXPECT_EQ(window.size(), alone[grid]);
+            EXPECT_EQ(window.FramePosition(), grid == 0 ? QPoint(left, top) : screen.topLeft());
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(TermitesWindow, EveryGoSizesAndPlacesTheWindowForItsGrid)
+{
+    ExpectEveryGoSizesAndPlacesTheWindow<TTermitesForm>(*context, fakes, "TermitesOKBtn", "TermiteSizeRG");
+}
+
+TEST_F(AntsWindow, EveryGoSizesAndPlacesTheWindowForItsGrid)
+{
+    ExpectEveryGoSizesAndPlacesTheWindow<TAntsForm>(*context, fakes, "AntsOkBtn", "AntsizeRG");
+}

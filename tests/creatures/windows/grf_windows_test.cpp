@@ -70,9 +70,8 @@ TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
     EXPECT_EQ(box("FoxNEdit")->text(), "50");
     EXPECT_TRUE(show->isVisible());
     // Three pumps before the first generation, one after each.
-    const std::size_t generations = show->Plot().Generations();
-    EXPECT_EQ(generations, 10u);
-    const auto& last = show->Plot().Sample(generations - 1);
+    EXPECT_EQ(show->Plot().Generations(), 10);
+    const auto last = show->Plot().Latest();
     EXPECT_EQ(show->windowTitle(),
               QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last[0]).arg(last[1]).arg(last[2]));
     EXPECT_FALSE(okEnabled()) << "OK waits for Close or a left click on the world";
@@ -88,7 +87,7 @@ TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
     stopAtPump(6);
     clickOK();
     EXPECT_TRUE(show->windowTitle().startsWith("#: 3 "));
-    EXPECT_EQ(show->Plot().Generations(), 3u);
+    EXPECT_EQ(show->Plot().Generations(), 3);
 }
 
 TEST_F(GrfWindows, RefusesUnusableNumbersNamingTheBox)
@@ -148,10 +147,26 @@ TEST_F(GrfWindows, ReincarnationKeepsTheRunGoingUntilStopped)
     grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
     stopAtPump(9);
     clickOK();
-    EXPECT_EQ(show->Plot().Generations(), 6u);
+    EXPECT_EQ(show->Plot().Generations(), 6);
     // The first generation had no fox; eleven were sown after it.
-    EXPECT_EQ(show->Plot().Sample(0)[2], 0);
-    EXPECT_GT(show->Plot().Sample(1)[2] + show->Plot().Sample(2)[2], 0);
+    const platform::MinMaxHistory& history = show->Plot().History();
+    EXPECT_EQ(history.At(0, 2).high, 0);
+    EXPECT_GT(history.At(1, 2).high + history.At(2, 2).high, 0);
+}
+
+// The caption shows the generation the plot ends with, counted before an
+// extinct population is sown again: here no fox lived in generation 1, and the
+// eleven sown after it do not count until generation 2.
+TEST_F(GrfWindows, TheCaptionAndThePlotShowTheSameGeneration)
+{
+    box("FoxNEdit")->setText("0");
+    grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
+    stopAtPump(4);
+    clickOK();
+    ASSERT_EQ(show->Plot().Generations(), 1);
+    const auto last = show->Plot().Latest();
+    EXPECT_EQ(last[2], 0);
+    EXPECT_EQ(show->windowTitle(), QString("#: 1 Grass: %1 Rabbit: %2 Fox: 0").arg(last[0]).arg(last[1]));
 }
 
 TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
@@ -163,7 +178,7 @@ TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
     };
     clickOK();
     EXPECT_FALSE(grf->Running());
-    EXPECT_EQ(show->Plot().Generations(), 4u);
+    EXPECT_EQ(show->Plot().Generations(), 4);
 }
 
 TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
@@ -178,7 +193,7 @@ TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
     };
     clickOK();
     EXPECT_FALSE(grf->Running());
-    EXPECT_EQ(show->Plot().Generations(), 5u);
+    EXPECT_EQ(show->Plot().Generations(), 5);
 }
 
 TEST_F(GrfWindows, ThePlotAndTheWorldSaveAsPictures)

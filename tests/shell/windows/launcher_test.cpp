@@ -1,4 +1,5 @@
 #include "platform/pump.h"
+#include "shell/windows/program_fixture.h"
 #include "shell/windows/splash_screen.h"
 #include "shell/windows/vyre_app.h"
 #include "shell/windows/vyre_main_form.h"
@@ -24,61 +25,7 @@ using app::FormId;
 
 namespace {
 
-// One program instance on a temporary program folder, with scripted dialogs
-// and a pump that really lets Qt process events.
-class LauncherTest : public testing_support::TempFolderTest {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        fakes.pump.onPump = [](int) { QCoreApplication::processEvents(); };
-        // A program folder as installed: the models, pictures, songs and
-        // help pages, but no options file yet. Start-up makes it the current
-        // folder, as the program does.
-        for (const auto& entry : fs::directory_iterator(VYRE_PROGRAM_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "vyre" || name == "vyre-cli" || name == "deruz.pof" || name == "L_colors.clr")
-                continue;
-            fs::copy(entry.path(), dir / name, fs::copy_options::recursive);
-        }
-        previousFolder = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override
-    {
-        closeSplash();
-        app.reset();
-        fs::current_path(previousFolder);
-        TempFolderTest::TearDown();
-    }
-
-    shell::VyreApp& start()
-    {
-        closeSplash();
-        app.reset();
-        app = std::make_unique<shell::VyreApp>(dir.string() + "/", fakes.services());
-        app->Start();
-        return *app;
-    }
-    void closeSplash()
-    {
-        if (app && app->Launcher() && app->Launcher()->Splash())
-            app->Launcher()->Splash()->close();
-    }
-    std::string optionsPath() const { return (dir / "deruz.pof").string(); }
-    QWidgetList visibleWindows() const
-    {
-        QWidgetList visible;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<platform::Form*>(w))
-                visible << w;
-        return visible;
-    }
-
-    testing_support::FakeServices fakes;
-    fs::path previousFolder;
-    std::unique_ptr<shell::VyreApp> app;
-};
+class LauncherTest : public shell_test::ProgramTest {};
 
 } // namespace
 
