@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/creature_command.h"
+#include "cli/film_option.h"
 #include "creatures/ants.h"
 #include "creatures/state_files.h"
 #include "platform/clock.h"
@@ -37,13 +38,16 @@ OptionParser AntOptions()
     AddRandomOptions(parser)
         .Text("--save-start", "FILE", "write the start as a state file")
         .Text("--save-end", "FILE", "write the end as a state file");
+    AddFilmOptions(parser);
     return parser;
 }
 
 int RunAnts(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--ants", "--ant-percent", "--food", "--food-percent"});
+    CommandFilm film(options);
     auto random = CreatureRandom(options);
+    int cellPixels = 1;
 
     std::optional<creatures::AntFarm> farm;
     if (const auto load = options.Text("--load")) {
@@ -58,6 +62,7 @@ int RunAnts(const ParsedOptions& options)
             creatures::SettleFarmNumbers({IntegerOr(options, "--ants", 20), IntegerOr(options, "--ant-percent", 20),
                                           IntegerOr(options, "--food", 20), IntegerOr(options, "--food-percent", 20)},
                                          size);
+        cellPixels = size.cellPixels;
         farm.emplace(size.width, size.height);
         farm->Scatter(*random, numbers.count, numbers.density);
     }
@@ -66,6 +71,23 @@ int RunAnts(const ParsedOptions& options)
 
     const int64_t sweeps = *options.Integer("--generations");
     int64_t sweep = 0;
+
+    // The window's picture with its ants shown, in the colours of the settings.
+    film.Open({farm->width() * cellPixels, farm->height() * cellPixels});
+    std::vector<uint32_t> cells;
+    const auto draw = [&] {
+        const app::Settings& s = FilmColours();
+        creatures::AntPalette palette;
+        palette.bare = CellWord(0xFFFFFF);
+        palette.food = CellWord(s.FullColor);
+        palette.leftFirst = CellWord(platform::makeColour(0, 0, 255));
+        palette.leftSecond = CellWord(s.GrowingColor);
+        palette.ant = CellWord(s.OverpopulatedColor);
+        cells.resize(std::size_t(farm->width()) * std::size_t(farm->height()));
+        farm->Paint(cells.data(), palette, true);
+        return CellFrame(cells, farm->width(), farm->height());
+    };
+    film.Offer(0, draw);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -75,8 +97,10 @@ int RunAnts(const ParsedOptions& options)
         ++sweep;
         std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(farm->firstKind()),
                     static_cast<long long>(farm->secondKind()));
+        film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    film.Finish(sweep, draw);
 
     if (const auto path = options.Text("--save-end"))
         WriteState(*path, creatures::FormatAntState(*farm));

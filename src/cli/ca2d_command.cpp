@@ -19,6 +19,7 @@
 #include "ca2d/text_pattern.h"
 #include "cli/commands.h"
 #include "cli/draws_option.h"
+#include "cli/film_option.h"
 #include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -98,6 +99,7 @@ OptionParser Options()
         .Text("--csv", "FILE", CsvHelp)
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -215,6 +217,7 @@ int Execute(const ParsedOptions& options)
         settings.colours = *colours;
     }
 
+    CommandFilm film(options);
     SeededRandom random(o.seed);
     random.draws = DrawsOption(options);
     auto run = ca2d::MakeRun(member, settings, random);
@@ -226,6 +229,15 @@ int Execute(const ParsedOptions& options)
         NoteRule(ca2d::ReadTextPattern(*o.load).Rule, member);
     }
     run->Prepare();
+
+    // The picture the window shows, as the run paints it.
+    const auto draw = [&] {
+        const ca2d::Picture& picture = run->Image();
+        return film::Frame{reinterpret_cast<const uint8_t*>(picture.Data()), picture.Width(), picture.Height(),
+                           picture.BytesPerLine(), film::PixelFormat::Rgb32};
+    };
+    film.Open({run->Image().Width(), run->Image().Height()});
+    film.Offer(run->Generation(), draw);
 
     const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
     platform::NullPump pump;
@@ -239,10 +251,12 @@ int Execute(const ParsedOptions& options)
         run->PaintPending();
         std::printf("%lld %lld %lld\n", static_cast<long long>(run->Generation()),
                     static_cast<long long>(run->Hamming()), static_cast<long long>(run->LiveCount()));
+        film.Offer(run->Generation(), draw);
         if (csv)
             csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw Failure{"cannot write the generation lines"};
     if (csv)

@@ -6,6 +6,7 @@
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
 #include "cli/draws_option.h"
+#include "cli/film_option.h"
 #include "cli/series_csv.h"
 
 #include "ca2d/text_pattern.h"
@@ -87,6 +88,8 @@ public:
     {
         if (keepStart_)
             start = u_.Cells();
+        if (cycleStarted)
+            cycleStarted();
     }
     void GenerationDone(int64_t cycle, ca3d::StepCounts counts) override
     {
@@ -115,6 +118,8 @@ public:
     SeriesCsv* csv = nullptr;
     // --render-dir: a picture after some generations.
     std::function<void(int64_t)> afterGeneration;
+    // --film: the start.
+    std::function<void()> cycleStarted;
 
 private:
     platform::RunSession& session_;
@@ -195,6 +200,7 @@ OptionParser Options()
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
         .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
         .Text("--draws", "FILE", DrawsHelp);
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -260,13 +266,25 @@ int Run(const ParsedOptions& options)
     const std::optional<std::string> render = options.Text("--render"), renderDir = options.Text("--render-dir");
     if (options.Has("--render-every") && !renderDir)
         throw UsageError("--render-every goes with --render-dir");
+    CommandFilm film(options);
     std::unique_ptr<UniverseRenderer> renderer;
-    if (render || renderDir) {
-        renderer = std::make_unique<UniverseRenderer>(options.Text("--render-size").value_or("800x600"));
+    if (render || renderDir || film.Wanted()) {
+        // A film is drawn at its own size unless the pictures have one.
+        const std::string size =
+            options.Text("--render-size")
+                .value_or(render || renderDir ? "800x600" : options.Text("--film-size").value_or("800x600"));
+        renderer = std::make_unique<UniverseRenderer>(size);
         renderer->Start();
+        film.Open({renderer->Width(), renderer->Height()});
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
     }
+    QImage filmed;
+    const auto picture = [&] {
+        filmed = renderer->Draw(universe).convertToFormat(QImage::Format_RGB32);
+        return film::Frame{filmed.constBits(), filmed.width(), filmed.height(), static_cast<int>(filmed.bytesPerLine()),
+                           film::PixelFormat::Rgb32};
+    };
 
     platform::NullPump pump;
     platform::SteadyClock clock;
@@ -275,11 +293,21 @@ int Run(const ParsedOptions& options)
     const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "live", "born", "died"});
     listener.csv = csv.get();
     int64_t frames = 0;
+    int64_t lastCycle = 0;
+    if (film.Wanted()) {
+        listener.cycleStarted = [&] { film.Offer(0, picture); };
+        listener.afterGeneration = [&](int64_t cycle) {
+            lastCycle = cycle;
+            film.Offer(cycle, picture);
+        };
+    }
     if (renderDir) {
         const int64_t every = options.Integer("--render-every").value_or(1);
         std::error_code made;
         std::filesystem::create_directories(*renderDir, made); // a failure shows at the first picture
-        listener.afterGeneration = [&, every](int64_t cycle) {
+        listener.afterGeneration = [&, every, first = listener.afterGeneration](int64_t cycle) {
+            if (first)
+                first(cycle);
             if (cycle % every != 0)
                 return;
             char file[32];
@@ -290,6 +318,7 @@ int Run(const ParsedOptions& options)
     session.Begin();
     universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, session);
     session.Finish();
+    film.Finish(lastCycle, picture);
     std::fflush(stdout);
     if (csv)
         csv->Close();

@@ -82,7 +82,24 @@ void UniverseRenderer::Start()
         throw UsageError("--render: " + error);
 }
 
+int UniverseRenderer::Width() const { return impl_->width; }
+int UniverseRenderer::Height() const { return impl_->height; }
+
 void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string& path, const std::string& option)
+{
+    const QImage image = Draw(universe);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        throw UsageError(option + ": the picture could not be drawn");
+    std::string error;
+    if (!platform::writeFileAtomic(
+            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
+        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+}
+
+QImage UniverseRenderer::Draw(const ca3d::Universe3D& universe)
 {
     app::Settings defaults;
     app::SetDefaults(defaults);
@@ -106,16 +123,7 @@ void UniverseRenderer::Write(const ca3d::Universe3D& universe, const std::string
     view.mainCam->Orbit(0, 20);
     view.CameraChanged(edge);
     view.Fill(impl_->cells, 1.0);
-    const QImage image = impl_->renderer->Render(view.scene, *view.mainCam, impl_->width, impl_->height);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    std::string error;
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        throw UsageError(option + ": the picture could not be drawn");
-    if (!platform::writeFileAtomic(
-            path, {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, &error))
-        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+    return impl_->renderer->Render(view.scene, *view.mainCam, impl_->width, impl_->height);
 }
 
 } // namespace cli

@@ -7,6 +7,8 @@
 
 #include "ca3d/universe.h"
 
+#include <QImage>
+
 #include <memory>
 #include <string>
 
@@ -22,6 +24,10 @@ public:
     // Draws the universe's shown cells (all of them: no cell limit) and
     // writes a PNG atomically; throws UsageError when it cannot be written.
     void Write(const ca3d::Universe3D& universe, const std::string& path, const std::string& option);
+    // The same picture, for a film.
+    QImage Draw(const ca3d::Universe3D& universe);
+    int Width() const;
+    int Height() const;
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@
 // "vyre-cli flock25d --help" lists the options.
 
 #include "cli/commands.h"
+#include "cli/film_option.h"
 
 #include "flock25d/dx_engine.h"
 #include "flock25d/dx_files.h"
@@ -129,6 +130,7 @@ OptionParser Options()
         .Text("--render", "FILE.png|FILE.bmp", "draw the frames and save the last one drawn")
         .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
         .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -157,6 +159,7 @@ int Fly(const ParsedOptions& options)
         width = w.value;
         height = h.value;
     }
+    CommandFilm film(options);
     if (seed && drawsFile)
         throw Failure{"--seed and --draws exclude each other"};
     if (renderFrame && !renderFile)
@@ -202,7 +205,7 @@ int Fly(const ParsedOptions& options)
         if (!SaveBirdsFile(*saveBird, engine.Params, &error))
             throw Failure{"--save-bird: cannot write " + *saveBird + (error.empty() ? "" : ": " + error)};
     }
-    if (frames == 0 && !dumpFile && !renderFile)
+    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted())
         return 0;
 
     // The scenario's start-up.
@@ -253,8 +256,15 @@ int Fly(const ParsedOptions& options)
     }
 
     std::unique_ptr<platform::ImageCanvas> canvas;
-    if (renderFile)
+    if (renderFile || film.Wanted())
         canvas = std::make_unique<platform::ImageCanvas>(width, height, White);
+    film.Open({width, height});
+    QImage rendered; // the frame --render-frame asks for
+    const auto picture = [&] {
+        const QImage& image = canvas->image();
+        return film::Frame{image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
+                           film::PixelFormat::Rgb32};
+    };
     std::string lines, dump;
     int64_t frame = 0;
     const char* reason = "frames";
@@ -266,10 +276,14 @@ int Fly(const ParsedOptions& options)
         if (frame >= frames)
             return platform::StepVerdict::Finished;
         ++frame;
-        // Without --render-frame every frame is drawn, so the last one stays.
-        const bool draw = canvas && (!renderFrame || *renderFrame == frame);
+        // Without --render-frame every frame is drawn, so the last one stays;
+        // a film draws every frame too, as the window does.
+        const bool draw = canvas && (film.Wanted() || !renderFrame || *renderFrame == frame);
         engine.AttachCanvas(draw ? canvas.get() : nullptr);
         const FrameCounts c = engine.Frame();
+        if (renderFrame && *renderFrame == frame)
+            rendered = canvas->image().copy();
+        film.Offer(frame, picture);
         lines += std::to_string(frame) + ' ' + std::to_string(c.InPie) + ' ' + std::to_string(c.Grounded) + ' ' +
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
         if (dumpFile)
@@ -282,6 +296,7 @@ int Fly(const ParsedOptions& options)
     });
     engine.AttachCanvas(nullptr);
     engine.AttachSession(nullptr);
+    film.Finish(frame, picture);
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
@@ -294,7 +309,7 @@ int Fly(const ParsedOptions& options)
     if (renderFile) {
         if (renderFrame && *renderFrame > frame)
             throw Failure{"--render-frame: the run ended at frame " + std::to_string(frame)};
-        WritePicture(*renderFile, canvas->image());
+        WritePicture(*renderFile, renderFrame ? rendered : canvas->image());
     }
     return 0;
 }

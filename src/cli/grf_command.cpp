@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/creature_command.h"
+#include "cli/film_option.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
 #include "platform/clock.h"
@@ -53,6 +54,7 @@ OptionParser GrfOptions()
     AddRandomOptions(parser)
         .Text("--save-start", "FILE", "write the start as a state file")
         .Text("--save-end", "FILE", "write the end as a state file");
+    AddFilmOptions(parser);
     return parser;
 }
 
@@ -71,6 +73,7 @@ int RunGrf(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--grass", "--grass-max-percent", "--rabbits", "--rabbit-max-percent", "--foxes",
                              "--fox-max-percent"});
+    CommandFilm film(options);
     const bool reincarnation = options.Flag("--reincarnation");
     const auto generations = options.Integer("--generations");
     if (reincarnation && !generations)
@@ -122,6 +125,19 @@ int RunGrf(const ParsedOptions& options)
     if (const auto path = options.Text("--save-start"))
         WriteState(*path, creatures::FormatGrfState(*world));
 
+    // The world window's picture: four pixels a cell in the colours of the settings.
+    film.Open({4 * world->width(), 4 * world->height()});
+    std::vector<uint32_t> cells;
+    const auto draw = [&] {
+        const app::Settings& s = FilmColours();
+        const creatures::GrfPalette palette{CellWord(s.DesolateColor), CellWord(s.FullColor), CellWord(s.GrowingColor),
+                                            CellWord(s.OverpopulatedColor)};
+        cells.resize(std::size_t(world->width()) * std::size_t(world->height()));
+        world->Paint(cells.data(), palette);
+        return CellFrame(cells, world->width(), world->height());
+    };
+    film.Offer(world->generation(), draw);
+
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -133,8 +149,10 @@ int RunGrf(const ParsedOptions& options)
                     static_cast<long long>(counts.foxes));
         if (reincarnation)
             world->Reincarnate(*random, rules);
+        film.Offer(world->generation(), draw);
         return world->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
     });
+    film.Finish(world->generation(), draw);
 
     if (const auto path = options.Text("--save-end"))
         WriteState(*path, creatures::FormatGrfState(*world));

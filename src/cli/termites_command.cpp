@@ -3,7 +3,7 @@
 //   vyre-cli termites [--size 148x228|540x452|135x113@4|179x143@4|WxH] [--termites N]
 //                     [--termite-percent P] [--chips D] [--chip-percent Q] [--majicians]
 //                     [--load FILE] --generations N [--seed N | --draws FILE]
-//                     [--save-start FILE] [--save-end FILE]
+//                     [--save-start FILE] [--save-end FILE] [--film FILE.mp4|DIR ...]
 //
 // One line a sweep: "sweep chips carried", carried being the chips termites
 // carried in that sweep. The counts and sizes are the window's, with its
@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/creature_command.h"
+#include "cli/film_option.h"
 #include "creatures/state_files.h"
 #include "creatures/termites.h"
 #include "platform/clock.h"
@@ -39,13 +40,16 @@ OptionParser TermiteOptions()
     AddRandomOptions(parser)
         .Text("--save-start", "FILE", "write the start as a state file")
         .Text("--save-end", "FILE", "write the end as a state file");
+    AddFilmOptions(parser);
     return parser;
 }
 
 int RunTermites(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--termites", "--termite-percent", "--chips", "--chip-percent"});
+    CommandFilm film(options);
     auto random = CreatureRandom(options);
+    int cellPixels = 1;
 
     std::optional<creatures::TermiteWorld> world;
     if (const auto load = options.Text("--load")) {
@@ -60,6 +64,7 @@ int RunTermites(const ParsedOptions& options)
             {IntegerOr(options, "--termites", 2001), IntegerOr(options, "--termite-percent", 20),
              IntegerOr(options, "--chips", 30), IntegerOr(options, "--chip-percent", 30)},
             size);
+        cellPixels = size.cellPixels;
         world.emplace(size.width, size.height);
         world->Scatter(*random, numbers.count, numbers.density);
     }
@@ -69,6 +74,16 @@ int RunTermites(const ParsedOptions& options)
     const int64_t sweeps = *options.Integer("--generations");
     const bool majicians = options.Flag("--majicians");
     int64_t sweep = 0;
+
+    // The window's picture: chips in the first colour of the settings on white.
+    film.Open({world->width() * cellPixels, world->height() * cellPixels});
+    std::vector<uint32_t> cells;
+    const auto draw = [&] {
+        cells.resize(std::size_t(world->width()) * std::size_t(world->height()));
+        world->Paint(cells.data(), CellWord(0xFFFFFF), CellWord(FilmColours().FullColor));
+        return CellFrame(cells, world->width(), world->height());
+    };
+    film.Offer(0, draw);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -78,8 +93,10 @@ int RunTermites(const ParsedOptions& options)
         ++sweep;
         std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(world->chips()),
                     static_cast<long long>(result.carried));
+        film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    film.Finish(sweep, draw);
 
     if (const auto path = options.Text("--save-end"))
         WriteState(*path, creatures::FormatTermiteState(*world));

@@ -105,6 +105,18 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     row->addWidget(NumberEdit_);
     column->addWidget(top);
 
+    // Record films the picture as the run paints it.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            const Picture& p = CurrentPicture();
+            return QImage(reinterpret_cast<const uchar*>(p.Data()), p.Width(), p.Height(), p.BytesPerLine(),
+                          QImage::Format_RGB32);
+        },
+        [this] { return run_ ? run_->Generation() : int64_t{0}; }, body);
+    recorder_->setFixedHeight(25);
+    column->addWidget(recorder_);
+
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
     SetHint(Image1_, "Right click for Menu");
@@ -413,6 +425,7 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         Image1_->update();
     };
     AutomatonRun& r = *run_;
+    recorder_->RunBegun();
     Session().Loop(
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
@@ -440,7 +453,8 @@ void TVyreForm::RunMember(Member member, const std::string& source)
             return settled && StopWhenSettled_->isChecked() ? platform::StepVerdict::Settled
                                                             : platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    recorder_->RunEnded();
 
     if (reallyClosed_) {
         // The program is shutting down: no questions, nothing more to show,

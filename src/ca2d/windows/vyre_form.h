@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "ca2d/automaton_run.h"
 #include "ca2d/members.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 
 #include <QWidget>
@@ -119,6 +120,7 @@ private:
     QLabel* Panel2_ = nullptr;
     QLineEdit* NumberEdit_ = nullptr;
     PictureView* Image1_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;

@@ -133,6 +133,16 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     status_ = new QLabel(this);
     status_->setObjectName("StatusLine");
     statusBar()->addWidget(status_, 1);
+    // Record films the picture as the run paints it.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            if (painted_ != sweep_)
+                PaintPicture();
+            return picture_->image();
+        },
+        [this] { return sweep_; }, this);
+    statusBar()->addPermanentWidget(recorder_);
     statusBar()->setSizeGripEnabled(false);
 
     connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
@@ -233,11 +243,13 @@ void FarmForm::RunFarm()
     services.random.reseedFromClock();
     BuildWorld(size_, *numbers, services.random);
     sweep_ = 0;
+    painted_ = -1;
     Display();
     services.pump.processPendingEvents();
 
     platform::RunHooks hooks;
     hooks.Display = [this] { Display(); };
+    recorder_->RunBegun();
     Session().Loop(
         [this] {
             const int64_t sweeps = StepWorld();
@@ -245,18 +257,25 @@ void FarmForm::RunFarm()
             Session().CountMore(sweeps - 1); // the rate counts sweeps
             return platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    recorder_->RunEnded();
 
     ReleaseWorld();
     go_->setEnabled(true);
     Session().Finish();
 }
 
-void FarmForm::Display()
+void FarmForm::PaintPicture()
 {
     cells_.resize(static_cast<std::size_t>(size_.cells()));
     PaintWorld(cells_);
     DrawCells(picture_->image(), cells_, size_.width, size_.height, size_.cellPixels);
+    painted_ = sweep_;
+}
+
+void FarmForm::Display()
+{
+    PaintPicture();
     picture_->update();
     status_->setText(StatusText(sweep_));
 }

@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "creatures/farm_numbers.h"
 #include "creatures/windows/picture_box.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 
 #include <QString>
@@ -80,10 +81,13 @@ protected:
     app::AppContext& context_;
     QCheckBox* check_ = nullptr;
     PictureBox* picture_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
 
 private:
     std::optional<FarmNumbers> ReadParameters();
     void Arrange(GridSize size);
+    // Paints the world into the picture without showing it yet.
+    void PaintPicture();
     void Display();
     virtual void GoClicked() = 0;
 
@@ -99,6 +103,7 @@ private:
     GridSize size_;
     std::vector<uint32_t> cells_;
     int64_t sweep_ = 0;
+    int64_t painted_ = -1; // the sweep the picture shows
 };
 
 // Sweeps of `walkers` termites or ants per run-loop step: about two

@@ -3,6 +3,7 @@
 #include "creatures/windows/picture_box.h"
 #include "creatures/windows/termites_form.h"
 #include "support/fakes.h"
+#include "support/film_decode.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -13,10 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,6 +107,32 @@ TEST_F(TermitesWindow, GoCapsTheCountRunsUntilStopAndWritesItBack)
     EXPECT_TRUE(colours.count(pixelOf(context->options.settings.FullColor)));
     EXPECT_TRUE(colours.count(qRgb(255, 255, 255)));
     EXPECT_EQ(colours.size(), 2u);
+}
+
+TEST_F(TermitesWindow, RecordFilmsWhatThePictureShowsAndStopClosesTheFilm)
+{
+    find<QSpinBox>("RecordEveryEdit")->setValue(1);
+    fakes.dialogs.saveAnswers.push_back((dir / "frames").string());
+    click("RecordBtn");
+    EXPECT_TRUE(find<QPushButton>("RecordBtn")->isChecked());
+    atPump(6, [this] { click("CancelBtn"); });
+    click("TermitesOKBtn");
+    EXPECT_FALSE(find<QPushButton>("RecordBtn")->isChecked());
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "frames"))
+        pictures += entry.is_regular_file();
+    ASSERT_GE(pictures, 3); // the start, the steps, the end
+    // The last picture of the film is the picture the window shows.
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%06d.png", pictures);
+    const auto last = testing_support::DecodeFilm((dir / "frames" / name).string());
+    const QImage shown = picture()->image().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(last.width, shown.width());
+    ASSERT_EQ(last.height, shown.height());
+    for (int y = 0; y < shown.height(); ++y)
+        ASSERT_EQ(0, std::memcmp(last.lastRgb.data() + std::size_t(y * shown.width() * 3), shown.constScanLine(y),
+                                 std::size_t(shown.width() * 3)))
+            << "row " << y;
 }
 
 TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
