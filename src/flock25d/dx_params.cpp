@@ -1,5 +1,6 @@
 #include "flock25d/dx_params.h"
 
+#include "flock3d/bird_fields.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -42,31 +43,44 @@ DxFlockRecord FlockRecordOf(const DxBirdParams& p)
 const std::array<DxBarSpec, DxBarCount>& DxBars()
 {
     static const std::array<DxBarSpec, DxBarCount> bars{{
-        {DxBar::Scale, "BirdsScaleTB", "ScaleLabel", "See More Smaller", 10, 99, 20, 10, 10, false, "Scale %d ", 8008},
-        {DxBar::Size, "BirdsTailTB", "SizeLabel", "Hummingbird .. Hawk", 3, 99, 14, 10, 10, false, "Size %d ", 8012},
-        {DxBar::Feed, "dBirdsFeedTB", "FeedLabel", "Feed if Hungry", 1, 99, 38, 10, 10, true, "Feed %f ", 8011},
+        {DxBar::Scale, "BirdsScaleTB", "ScaleLabel", "See More Smaller", 10, 99, 20, 10, 10, false, "Scale %d ", 8008,
+         "Scale"},
+        {DxBar::Size, "BirdsTailTB", "SizeLabel", "Hummingbird .. Hawk", 3, 99, 14, 10, 10, false, "Size %d ", 8012,
+         "Size"},
+        {DxBar::Feed, "dBirdsFeedTB", "FeedLabel", "Feed if Hungry", 1, 99, 38, 10, 10, true, "Feed %f ", 8011, "Feed"},
         {DxBar::Activity, "BirdsActivityTB", "ActivityLabel", "Flight...Feed", 1, 99, 88, 10, 10, false, "Activity %d ",
-         8019},
-        {DxBar::Speed, "BirdsSpeedTB", "SpeedLabel", "Dove..Hummingbird|", 1, 200, 75, 25, 25, false, "Speed %d ",
-         8020},
-        {DxBar::MinVelocity, "dBirdsMinVTB", "HoverLabel", "Hover", 2, 99, 50, 10, 10, true, "Hover %f ", 8013},
-        {DxBar::CopyRadius, "RCopyTB", "CopyLabel", "i like you", 1, 99, 60, 10, 10, false, "Copy %d ", 8028},
-        {DxBar::CopyWeight, "dWCopyTB", "dWCopyTBLabel", "how much?", 1, 99, 30, 10, 10, true, "%f ", 8021},
-        {DxBar::Glide, "BirdsGlideTB", "GlideLabel", "Flap..Soar", 1, 99, 70, 10, 10, true, "Glide %f ", 8029},
-        {DxBar::TurnMoment, "dBirdsMomentTB", "TurnLabel", "Turn ability", 2, 99, 90, 10, 10, true, "Turn %f ", 8014},
+         8019, "Activity"},
+        {DxBar::Speed, "BirdsSpeedTB", "SpeedLabel", "Dove..Hummingbird|", 1, 200, 75, 25, 25, false, "Speed %d ", 8020,
+         "Speed"},
+        {DxBar::MinVelocity, "dBirdsMinVTB", "HoverLabel", "Hover", 2, 99, 50, 10, 10, true, "Hover %f ", 8013,
+         "MinVelocity"},
+        {DxBar::CopyRadius, "RCopyTB", "CopyLabel", "i like you", 1, 99, 60, 10, 10, false, "Copy %d ", 8028,
+         "CopyRadius"},
+        {DxBar::CopyWeight, "dWCopyTB", "dWCopyTBLabel", "how much?", 1, 99, 30, 10, 10, true, "%f ", 8021,
+         "CopyWeight"},
+        {DxBar::Glide, "BirdsGlideTB", "GlideLabel", "Flap..Soar", 1, 99, 70, 10, 10, true, "Glide %f ", 8029, "Glide"},
+        {DxBar::TurnMoment, "dBirdsMomentTB", "TurnLabel", "Turn ability", 2, 99, 90, 10, 10, true, "Turn %f ", 8014,
+         "TurnMoment"},
         {DxBar::CentroidRadius, "RCentroidTB", "CenterLabel", "i am leader", 1, 99, 50, 10, 10, false, "Center %d ",
-         8022},
-        {DxBar::CentroidWeight, "dWCentroidTB", "dWCentroidTBLabel", "too bossy", 1, 99, 40, 10, 10, true, "%f ", 8023},
+         8022, "CentroidRadius"},
+        {DxBar::CentroidWeight, "dWCentroidTB", "dWCentroidTBLabel", "too bossy", 1, 99, 40, 10, 10, true, "%f ", 8023,
+         "CentroidWeight"},
         {DxBar::Ferocity, "FerocityTB", "FerocityLabel", "not..Attack (kitty hawk Ferocity)", 1, 99, 10, 10, 10, false,
-         "Ferocity %d ", 8030},
-        {DxBar::ViewAngle, "dBirdsViewTB", "ViewLabel", "Sight", 1, 359, 270, 10, 36, false, "View %d ", 8015},
-        {DxBar::VisualRadius, "RVisualTB", "VDistanceLabel", "ugly", 1, 99, 30, 10, 10, false, "Distance %d ", 8026},
-        {DxBar::VisualWeight, "dWVisualTB", "dWVisualTBLabel", "ugly ugly", 1, 99, 60, 10, 10, true, "%f ", 8027},
+         "Ferocity %d ", 8030, "Ferocity"},
+        {DxBar::ViewAngle, "dBirdsViewTB", "ViewLabel", "Sight", 1, 359, 270, 10, 36, false, "View %d ", 8015,
+         "ViewAngle"},
+        {DxBar::VisualRadius, "RVisualTB", "VDistanceLabel", "ugly", 1, 99, 30, 10, 10, false, "Distance %d ", 8026,
+         "VisualRadius"},
+        {DxBar::VisualWeight, "dWVisualTB", "dWVisualTBLabel", "ugly ugly", 1, 99, 60, 10, 10, true, "%f ", 8027,
+         "VisualWeight"},
         {DxBar::Tenacity, "TenacityTB", "DefendLabel", "Reprisal Mocking bird revenge Tenacity", 1, 99, 15, 10, 10,
-         false, "Defend %d ", 8031},
-        {DxBar::AvoidAngle, "dBirdsAvoidTB", "AvoidLabel", "Sight", 1, 359, 90, 10, 36, false, "Avoid %d ", 8016},
-        {DxBar::AvoidRadius, "RAvoidTB", "ADistanceLabel", "keep away", 1, 99, 15, 10, 10, false, "Distance %d ", 8024},
-        {DxBar::AvoidWeight, "dWAvoidTB", "dWAvoidTBLabel", "further", 1, 99, 90, 10, 10, true, "%f ", 8025},
+         false, "Defend %d ", 8031, "Tenacity"},
+        {DxBar::AvoidAngle, "dBirdsAvoidTB", "AvoidLabel", "Sight", 1, 359, 90, 10, 36, false, "Avoid %d ", 8016,
+         "AvoidAngle"},
+        {DxBar::AvoidRadius, "RAvoidTB", "ADistanceLabel", "keep away", 1, 99, 15, 10, 10, false, "Distance %d ", 8024,
+         "AvoidRadius"},
+        {DxBar::AvoidWeight, "dWAvoidTB", "dWAvoidTBLabel", "further", 1, 99, 90, 10, 10, true, "%f ", 8025,
+         "AvoidWeight"},
     }};
     return bars;
 }
@@ -87,31 +101,29 @@ int ClampPosition(double value, const DxBarSpec& spec)
     return static_cast<int>(value);
 }
 
+// Where the parameter a bar edits lives: found by name in the bird file's
+// field table; Scale is the one barred parameter no file carries.
+const flock3d::FieldPlace<DxBirdParams>& PlaceOf(DxBar bar)
+{
+    static const std::array<flock3d::FieldPlace<DxBirdParams>, DxBarCount> places = [] {
+        std::array<flock3d::FieldPlace<DxBirdParams>, DxBarCount> found{};
+        for (const DxBarSpec& spec : DxBars()) {
+            auto& place = found[static_cast<std::size_t>(spec.Bar)];
+            if (spec.Bar == DxBar::Scale)
+                place.Real = &DxBirdParams::Scale;
+            for (const flock3d::BirdField& field : flock3d::BirdFields)
+                if (std::string_view(field.Name) == spec.Field)
+                    place = field.Bird25d;
+        }
+        return found;
+    }();
+    return places[static_cast<std::size_t>(bar)];
+}
+
 double RawValue(const DxBirdParams& p, DxBar bar)
 {
-    switch (bar) {
-    case DxBar::Scale: return p.Scale;
-    case DxBar::Size: return p.Size;
-    case DxBar::Feed: return p.Feed;
-    case DxBar::Activity: return p.Activity;
-    case DxBar::Speed: return p.Speed;
-    case DxBar::MinVelocity: return p.MinVelocity;
-    case DxBar::CopyRadius: return p.CopyRadius;
-    case DxBar::CopyWeight: return p.CopyWeight;
-    case DxBar::Glide: return p.Glide;
-    case DxBar::TurnMoment: return p.TurnMoment;
-    case DxBar::CentroidRadius: return p.CentroidRadius;
-    case DxBar::CentroidWeight: return p.CentroidWeight;
-    case DxBar::Ferocity: return p.Ferocity;
-    case DxBar::ViewAngle: return p.ViewAngle;
-    case DxBar::VisualRadius: return p.VisualRadius;
-    case DxBar::VisualWeight: return p.VisualWeight;
-    case DxBar::Tenacity: return p.Tenacity;
-    case DxBar::AvoidAngle: return p.AvoidAngle;
-    case DxBar::AvoidRadius: return p.AvoidRadius;
-    case DxBar::AvoidWeight: return p.AvoidWeight;
-    }
-    return 0;
+    const auto& place = PlaceOf(bar);
+    return place.Whole ? static_cast<double>(p.*place.Whole) : p.*place.Real;
 }
 
 } // namespace
@@ -132,29 +144,11 @@ double BarValue(DxBar bar, int position)
 
 void StoreBar(DxBirdParams& p, DxBar bar, int position)
 {
-    const double v = BarValue(bar, position);
-    switch (bar) {
-    case DxBar::Scale: p.Scale = v; break;
-    case DxBar::Size: p.Size = position; break;
-    case DxBar::Feed: p.Feed = v; break;
-    case DxBar::Activity: p.Activity = position; break;
-    case DxBar::Speed: p.Speed = position; break;
-    case DxBar::MinVelocity: p.MinVelocity = v; break;
-    case DxBar::CopyRadius: p.CopyRadius = position; break;
-    case DxBar::CopyWeight: p.CopyWeight = v; break;
-    case DxBar::Glide: p.Glide = v; break;
-    case DxBar::TurnMoment: p.TurnMoment = v; break;
-    case DxBar::CentroidRadius: p.CentroidRadius = position; break;
-    case DxBar::CentroidWeight: p.CentroidWeight = v; break;
-    case DxBar::Ferocity: p.Ferocity = position; break;
-    case DxBar::ViewAngle: p.ViewAngle = v; break;
-    case DxBar::VisualRadius: p.VisualRadius = position; break;
-    case DxBar::VisualWeight: p.VisualWeight = v; break;
-    case DxBar::Tenacity: p.Tenacity = position; break;
-    case DxBar::AvoidAngle: p.AvoidAngle = v; break;
-    case DxBar::AvoidRadius: p.AvoidRadius = position; break;
-    case DxBar::AvoidWeight: p.AvoidWeight = v; break;
-    }
+    const auto& place = PlaceOf(bar);
+    if (place.Whole)
+        p.*place.Whole = position;
+    else
+        p.*place.Real = BarValue(bar, position);
 }
 
 std::string BarLabel(DxBar bar, int position)

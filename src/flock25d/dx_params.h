@@ -82,6 +82,7 @@ struct DxBarSpec {
     bool Hundredths;    // parameter = position / 100
     const char* Format; // %d = position, %f = value with two decimals
     int HelpContext;
+    const char* Field; // the DxBirdParams field it edits, as the bird file's field table names it
 };
 
 const std::array<DxBarSpec, DxBarCount>& DxBars();

@@ -1,5 +1,6 @@
 #include "flock3d/bird_params.h"
 
+#include "flock3d/bird_fields.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -49,43 +50,32 @@ const std::array<BirdControlSpec, BirdControlCount> Controls{{
     {C::AvoidWeight, "dWAvoidTB", "dWAvoidTBLabel", "AvoidWeight", 1, 99, S::Hundredths, "%f "},
 }};
 
-// The integer fields behind the whole-number bars.
-int32_t* WholeField(BirdParams& p, BirdControl c)
+// Where the field a bar edits lives: found by name in the bird file's field
+// table; FlockWeight is the one barred field no file carries.
+const FieldPlace<BirdParams>& PlaceOf(BirdControl c)
 {
-    switch (c) {
-    case C::Randomosity: return &p.Randomosity;
-    case C::Size: return &p.Size;
-    case C::Activity: return &p.Activity;
-    case C::CopyRadius: return &p.CopyRadius;
-    case C::CentroidRadius: return &p.CentroidRadius;
-    case C::Ferocity: return &p.Ferocity;
-    case C::VisualRadius: return &p.VisualRadius;
-    case C::Tenacity: return &p.Tenacity;
-    case C::AvoidRadius: return &p.AvoidRadius;
-    default: return nullptr;
-    }
+    static const std::array<FieldPlace<BirdParams>, BirdControlCount> places = [] {
+        std::array<FieldPlace<BirdParams>, BirdControlCount> found{};
+        for (const BirdControlSpec& spec : Controls) {
+            auto& place = found[static_cast<std::size_t>(spec.Control)];
+            if (spec.Control == C::FlockWeight)
+                place.Real = &BirdParams::FlockWeight;
+            for (const BirdField& field : BirdFields)
+                if (std::string_view(field.Name) == spec.Field)
+                    place = field.Bird3d;
+        }
+        return found;
+    }();
+    return places[static_cast<std::size_t>(c)];
 }
 
-double* RealField(BirdParams& p, BirdControl c)
+int32_t* WholeField(BirdParams& p, BirdControl c)
 {
-    switch (c) {
-    case C::Feed: return &p.Feed;
-    case C::Sexy: return &p.Sexy;
-    case C::Energy: return &p.Energy;
-    case C::Speed: return &p.Speed;
-    case C::MinVelocity: return &p.MinVelocity;
-    case C::CopyWeight: return &p.CopyWeight;
-    case C::Glide: return &p.Glide;
-    case C::TurnMoment: return &p.TurnMoment;
-    case C::FlockWeight: return &p.FlockWeight;
-    case C::CentroidWeight: return &p.CentroidWeight;
-    case C::ViewAngle: return &p.ViewAngle;
-    case C::VisualWeight: return &p.VisualWeight;
-    case C::AvoidAngle: return &p.AvoidAngle;
-    case C::AvoidWeight: return &p.AvoidWeight;
-    default: return nullptr;
-    }
+    const auto& place = PlaceOf(c);
+    return place.Whole ? &(p.*place.Whole) : nullptr;
 }
+
+double* RealField(BirdParams& p, BirdControl c) { return &(p.*PlaceOf(c).Real); }
 
 // The field in bar units, before rounding.
 double Scaled(const BirdParams& params, BirdControl c)

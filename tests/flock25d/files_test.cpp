@@ -335,3 +335,34 @@ TEST(BirdFieldTable, BothFlocksWriteReadAndWriteTheSameBytes)
     EXPECT_EQ(back25d.Speed, 61);
     EXPECT_EQ(back25d.ViewAngle, 123.0);
 }
+
+// Every bar of both panels finds its field through the field table: a
+// position stored by one bar is shown by that bar and no other field moves.
+TEST(BirdFieldTable, EveryBarOfBothPanelsEditsItsOwnField)
+{
+    for (const DxBarSpec& spec : DxBars()) {
+        DxBirdParams p;
+        const int position = spec.Max - 1 == spec.Start ? spec.Min : spec.Max - 1;
+        StoreBar(p, spec.Bar, position);
+        EXPECT_EQ(BarPosition(p, spec.Bar), position) << spec.TrackBar;
+        for (const DxBarSpec& other : DxBars()) {
+            if (other.Bar != spec.Bar) {
+                EXPECT_EQ(BarPosition(p, other.Bar), BarPosition(DxBirdParams{}, other.Bar))
+                    << spec.TrackBar << " moved " << other.TrackBar;
+            }
+        }
+    }
+    for (const flock3d::BirdControlSpec& spec : flock3d::BirdControls()) {
+        flock3d::BirdParams p;
+        const int position = spec.Min + 1;
+        flock3d::StoreControl(p, spec.Control, position);
+        EXPECT_EQ(flock3d::ControlPosition(p, spec.Control), position) << spec.TrackBar;
+        for (const flock3d::BirdControlSpec& other : flock3d::BirdControls()) {
+            if (other.Control != spec.Control) {
+                EXPECT_EQ(flock3d::ControlPosition(p, other.Control),
+                          flock3d::ControlPosition(flock3d::BirdParams{}, other.Control))
+                    << spec.TrackBar << " moved " << other.TrackBar;
+            }
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -94,8 +95,9 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Panel2_ = new QLabel("Scoreboard", top);
     Panel2_->setObjectName("Panel2");
     Panel2_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Wide enough for the longest scoreboard a run writes.
-    Panel2_->setMinimumWidth(Panel2_->fontMetrics().horizontalAdvance("Direct Vyre:  Hamming:99999 Cells:99999") + 12);
+    // The scoreboard takes the room the picture leaves it: the window is as
+    // wide as its picture, not as its longest scoreboard.
+    Panel2_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SetHint(Panel2_, "Displays Game Scores");
     row->addWidget(Panel2_, 1);
     NumberEdit_ = new QLineEdit("0", top);
@@ -190,7 +192,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Select(Choice::Large);
     SetEdgeTicks(EdgeMode::Torus);
     Image1_->Show(&idle_);
-    resize(406, 304);
+    FitToPicture();
     Session().SetPoster(PostToEventQueue());
 
     platform::RunBar* bar = platform::AddRunBar(*this, Session(), "generations");
@@ -348,8 +350,28 @@ void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        adjustSize();
+        FitToPicture();
     }
+}
+
+void TVyreForm::FitToPicture()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // The layouts take the picture's size now, so the window can shrink to it.
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(sizeHint());
+    KeepOnScreen();
+}
+
+void TVyreForm::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    // Back from maximised, the window fits its picture, not the size it had
+    // before it was maximised.
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] { FitToPicture(); });
 }
 
 const Picture& TVyreForm::CurrentPicture() const { return run_ ? run_->Image() : idle_; }
@@ -430,6 +452,8 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
             r.Step();
+            if (slow_)
+                RefreshTexts(); // the new generation's texts before its cells are painted one by one
             services_.pump.processPendingEvents();
             if (slow_ && delay > 0 && !pixels) {
                 // Slow motion: one cell at a time, each followed by the pause.
@@ -464,6 +488,9 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         return;
     }
     EndOfRun();
+    if (isHidden())
+        Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight); // hidden during the run
+    FitToPicture();
     Session().Finish(); // a start asked for during the run follows from the event queue
 }
 
@@ -547,8 +574,11 @@ void TVyreForm::FormHide()
     RequestStop();
     EnableStartButtons(true);
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    if (!Session().Running())
+    // A run still on the stack sizes the picture back when it ends.
+    if (!Session().Running()) {
         Image1_->setFixedSize(NormalPictureWidth, NormalPictureHeight);
+        FitToPicture();
+    }
 }
 
 void TVyreForm::FormClose()

@@ -95,6 +95,7 @@ public:
 protected:
     void FormClose() override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormHide();
@@ -103,6 +104,8 @@ private:
     void ToggleEdge(EdgeMode mode);
     void EnableStartButtons(bool enabled);
     void ShowPictureOf(const Picture* picture, bool maximised);
+    // Sizes the window to its picture (unless maximised) and keeps it on screen.
+    void FitToPicture();
     int ReadSlowDelay() const;
     // The generation limit box: empty is none; false (reported) when its
     // text is no whole number above 0.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,6 +188,56 @@ TEST_F(VyreFormTest, SlowMotionPausesAfterEachPaintedCell)
         button("POGeniBtn")->click();
         EXPECT_EQ(fakes.clock.slept, c.slept) << c.text;
     }
+}
+
+// In slow motion the scoreboard and the generation box tell the generation
+// whose cells are being painted, from its first pause on.
+TEST_F(VyreFormTest, SlowMotionShowsTheNewGenerationBeforePaintingItsCells)
+{
+    action("Slow1")->trigger();
+    numberEdit()->setText("200");
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    fakes.clock.slept = 0;
+    std::string panelAtFirstPause, numberAtFirstPause;
+    fakes.pump.onPump = [&](int) {
+        QCoreApplication::processEvents();
+        if (fakes.clock.slept > 0 && panelAtFirstPause.empty()) {
+            panelAtFirstPause = panel();
+            numberAtFirstPause = numberEdit()->text().toStdString();
+        }
+    };
+    button("POGeniBtn")->click();
+    // The blinker's first generation: two cells die, two are born, three live.
+    EXPECT_EQ(panelAtFirstPause, "Pixel Vyre:  Hamming:4 Cells:3");
+    EXPECT_EQ(numberAtFirstPause, "# 1 ");
+}
+
+// The window is as large as its picture and the button row: the scoreboard
+// takes what room is left. So it is after a run, and after hiding it during a
+// run of a larger picture.
+TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
+{
+    form->show();
+    QWidget* picture = form->findChild<QWidget*>("Image1");
+    const auto fitsPicture = [&] { return form->size() == QSize(picture->width(), 25 + picture->height()); };
+    EXPECT_EQ(picture->size(), QSize(391, 241));
+    EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
+
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
+
+    action("FullSmall")->trigger();
+    fakes.dialogs.questionAnswers = {false, false};
+    AtPump(3, [this] { form->hide(); });
+    button("POLeviBtn")->click();
+    QCoreApplication::processEvents();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picture->size(), QSize(391, 241));
+    EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
 }
 
 TEST_F(VyreFormTest, ExodusCutsTheSlowMotionPausesShort)
