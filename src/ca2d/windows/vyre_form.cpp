@@ -361,7 +361,12 @@ void TVyreForm::FitToPicture()
     // The layouts take the picture's size now, so the window can shrink to it.
     centralWidget()->layout()->activate();
     layout()->activate();
-    resize(sizeHint());
+    // The picture and the row above it, and the run bar's height below (the
+    // bar folds its tail away when the picture is narrower than it).
+    QSize size = centralWidget()->sizeHint();
+    if (const auto* bar = findChild<platform::RunBar*>("RunBar"))
+        size.rheight() += bar->sizeHint().height();
+    resize(size);
     KeepOnScreen();
 }
 

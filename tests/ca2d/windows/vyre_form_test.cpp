@@ -220,7 +220,10 @@ TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
 {
     form->show();
     QWidget* picture = form->findChild<QWidget*>("Image1");
-    const auto fitsPicture = [&] { return form->size() == QSize(picture->width(), 25 + picture->height()); };
+    const int runBar = form->findChild<QWidget*>("RunBar")->sizeHint().height();
+    const auto fitsPicture = [&] {
+        return form->size() == QSize(picture->width(), 25 + picture->height() + runBar);
+    };
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
 
