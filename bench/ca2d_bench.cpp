@@ -13,7 +13,7 @@ void BM_StepTorusSoup(benchmark::State& state)
 {
     ca2d::ConwayRun run(ca2d::Grid156x96);
     run.Mode = ca2d::EdgeMode::Torus;
-    platform::FastRandom random(7);
+    platform::Random random(7);
     auto reseed = [&] {
         for (auto& cell : run.StartCells.Bytes())
             cell = static_cast<uint8_t>(random.next(2));
@@ -71,7 +71,7 @@ enum class PixelField { Full, Glider };
 // active), or one glider, whose marks keep the processed area small.
 void BM_PixelGeneration(benchmark::State& state, PixelField field)
 {
-    platform::FastRandom random(3);
+    platform::Random random(3);
     ca2d::PixelRun run(ca2d::SpecOf(ca2d::Member::ColorGaiaFullP), {}, random);
     const ca2d::CellColours colours;
     auto reseed = [&] {
@@ -113,7 +113,7 @@ std::vector<uint8_t> Soup(platform::Random& random, ca2d::GridShape shape)
 
 void BM_Step(benchmark::State& state)
 {
-    platform::FastRandom random(7);
+    platform::Random random(7);
     ca2d::ConwayRun run(ca2d::Grid156x96);
     run.Mode = ca2d::EdgeMode::Torus;
     auto reseed = [&] {
@@ -136,7 +136,7 @@ BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
 // A run of `member` on a random soup (every byte 0 or 1), stepped and painted.
 void BM_MemberStep(benchmark::State& state, ca2d::Member member)
 {
-    platform::FastRandom random(7);
+    platform::Random random(7);
     ca2d::RunSettings settings;
     settings.mode = ca2d::EdgeMode::Torus;
     auto run = ca2d::MakeRun(member, settings, random);

@@ -30,7 +30,6 @@
 
 namespace {
 
-using bench_support::FixedSeedRandom;
 using bench_support::NoDataErrors;
 using bench_support::NoDialogs;
 
@@ -65,7 +64,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -94,7 +93,7 @@ BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)-
 
 void BM_EngineFullPixelSoup(benchmark::State& state)
 {
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     int64_t generations = 0;
     for (auto _ : state) {
         auto run = ca2d::MakeRun(ca2d::Member::GaiaP, {}, random);

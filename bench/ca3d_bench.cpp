@@ -7,41 +7,35 @@
 #include "ca3d/gather.h"
 #include "ca3d/rule_table.h"
 #include "ca3d/universe.h"
+#include "ca3d/universe_view.h"
+#include "ca3d/volume_view.h"
 #include "platform/random.h"
+#include "support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// The step never reseeds here; FillRandomly is not used.
-class BenchRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner.next(n); }
-    double fraction() override { return inner.fraction(); }
-    void reseedFromClock() override {}
-    void seed(uint64_t s) override { inner.seed(s); }
-    platform::FastRandom inner{1234};
-};
-
 // Every inner cell alive with probability 1/2.
-void Dense(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+void Dense(std::vector<uint8_t>& cells, int S, platform::Random& random)
 {
     for (int i = 1; i < S - 1; ++i)
         for (int j = 1; j < S - 1; ++j) {
             uint8_t* row = cells.data() + (static_cast<std::size_t>(i) * S + j) * S;
-            for (int k = 1; k < S - 1; k += 64) {
-                uint64_t bits = random.nextU64();
-                for (int b = 0; b < 64 && k + b < S - 1; ++b)
+            for (int k = 1; k < S - 1; k += 30) {
+                const auto bits = static_cast<uint32_t>(random.next(1 << 30));
+                for (int b = 0; b < 30 && k + b < S - 1; ++b)
                     row[k + b] = (bits >> b) & 1;
             }
         }
 }
 
 // 1000 random live inner cells.
-void Sparse(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
+void Sparse(std::vector<uint8_t>& cells, int S, platform::Random& random)
 {
     for (int n = 0; n < 1000; ++n) {
         const int i = 1 + random.next(S - 2), j = 1 + random.next(S - 2), k = 1 + random.next(S - 2);
@@ -49,10 +43,27 @@ void Sparse(std::vector<uint8_t>& cells, int S, platform::FastRandom& random)
     }
 }
 
+// Wall-clock seconds per iteration, as the counter "wall": the volume view
+// works on two threads, so its processor time on the main thread says little.
+class WallClock {
+public:
+    explicit WallClock(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
+    ~WallClock()
+    {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
+        state_.counters["wall"] = state_.iterations() ? spent.count() / double(state_.iterations()) : 0;
+    }
+
+private:
+    benchmark::State& state_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 void CopyCube(benchmark::State& state)
 {
     const std::size_t bytes = std::size_t{512} * 512 * 512;
     std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    WallClock wall(state);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
@@ -64,10 +75,10 @@ void CopyCube(benchmark::State& state)
 template <bool conway, bool dense>
 void Step(benchmark::State& state)
 {
-    BenchRandom random;
+    platform::Random random{1234};
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(511);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     if (dense)
         Dense(universe.Cells(), 512, soup);
     else
@@ -87,7 +98,7 @@ void ReferenceStep(benchmark::State& state)
     ca3d_test::ReferenceUniverse u;
     u.S = 200;
     u.cells.assign(std::size_t{200} * 200 * 200, 0);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     Dense(u.cells, 200, soup);
     for (auto _ : state) {
         ca3d_test::ReferenceStep(u, ca3d::EdgeRule::FallOff, nullptr, false);
@@ -103,7 +114,7 @@ void GatherVisible(benchmark::State& state)
 {
     const int S = 512;
     std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
-    platform::FastRandom soup(99);
+    platform::Random soup(99);
     if (fill == 1)
         Sparse(cells, S, soup);
     if (fill == 2)
@@ -121,6 +132,37 @@ void GatherVisible(benchmark::State& state)
     }
 }
 
+// The volume view of a 512^3 universe at 800 x 600, as vyre-cli ca3d --render
+// --view volume frames it: the occupancy grid of a new generation, then the
+// picture. Goal: dense within 3 x BM_CopyCube/512, sparse within 1 x.
+template <bool dense>
+void VolumeRender(benchmark::State& state)
+{
+    const int S = 512;
+    std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
+    platform::Random soup(99);
+    if (dense)
+        Dense(cells, S, soup);
+    else
+        Sparse(cells, S, soup);
+    ca3d::SliceBounds all;
+    for (int a = 0; a < 3; ++a)
+        all.Max[a] = S - 1;
+    ca3d::UniverseScene view;
+    view.FrameWholeUniverse(S);
+    ca3d::VolumeStyle style;
+    style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
+    style.Light = view.light1->AbsolutePosition();
+    ca3d::VolumeView volume;
+    std::vector<uint32_t> picture(800 * 600);
+    WallClock wall(state);
+    for (auto _ : state) {
+        volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
+        volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2);
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+
 const bool registered = [] {
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
     ms(benchmark::RegisterBenchmark("BM_CopyCube/512", CopyCube));
@@ -133,9 +175,26 @@ const bool registered = [] {
         ms(benchmark::RegisterBenchmark("BM_GatherVisible/512/sparse", GatherVisible<1>)->Arg(limit));
         ms(benchmark::RegisterBenchmark("BM_GatherVisible/512/dense", GatherVisible<2>)->Arg(limit));
     }
+    ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/dense", VolumeRender<true>));
+    ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/sparse", VolumeRender<false>));
     return true;
 }();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench_support::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    const auto wall = [&](const std::string& name) { return reporter.Figure(name, "wall"); };
+    bench_support::PrintRatio("BM_VolumeRender/512/dense", wall("BM_VolumeRender/512/dense"), "BM_CopyCube/512",
+                              wall("BM_CopyCube/512"), "goal <= 3");
+    bench_support::PrintRatio("BM_VolumeRender/512/sparse", wall("BM_VolumeRender/512/sparse"), "BM_CopyCube/512",
+                              wall("BM_CopyCube/512"), "goal <= 1");
+    bench_support::PrintRatio("BM_StepConway/512/dense", reporter.Figure("BM_StepConway/512/dense"), "BM_CopyCube/512",
+                              reporter.Figure("BM_CopyCube/512"), "");
+    benchmark::Shutdown();
+    return 0;
+}

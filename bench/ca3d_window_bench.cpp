@@ -33,7 +33,6 @@
 
 namespace {
 
-using bench_support::FixedSeedRandom;
 using bench_support::NoDataErrors;
 using bench_support::NoDialogs;
 
@@ -73,7 +72,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -114,7 +113,7 @@ private:
 
 void EngineRandom(benchmark::State& state, int side)
 {
-    FixedSeedRandom random{SoupSeed};
+    platform::Random random{SoupSeed};
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(side - 1);
     ca3d::RuleTable table(27);

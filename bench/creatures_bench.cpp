@@ -37,7 +37,7 @@ void BM_TermiteSweep(benchmark::State& state)
 {
     const auto size = farmSize(state.range(0));
     creatures::TermiteWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     world.Scatter(random, Walkers, 30);
     for (auto _ : state)
         benchmark::DoNotOptimize(world.Sweep(random, false).carried);
@@ -49,7 +49,7 @@ void BM_AntSweep(benchmark::State& state)
 {
     const auto size = farmSize(state.range(0));
     creatures::AntFarm farm(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     farm.Scatter(random, Walkers, 20);
     for (auto _ : state) {
         farm.Sweep();
@@ -65,7 +65,7 @@ void BM_GrfGeneration(benchmark::State& state)
     const creatures::GrfRules rules;
     const creatures::GrfPopulation start = creatures::CapPopulation({}, size);
     creatures::GrfWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     auto populate = [&] { world.Populate(random, start.grass, start.rabbits, start.foxes, rules); };
     populate();
     for (auto _ : state) {
@@ -99,7 +99,7 @@ void RunWithPlot(benchmark::State& state, History& history)
     const creatures::GrfRules rules;
     const creatures::GrfPopulation start = creatures::CapPopulation({}, size);
     creatures::GrfWorld world(size.width, size.height);
-    platform::FastRandom random(7);
+    platform::Random random(7);
     world.Populate(random, start.grass, start.rabbits, start.foxes, rules);
     int64_t generation = 0;
     for (auto _ : state) {

@@ -28,7 +28,6 @@
 
 namespace {
 
-using bench_support::FixedSeedRandom;
 using bench_support::NoDataErrors;
 using bench_support::NoDialogs;
 
@@ -61,7 +60,7 @@ struct Window {
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
-    FixedSeedRandom random{WorldSeed};
+    platform::Random random{WorldSeed};
     NoDialogs dialogs;
     NoDataErrors dataErrors;
     std::unique_ptr<app::AppContext> context;
@@ -91,7 +90,7 @@ BENCHMARK(BM_WindowTermites)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 
 void BM_EngineTermites(benchmark::State& state)
 {
-    FixedSeedRandom random{WorldSeed};
+    platform::Random random{WorldSeed};
     const creatures::GridSize size = creatures::FarmSizes[0].size;
     const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers({2001, 20, 30, 30}, size);
     int64_t sweeps = 0;

@@ -18,21 +18,9 @@ namespace {
 
 using namespace flock25d;
 
-// A start-up's clock reseed goes back to a fixed seed: every run flies alike.
-class FixedRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override { inner_.seed(17); }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    platform::FastRandom inner_{17};
-};
-
 void BM_FlatStep(benchmark::State& state)
 {
-    FixedRandom random;
+    platform::Random random{17}; // every start-up goes back to the seed: every run flies alike
     DxEngine engine(random);
     engine.Params.BirdCount = static_cast<int32_t>(state.range(0));
     engine.BirdseyeStartup();
@@ -45,7 +33,7 @@ BENCHMARK(BM_FlatStep)->Arg(20)->Arg(99)->Arg(400);
 
 void BM_CentersInnStep(benchmark::State& state)
 {
-    FixedRandom random;
+    platform::Random random{17}; // every start-up goes back to the seed: every run flies alike
     DxEngine engine(random);
     engine.Params.BirdCount = static_cast<int32_t>(state.range(0));
     engine.CentersinnStartup();
@@ -68,7 +56,7 @@ BENCHMARK(BM_ClearCanvas);
 // shadow, from a flock that has flown a while.
 void BM_DrawFrame_CentersInn(benchmark::State& state)
 {
-    FixedRandom random;
+    platform::Random random{17}; // every start-up goes back to the seed: every run flies alike
     DxEngine engine(random);
     engine.Params.BirdCount = static_cast<int32_t>(state.range(0));
     engine.CentersinnStartup();

@@ -17,18 +17,9 @@
 
 namespace {
 
-class BenchRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override { return inner.next(n); }
-    double fraction() override { return inner.fraction(); }
-    void reseedFromClock() override {}
-    void seed(uint64_t s) override { inner.seed(s); }
-    platform::FastRandom inner{2027};
-};
-
 void Run(benchmark::State& state, int half, bool reference)
 {
-    BenchRandom random;
+    platform::Random random{2027};
     flock3d::Flight flight(random);
     flight.Extent = flock3d::Extents{half, half, half};
     flight.PlainScan = reference;

@@ -4,7 +4,6 @@
 // kept.
 
 #include "creatures/state_files.h"
-#include "platform/draws_random.h"
 #include "platform/random.h"
 
 #include <charconv>
@@ -53,14 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string error;
 
-    if (auto draws = platform::DrawsRandom::Parse(text, error)) {
-        while (draws->remaining() > 0)
-            fuzzing::Check(draws->next(1000) < 1000 && draws->remaining() < size + 1, "draws stay below n");
+    if (auto list = platform::ParseDraws(text, error)) {
+        fuzzing::Check(list->size() < size + 1, "no more draws than lines");
+        const std::size_t count = list->size();
+        platform::Random draws = platform::Random::FromDraws(std::move(*list));
+        for (std::size_t i = 0; i < count; ++i)
+            fuzzing::Check(draws.next(1000) < 1000, "draws stay below n");
     }
     if (!SmallWorld(text))
         return 0;
 
-    platform::FastRandom random(1);
+    platform::Random random(1);
     if (auto world = creatures::ParseTermiteState(text, error)) {
         const std::string formatted = creatures::FormatTermiteState(*world);
         auto again = creatures::ParseTermiteState(formatted, error);

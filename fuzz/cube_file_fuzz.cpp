@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // Byte 0: the file kind and the edge rule; byte 1: the rule table's
     // retain and create counts (count n is set when bit n % 8 is); the file is the rest.
     const int kind = data[0] % 4;
-    platform::FastRandom random(1);
+    platform::Random random(1);
     ca3d::Universe3D universe(random);
     universe.Edges = (data[0] / 4) % 2 ? ca3d::EdgeRule::WrapAround : ca3d::EdgeRule::FallOff;
     ca3d::RuleTable table(27);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // reader's side of that (the extent, the refusal past 511) is covered
     // above, so only patterns that fit a 50^3 universe are placed and run.
     if (read && std::max(pattern.Width, pattern.Height) < 40) {
-        platform::FastRandom random(1);
+        platform::Random random(1);
         ca3d::Universe3D universe(random);
         ca3d::PlaceLifPattern(universe, pattern);
         if (universe.MaxIndex() <= 49) {

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         for (int x = 0; x < picture->Width(); x += 7)
             fuzzing::Check(again->At(x, y) == picture->At(x, y), "a written picture keeps its pixels");
 
-    platform::FastRandom random(1);
+    platform::Random random(1);
     ca2d::PixelRun run(ca2d::SpecOf(ca2d::Member::ColorGaiaFullP), {}, random);
     run.SeedFromPicture(*picture);
     run.Prepare();

@@ -35,8 +35,8 @@ gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 if [ -n "$gl_driver" ]; then
   preload=(env "LD_PRELOAD=$gl_driver${LD_PRELOAD:+:$LD_PRELOAD}")
 fi
-# Not run here: tests that measure a program's peak memory, which the
+# Not run here: tests that measure or cap a program's memory, which the
 # sanitizer's shadow memory and quarantine make meaningless.
-skip='^cli\.Ca3dCli\.TheStartCopyIsKeptOnlyForSaveStart$'
+skip='^cli\.Ca3dCli\.TheStartCopyIsKeptOnlyForSaveStart$|^cli\.Flock25dCli\.ADumpLargerThanMemoryIsStreamed$|^flock3d\.FlightState\.MemoryStaysInProportionToTheText$'
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   "${preload[@]}" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -E "$skip"

@@ -71,21 +71,6 @@ inline void PrintRatio(const std::string& top, std::optional<double> topFigure, 
     std::printf("%-34s / %-28s = %7.3f  %s\n", top.c_str(), base.c_str(), *topFigure / *baseFigure, goal);
 }
 
-// Random starts reseed to the same numbers every time, so each repetition of
-// a window benchmark runs the same world.
-class FixedSeedRandom final : public platform::Random {
-public:
-    explicit FixedSeedRandom(uint64_t seed) : seed_(seed) { inner_.seed(seed); }
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override { inner_.seed(seed_); }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    uint64_t seed_;
-    platform::FastRandom inner_;
-};
-
 // Answers every dialog at once without showing it.
 class NoDialogs final : public platform::Dialogs {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_read.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -126,24 +127,33 @@ void PackOptions(const Settings& settings, OptionsRecord& record)
 LoadResult LoadOptions(Options& options, platform::Dialogs& dialogs)
 {
     const std::string path = options.path();
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
+    // Regular files only, opened without waiting: a pipe or a device at the
+    // path never holds up the start.
+    platform::FileBytes file = platform::readFileStart(path, options.record.size());
+    if (file.problem == platform::ReadProblem::NotFound) {
         ShowCatalogueMessage(dialogs, options.settings, 39985);
         return LoadResult::Missing;
     }
-    std::ifstream in(path, std::ios::binary);
-    OptionsRecord record{};
-    if (in)
-        in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    if (!in || static_cast<std::size_t>(in.gcount()) != record.size()) {
-        // A damaged file must not leave half-read settings behind.
+    if (!file.ok()) {
+        // A damaged file must not leave half-read settings behind, and the
+        // defaults written at exit must not destroy it: it is moved aside first.
         SetDefaults(options.settings);
         options.record.fill(0);
         PackOptions(options.settings, options.record);
-        ShowCatalogueMessage(dialogs, options.settings, 39984);
+        std::string note;
+        if (file.problem == platform::ReadProblem::NotRegularFile) {
+            note = std::string(OptionsFileName) + " is not a regular file";
+        } else {
+            std::error_code failed;
+            std::filesystem::rename(path, path + ".bad", failed);
+            options.movedAside = !failed;
+            note = failed ? "It could not be kept as " + std::string(OptionsFileName) + ".bad: " + failed.message()
+                          : "It was kept as " + std::string(OptionsFileName) + ".bad";
+        }
+        ShowCatalogueMessage(dialogs, options.settings, 39984, note);
         return LoadResult::Unreadable;
     }
-    options.record = record;
+    std::copy(file.bytes.begin(), file.bytes.end(), options.record.begin());
     UnpackOptions(options.record, options.settings);
     return LoadResult::Loaded;
 }
@@ -152,7 +162,8 @@ bool SaveOptions(Options& options, platform::Dialogs& dialogs)
 {
     const std::string path = options.path();
     std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
+    // A file moved aside as deruz.pof.bad was reported when it was read.
+    if (!std::filesystem::exists(path, ignored) && !options.movedAside)
         ShowCatalogueMessage(dialogs, options.settings, 39985);
     PackOptions(options.settings, options.record);
     if (!platform::writeFileAtomic(path, std::span<const uint8_t>(options.record))) {
@@ -172,7 +183,7 @@ std::string CatalogueText(int number)
     }
 }
 
-void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, int number)
+void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, int number, const std::string& note)
 {
     platform::MessageKind kind;
     if (number >= 1 && number <= 9999)
@@ -185,7 +196,7 @@ void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, 
         kind = platform::MessageKind::Error;
     else
         return;
-    dialogs.message(platform::MessageRequest{kind, CatalogueText(number),
+    dialogs.message(platform::MessageRequest{kind, CatalogueText(number) + (note.empty() ? "" : "\n" + note),
                                              std::make_pair(settings.MessageX(), settings.MessageY())});
 }
 

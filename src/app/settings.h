@@ -77,6 +77,9 @@ struct Settings {
     int32_t& Top(FormId form) { return word(positionSlot(form).topOffset); }
     int32_t& SlowDown3D() { return word(828); }
     int32_t& MaxRandomCells3D() { return word(832); }
+    // The 3-D viewer's light, in a spare entry (0 there on a first start):
+    // 1 is the side light, anything else the light behind the camera.
+    int32_t& Light3D() { return word(984); }
     int32_t& MessageX() { return word(944); }
     int32_t& MessageY() { return word(948); }
     int32_t MessageX() const { return word(944); }
@@ -101,6 +104,8 @@ void PackOptions(const Settings& settings, OptionsRecord& record);
 struct Options {
     Settings settings;
     OptionsRecord record{};
+    // The file read at start-up was moved aside as "deruz.pof.bad".
+    bool movedAside = false;
     std::string path() const { return settings.ProgramDir + OptionsFileName; }
 };
 
@@ -108,19 +113,25 @@ enum class LoadResult { Loaded, Missing, Unreadable };
 
 // Reads ProgramDir + "deruz.pof". Missing: message 39985, the settings keep
 // their values. A file that cannot be read or is shorter than 1040 bytes:
-// message 39984, and the settings take the defaults.
+// message 39984, and the settings take the defaults; the file is first moved
+// aside to "deruz.pof.bad" (the message says so), so that the defaults saved
+// at exit do not destroy it. A pipe, a device or a folder at the path is
+// refused at once (never waited on) and left where it is.
 LoadResult LoadOptions(Options& options, platform::Dialogs& dialogs);
 
 // Packs and writes the record through a temporary file renamed over the old
 // one, so a failed write (message 39986) leaves the previous file intact.
-// A missing file is first reported with 39985, then created.
+// A missing file is first reported with 39985 (unless it was moved aside as
+// "deruz.pof.bad" at load), then created.
 bool SaveOptions(Options& options, platform::Dialogs& dialogs);
 
 // Shows catalogue message `number` with the kind its range selects, at
 // (MessageX, MessageY): 1-9999 information, 10000-19999 confirmation,
 // 20000-29999 warning, 30000-40000 error; 0 and above 40000 show nothing.
 // A number without an entry shows an empty text.
-void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, int number);
+// A `note` goes on a line of its own after the catalogue text.
+void ShowCatalogueMessage(platform::Dialogs& dialogs, const Settings& settings, int number,
+                          const std::string& note = "");
 std::string CatalogueText(int number);
 
 // "Error in data Number: ", the position, and the text that did not convert, on three lines.

@@ -130,6 +130,21 @@ std::optional<Member> PickGenesisMember(Choice choice, bool colouring, const std
     return std::nullopt;
 }
 
+Member PickTextPatternMember(Choice choice, bool colouring, bool fullScreen)
+{
+    if (IsAlienChoice(choice)) {
+        const bool firstOnly = choice == Choice::Sporadic || choice == Choice::HodgePodge;
+        return AlienMember(choice, fullScreen && !firstOnly);
+    }
+    switch (choice) {
+    case Choice::Medium: return colouring ? Member::ColorGaiaM : Member::GaiaM;
+    case Choice::FullSmall: return colouring ? Member::ColorGaiaS : Member::GaiaS;
+    case Choice::FullPixel: return colouring ? Member::ColorGaiaP : Member::GaiaP;
+    case Choice::Pixels: return Member::ColorGaiaFullP;
+    default: return colouring ? Member::ColorGaia : Member::Gaia;
+    }
+}
+
 std::string GenesisFilter(Choice choice)
 {
     if (IsAlienChoice(choice) || choice == Choice::FullPixel)

@@ -147,6 +147,10 @@ LeviticusPick PickLeviticusMember(Choice choice, bool colouring, bool fullScreen
 // Genesis: the member a file of this extension starts for the selection;
 // nothing when no member suits it.
 std::optional<Member> PickGenesisMember(Choice choice, bool colouring, const std::string& extension);
+// The member that runs an RLE or plain-text pattern (placed centred in its
+// grid): the selected size, or the selected alien entry's member by "Full
+// Screen ?" (the first one for Sporadic and HodgePodge, as their files run).
+Member PickTextPatternMember(Choice choice, bool colouring, bool fullScreen);
 
 // The open dialog's filter for the selection ("Vyre files|*.llf", ...).
 std::string GenesisFilter(Choice choice);

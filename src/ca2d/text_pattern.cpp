@@ -162,6 +162,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 } // namespace
 
+std::vector<std::string> InstalledPatternFolders()
+{
+    std::vector<std::string> folders;
+    for (const char* folder :
+         {"/usr/share/golly/Patterns", "/usr/share/games/golly/Patterns", "/usr/local/share/golly/Patterns"}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            folders.emplace_back(folder);
+    }
+    return folders;
+}
+
 std::optional<TextPatternFormat> TextPatternFormatOf(const std::string& path)
 {
     const std::string ext = Lower(std::filesystem::path(path).extension().string());
@@ -506,14 +518,6 @@ struct KnownRule {
     Ca2dRuleMatch match;
     Member member; // the member whose rule string it is
 };
-
-constexpr uint32_t Bits(std::initializer_list<int> counts)
-{
-    uint32_t mask = 0;
-    for (int k : counts)
-        mask |= 1u << k;
-    return mask;
-}
 
 // The rules the cellular window's members follow that a rule string can say.
 const KnownRule KnownRules[] = {

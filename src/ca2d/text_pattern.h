@@ -40,6 +40,14 @@ inline constexpr std::size_t LargestTextPatternFile = 16u << 20;
 
 enum class TextPatternFormat { Rle, Cells };
 
+// The file dialogs' entry for these files.
+inline constexpr const char* TextPatternFilter = "Life patterns|*.rle;*.cells";
+
+// The pattern collections installed on this machine (Debian's golly package
+// puts one in /usr/share/golly/Patterns): offered as further pattern folders,
+// never copied. Only folders that exist are listed.
+std::vector<std::string> InstalledPatternFolders();
+
 // ".rle" or ".cells" (any case); nothing for any other extension.
 std::optional<TextPatternFormat> TextPatternFormatOf(const std::string& path);
 

@@ -99,6 +99,11 @@ inline int64_t CountShown(const uint8_t* row, int from, int to, bool byMark)
 
 } // namespace
 
+uint32_t SchemeColour(ColourScheme scheme, const GatherColours& colours, uint8_t mark, int i, int j, int k, int edge)
+{
+    return ColourOf(scheme, colours, mark, i, j, k, edge);
+}
+
 GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
                            ColourScheme scheme, const GatherColours& colours, int64_t limit,
                            std::vector<VisibleCell>& out, bool cullHidden)

@@ -44,6 +44,10 @@ struct GatherResult {
     int64_t Hidden = 0;
 };
 
+// The colour a shown cell has under a scheme (red + 256*green + 65536*blue);
+// `mark` is read only under "Color All".
+uint32_t SchemeColour(ColourScheme scheme, const GatherColours& colours, uint8_t mark, int i, int j, int k, int edge);
+
 // Visits the box first index outermost, third innermost. A cell counts when
 // it is 1 (Two Tone, Color RGB) or, under "Color All", when its mark gives it
 // a visible cube (survivor, born, crowded). Counted cells get cubes while

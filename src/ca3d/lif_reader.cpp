@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace ca3d {
 
@@ -27,6 +28,14 @@ std::string Trim(const std::string& text)
 constexpr int64_t Reach = LargestLifExtent; // the bounding box always holds (0, 0)
 constexpr int64_t Side = 2 * Reach + 1;     // so every cell that fits lies in this square
 constexpr std::size_t LongestFirstLine = 4096;
+// What is kept of a "#" line; the rest of a longer line is skipped unread.
+constexpr std::size_t LongestTagLine = 4096;
+// The header lines kept for the browser: at most this many, and this much text.
+constexpr std::size_t MostLinesKept = 1000;
+constexpr std::size_t MostLineTextKept = std::size_t{64} << 10;
+// Rule lines kept: a rule equal to the one before it changes nothing, and
+// only the last two rules decide what a load applies (see ApplyLifRules).
+constexpr std::size_t MostRulesKept = 16;
 
 bool LineEnd(int c) { return c == '\n' || c == '\r'; }
 
@@ -68,11 +77,38 @@ private:
     std::vector<uint8_t> places_;
 };
 
-// Reads the rest of the line after what was read of it already.
-void ReadRestOfLine(std::istream& in, std::string& line)
+// Reads the rest of the line after what was read of it already, keeping at
+// most `longest` characters of it.
+void ReadRestOfLine(std::istream& in, std::string& line, std::size_t longest)
 {
     for (int c = in.get(); c != std::char_traits<char>::eof() && !LineEnd(c); c = in.get())
-        line.push_back(static_cast<char>(c));
+        if (line.size() < longest)
+            line.push_back(static_cast<char>(c));
+}
+
+bool SameRule(const LifRule& a, const LifRule& b)
+{
+    return a.Conway == b.Conway && a.Retain == b.Retain && a.Create == b.Create && a.Complete == b.Complete;
+}
+
+// Keeps a header line for the browser while the bounds allow.
+void KeepLine(LifPattern& pattern, std::size_t& textKept, LifLine line)
+{
+    if (pattern.Lines.size() >= MostLinesKept || textKept + line.Text.size() > MostLineTextKept) {
+        pattern.LinesCut = true;
+        return;
+    }
+    textKept += line.Text.size();
+    pattern.Lines.push_back(std::move(line));
+}
+
+void KeepRule(LifPattern& pattern, const LifRule& rule)
+{
+    if (!pattern.Rules.empty() && SameRule(pattern.Rules.back(), rule))
+        return;
+    pattern.Rules.push_back(rule);
+    if (pattern.Rules.size() > MostRulesKept)
+        pattern.Rules.erase(pattern.Rules.begin());
 }
 
 // Parses a rule line's text (after the tag, trimmed) into `rule`; the 0-based
@@ -103,15 +139,21 @@ bool ReadLifFile(const std::string& path, LifPattern& pattern, platform::DataErr
         pattern.Grid.clear();
         return false;
     };
-    if (const platform::ReadProblem problem = platform::checkReadableFile(path); problem != platform::ReadProblem::None)
+    platform::ReadProblem problem = platform::ReadProblem::None;
+    long long size = 0;
+    const int fd = platform::openRegularFile(path, problem, &size);
+    if (fd < 0)
         return failRead(problem);
+    ::close(fd);
+    if (static_cast<unsigned long long>(size) > LargestLifFile)
+        return failRead(platform::ReadProblem::TooLarge);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return failRead(platform::ReadProblem::Unreadable);
 
     // The header line, after a UTF-8 byte-order mark if there is one.
     std::string first;
-    ReadRestOfLine(in, first);
+    ReadRestOfLine(in, first, LongestFirstLine + 3);
     if (first.rfind("\xEF\xBB\xBF", 0) == 0)
         first.erase(0, 3);
     if (in.bad())
@@ -124,6 +166,7 @@ bool ReadLifFile(const std::string& path, LifPattern& pattern, platform::DataErr
     pattern.HasHeader = true;
 
     CellSet cells;
+    std::size_t textKept = 0;
     int64_t blockX = 0, blockY = 0, column = 0, row = 0;
     for (int c0 = in.get(); c0 != std::char_traits<char>::eof() && !pattern.TooLarge; c0 = in.get()) {
         if (LineEnd(c0))
@@ -132,27 +175,27 @@ bool ReadLifFile(const std::string& path, LifPattern& pattern, platform::DataErr
         const char tag = (c1 == std::char_traits<char>::eof() || LineEnd(c1)) ? '\0' : static_cast<char>(c1);
         if (tag == 'D' || tag == 'C' || tag == 'N' || tag == 'R' || tag == 'P') {
             std::string line(1, static_cast<char>(c0));
-            ReadRestOfLine(in, line);
+            ReadRestOfLine(in, line, LongestTagLine);
             if (tag == 'D' || tag == 'C') {
-                pattern.Lines.push_back({LifLine::Kind::Description, Trim(line.substr(2))});
+                KeepLine(pattern, textKept, {LifLine::Kind::Description, Trim(line.substr(2))});
             } else if (tag == 'N') {
-                pattern.Lines.push_back({LifLine::Kind::Conway, line});
+                KeepLine(pattern, textKept, {LifLine::Kind::Conway, line});
                 LifRule rule;
                 rule.Conway = true;
-                pattern.Rules.push_back(rule);
+                KeepRule(pattern, rule);
             } else if (tag == 'R') {
-                pattern.Lines.push_back({LifLine::Kind::Rule, line});
+                KeepLine(pattern, textKept, {LifLine::Kind::Rule, line});
                 LifRule rule;
                 const std::string text = Trim(line.substr(2));
                 if (const auto bad = ParseRule(text, rule)) {
                     // The reading ends here, with the flags set so far.
                     rule.Complete = false;
-                    pattern.Rules.push_back(rule);
+                    KeepRule(pattern, rule);
                     pattern.Error.assign(1, '\'').append(1, text[*bad]).append("' is not a valid integer value");
                     errors.reportDataError(text, static_cast<int>(*bad) + 1);
                     return false;
                 }
-                pattern.Rules.push_back(rule);
+                KeepRule(pattern, rule);
             } else {
                 // "x y"; anything else (real files carry a bare "#P") puts the
                 // block at the origin.
@@ -209,6 +252,8 @@ LifBrowserText DescribeLifPattern(const LifPattern& pattern, const std::string& 
     text.FileLabel = path;
     for (const LifLine& line : pattern.Lines)
         text.Memo.push_back(line.Type == LifLine::Kind::Conway ? line.Text + " Means Conway Rule" : line.Text);
+    if (pattern.LinesCut)
+        text.Memo.push_back("(more lines are not shown)");
     if (!pattern.Error.empty())
         return text;
     text.Memo.push_back("Total Width: " + std::to_string(pattern.Width));

@@ -18,6 +18,7 @@
 #include "ca3d/universe.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ namespace ca3d {
 // The largest extent (MaxX - MinX or MaxY - MinY) a pattern can have and still
 // fit a universe.
 inline constexpr int64_t LargestLifExtent = 511;
+// A ".lif" file larger than this is refused unread ("File too large").
+inline constexpr std::size_t LargestLifFile = std::size_t{32} << 20;
 
 // A rule line: "#N" (the fixed Conway rule) or "#R" (the rule table).
 struct LifRule {
@@ -52,7 +55,12 @@ struct LifLine {
 struct LifPattern {
     bool HasHeader = false;
     std::string FirstLine; // the line where the header belongs
+    // The header lines, up to 1000 of them and 64 KiB of text (each "#" line
+    // cut to 4096 characters); LinesCut when more were left out.
     std::vector<LifLine> Lines;
+    bool LinesCut = false;
+    // The rule lines as they act: a rule equal to the one before is kept
+    // once, and only the last 16 are kept (the last two decide).
     std::vector<LifRule> Rules;
     // The extent of the live cells; all 0 when there are none.
     int64_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;

@@ -37,6 +37,7 @@ inline std::string UnreadableFileText(platform::ReadProblem problem)
     case platform::ReadProblem::NotFound: return FileNotFound;
     case platform::ReadProblem::NotRegularFile: return "Not a regular file";
     case platform::ReadProblem::TooShort: return ReadPastEnd;
+    case platform::ReadProblem::TooLarge: return "File too large";
     case platform::ReadProblem::Unreadable:
     case platform::ReadProblem::None: break;
     }

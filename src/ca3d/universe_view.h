@@ -33,9 +33,21 @@ struct UniverseScene {
     // What showing the viewer does to the view: the target a little down the
     // picture, the camera turned 20 degrees about it.
     void ShowView();
+    // Where the light stands: behind the camera (the system's light), or off
+    // to its side and above, so that neighbouring faces differ.
+    bool sideLight = false;
     // After every camera change: the light at 20 times the camera's place,
     // and the far plane past the whole universe of edge `edge`.
     void CameraChanged(int edge);
+    // The camera as pictures of a whole universe take it: the viewer's
+    // direction turned as when it is shown, aimed at the middle and far
+    // enough away to take in all of it.
+    void FrameWholeUniverse(int edge);
+    // Fit View: keeps the camera's direction and focal length and places it
+    // so that the box of cells (inclusive indices; cell [i][j][k] is the unit
+    // box around scene point (k, j, i)) fills a width x height picture.
+    // Returns the distance over the focal length.
+    double FitView(const SliceBounds& box, int width, int height, int edge);
     // The shown cells into the batch, with edge length `cellSize`.
     void Fill(const std::vector<VisibleCell>& cells, double cellSize);
 };

@@ -27,7 +27,7 @@ OptionParser AntOptions()
     OptionParser parser("ants", "[--size SIZE] [--ants N] ... --generations N [options]",
                         "Runs the ants for N sweeps: one line a sweep, \"sweep first second\" (food cells of "
                         "each kind).");
-    parser.Text("--size", "SIZE", "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH")
+    AddGridSize(parser, "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH", creatures::FarmSizes, 2)
         .Integer("--ants", "N", "number of ants (default 20; 0 counts as 1; capped)", 0)
         .Integer("--ant-percent", "P", "percent for the ants' cap (default 20)", 0)
         .Integer("--food", "F", "food density in percent of the cells (default 20)", 0)
@@ -35,9 +35,10 @@ OptionParser AntOptions()
         .Text("--load", "FILE", "start from an ants state file")
         .Integer("--generations", "N", "sweeps to run", 0)
         .Required();
-    AddRandomOptions(parser)
-        .Text("--save-start", "FILE", "write the start as a state file")
-        .Text("--save-end", "FILE", "write the end as a state file");
+    parser.Text("--save-start", "FILE", "write the start as a state file")
+        .Output()
+        .Text("--save-end", "FILE", "write the end as a state file")
+        .Output();
     AddFilmOptions(parser);
     return parser;
 }
@@ -46,7 +47,7 @@ int RunAnts(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--ants", "--ant-percent", "--food", "--food-percent"});
     CommandFilm film(options);
-    auto random = CreatureRandom(options);
+    platform::Random random = options.Random();
     int cellPixels = 1;
 
     std::optional<creatures::AntFarm> farm;
@@ -56,18 +57,17 @@ int RunAnts(const ParsedOptions& options)
         if (!farm)
             throw UsageError(error);
     } else {
-        const creatures::GridSize size =
-            ParseGridSize(options.Text("--size").value_or("148x228"), creatures::FarmSizes, 2);
+        const creatures::GridSize size = GridSizeOf(options, creatures::FarmSizes, creatures::FarmSizes[0].size);
         const creatures::FarmNumbers numbers =
             creatures::SettleFarmNumbers({IntegerOr(options, "--ants", 20), IntegerOr(options, "--ant-percent", 20),
                                           IntegerOr(options, "--food", 20), IntegerOr(options, "--food-percent", 20)},
                                          size);
         cellPixels = size.cellPixels;
         farm.emplace(size.width, size.height);
-        farm->Scatter(*random, numbers.count, numbers.density);
+        farm->Scatter(random, numbers.count, numbers.density);
     }
     if (const auto path = options.Text("--save-start"))
-        WriteState(*path, creatures::FormatAntState(*farm));
+        WriteState("--save-start", *path, creatures::FormatAntState(*farm));
 
     const int64_t sweeps = *options.Integer("--generations");
     int64_t sweep = 0;
@@ -103,7 +103,7 @@ int RunAnts(const ParsedOptions& options)
     film.Finish(sweep, draw);
 
     if (const auto path = options.Text("--save-end"))
-        WriteState(*path, creatures::FormatAntState(*farm));
+        WriteState("--save-end", *path, creatures::FormatAntState(*farm));
     return 0;
 }
 

@@ -2,10 +2,10 @@
 // calls the cellular window makes.
 //
 //   vyre-cli ca2d --size large|medium|fullsmall|fullpixel|pixels --edge open|walled|torus|none
-//                 [--color] (--load FILE | --random [--seed N]) [--generations N]
+//                 [--color] (--load FILE | --random) [--seed N | --draws FILE] [--generations N]
 //                 [--save-start F] [--save-end F] [--save-picture F.bmp|F.png] [--colors F.clr]
 //   vyre-cli ca2d --alien fred|directed|invasion|kin|brain|seeds|sporadic|hodgepodge --member off|on
-//                 --edge open|walled|torus|none (--load FILE | --random [--seed N]) [--color]
+//                 --edge open|walled|torus|none (--load FILE | --random) [--seed N | --draws FILE] [--color]
 //                 [--generations N] [--save-start F] [--save-end F] [--save-picture F] [--colors F.clr]
 //
 // One line per generation: "generation hamming live". Members that settle stop
@@ -18,7 +18,6 @@
 #include "ca2d/pattern_file.h"
 #include "ca2d/text_pattern.h"
 #include "cli/commands.h"
-#include "cli/draws_option.h"
 #include "cli/film_option.h"
 #include "cli/series_csv.h"
 #include "platform/clock.h"
@@ -36,41 +35,10 @@ namespace cli {
 
 namespace {
 
-struct Failure {
-    std::string message;
-};
-
-// The generator random starts draw from: reseeded from the clock at every
-// random start, unless --seed makes the run replayable.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
-    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        if (draws)
-            return;
-        if (fixed_)
-            inner_.seed(*fixed_);
-        else
-            inner_.reseedFromClock();
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-    // --draws: every number comes from the file instead.
-    std::optional<platform::DrawsRandom> draws;
-
-private:
-    std::optional<uint64_t> fixed_;
-    platform::FastRandom inner_;
-};
-
 struct Ca2dOptions {
     std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours, csv;
     bool colour = false;
     bool random = false;
-    std::optional<uint64_t> seed;
     std::optional<int64_t> generations;
 };
 
@@ -91,13 +59,15 @@ OptionParser Options()
               "start from a pattern file (.llf .lmf .lrf, .rle or .cells centred in the grid, or a picture for "
               "pixels)")
         .Flag("--random", "start from a random field")
-        .Integer("--seed", "N", "a replayable random start: reseed with N instead of the clock", 0)
-        .Text("--draws", "FILE", DrawsHelp)
         .Integer("--generations", "N", "stop after N generations at the latest", 0)
         .Text("--save-start", "FILE", "write the start values (as RLE when FILE ends in .rle)")
+        .Output()
         .Text("--save-end", "FILE", "write the end values (as RLE when FILE ends in .rle; a picture for pixels)")
+        .Output()
         .Text("--csv", "FILE", CsvHelp)
+        .Output()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
+        .Output()
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
     AddFilmOptions(parser);
     return parser;
@@ -118,8 +88,6 @@ Ca2dOptions Read(const ParsedOptions& options)
     o.csv = options.Text("--csv");
     o.colour = options.Flag("--color");
     o.random = options.Flag("--random");
-    if (const auto seed = options.Integer("--seed"))
-        o.seed = static_cast<uint64_t>(*seed);
     o.generations = options.Integer("--generations");
     return o;
 }
@@ -129,10 +97,10 @@ ca2d::Member PickMember(const Ca2dOptions& o)
     using ca2d::Choice;
     using ca2d::Member;
     if (o.size && o.alien)
-        throw Failure{"give --size or --alien, not both"};
+        throw UsageError("give --size or --alien, not both");
     if (o.size) {
         if (o.member)
-            throw Failure{"--member goes with --alien"};
+            throw UsageError("--member goes with --alien");
         static const std::map<std::string, std::pair<Member, Member>> sizes{
             {"large", {Member::Gaia, Member::ColorGaia}},
             {"medium", {Member::GaiaM, Member::ColorGaiaM}},
@@ -141,22 +109,22 @@ ca2d::Member PickMember(const Ca2dOptions& o)
             {"pixels", {Member::ColorGaiaFullP, Member::ColorGaiaFullP}}};
         const auto found = sizes.find(*o.size);
         if (found == sizes.end())
-            throw Failure{"--size must be large, medium, fullsmall, fullpixel or pixels"};
+            throw UsageError("--size must be large, medium, fullsmall, fullpixel or pixels");
         return o.colour ? found->second.second : found->second.first;
     }
     if (!o.alien)
-        throw Failure{"give --size or --alien"};
+        throw UsageError("give --size or --alien");
     static const std::map<std::string, Choice> aliens{
         {"fred", Choice::Fredkin},      {"directed", Choice::Directed},    {"invasion", Choice::Invasion},
         {"kin", Choice::Kin},           {"brain", Choice::BriansBrain},    {"seeds", Choice::StepOMatic},
         {"sporadic", Choice::Sporadic}, {"hodgepodge", Choice::HodgePodge}};
     const auto found = aliens.find(*o.alien);
     if (found == aliens.end())
-        throw Failure{"--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge"};
+        throw UsageError("--alien must be fred, directed, invasion, kin, brain, seeds, sporadic or hodgepodge");
     if (!o.member || (*o.member != "off" && *o.member != "on"))
-        throw Failure{"--alien needs --member off or --member on"};
+        throw UsageError("--alien needs --member off or --member on");
     if (o.colour && found->second != Choice::Invasion)
-        throw Failure{"--color goes with --size runs and --alien invasion only"};
+        throw UsageError("--color goes with --size runs and --alien invasion only");
     return ca2d::AlienMember(found->second, *o.member == "on");
 }
 
@@ -167,7 +135,7 @@ ca2d::EdgeMode PickEdge(const Ca2dOptions& o)
                                                              {"torus", ca2d::EdgeMode::Torus},
                                                              {"none", ca2d::EdgeMode::None}};
     if (!o.edge || !edges.count(*o.edge))
-        throw Failure{"--edge must be open, walled, torus or none"};
+        throw UsageError("--edge must be open, walled, torus or none");
     return edges.at(*o.edge);
 }
 
@@ -193,7 +161,7 @@ void NoteRule(const std::string& rule, ca2d::Member member)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-int Execute(const ParsedOptions& options)
+int Run(const ParsedOptions& options)
 {
     const Ca2dOptions o = Read(options);
     const ca2d::Member member = PickMember(o);
@@ -203,28 +171,25 @@ int Execute(const ParsedOptions& options)
     settings.mode = PickEdge(o);
     settings.colouring = o.colour;
     if (o.load.has_value() == o.random)
-        throw Failure{"give --load FILE or --random"};
-    if (o.seed && !o.random)
-        throw Failure{"--seed goes with --random"};
+        throw UsageError("give --load FILE or --random");
     if (spec.stop == ca2d::StopKind::Request && !o.generations)
-        throw Failure{std::string(spec.name) + " runs until it is stopped: give --generations N"};
+        throw UsageError(std::string(spec.name) + " runs until it is stopped: give --generations N");
     if (pixels && o.saveStart)
-        throw Failure{"--save-start has no grid to write for --size pixels"};
+        throw UsageError("--save-start has no grid to write for --size pixels");
     if (o.colours) {
         const auto colours = ca2d::ReadColourFile(*o.colours);
         if (!colours)
-            throw Failure{"cannot read four colours (16 bytes) from '" + *o.colours + "'"};
+            throw UsageError("cannot read four colours (16 bytes) from '" + *o.colours + "'");
         settings.colours = *colours;
     }
 
     CommandFilm film(options);
-    SeededRandom random(o.seed);
-    random.draws = DrawsOption(options);
+    platform::Random random = options.Random();
     auto run = ca2d::MakeRun(member, settings, random);
     if (o.random) {
         run->SeedRandom();
     } else if (const std::string problem = run->SeedFromFile(*o.load); !problem.empty()) {
-        throw Failure{"'" + *o.load + "': " + problem};
+        throw UsageError("'" + *o.load + "': " + problem);
     } else if (ca2d::TextPatternFormatOf(*o.load)) {
         NoteRule(ca2d::ReadTextPattern(*o.load).Rule, member);
     }
@@ -258,14 +223,14 @@ int Execute(const ParsedOptions& options)
     });
     film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw Failure{"cannot write the generation lines"};
+        throw UsageError("cannot write the generation lines");
     if (csv)
         csv->Close();
 
     std::string error;
-    auto save = [&](const std::optional<std::string>& path, auto write) {
+    auto save = [&](const char* option, const std::optional<std::string>& path, auto write) {
         if (path && !write(*path))
-            throw Failure{"'" + *path + "' was not saved: " + error};
+            SaveFailed(option, *path, error);
     };
     const ca2d::GridShape shape = spec.shape;
     auto writeGrid = [&](const std::string& path, const std::vector<uint8_t>& cells) {
@@ -273,21 +238,14 @@ int Execute(const ParsedOptions& options)
             return ca2d::WriteRleFile(path, cells, shape.Width, shape.Height, ca2d::RuleStringOf(member), &error);
         return ca2d::WritePatternFile(path, cells, &error);
     };
-    save(o.saveStart, [&](const std::string& path) { return writeGrid(path, run->StartGrid()->Bytes()); });
-    save(o.saveEnd, [&](const std::string& path) {
+    save("--save-start", o.saveStart,
+         [&](const std::string& path) { return writeGrid(path, run->StartGrid()->Bytes()); });
+    save("--save-end", o.saveEnd, [&](const std::string& path) {
         return pixels ? ca2d::SavePicture(path, run->Image(), &error) : writeGrid(path, run->CurrentGrid()->Bytes());
     });
-    save(o.savePicture, [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
+    save("--save-picture", o.savePicture,
+         [&](const std::string& path) { return ca2d::SavePicture(path, run->Image(), &error); });
     return 0;
-}
-
-int Run(const ParsedOptions& options)
-{
-    try {
-        return Execute(options);
-    } catch (const Failure& failure) {
-        throw UsageError(failure.message);
-    }
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
-#include "cli/draws_option.h"
 #include "cli/film_option.h"
 #include "cli/series_csv.h"
 
@@ -34,32 +33,6 @@
 namespace cli {
 
 namespace {
-
-// The generator FillRandomly draws from: reseeded from the clock, unless --seed
-// asked for a replayable run.
-class CliRandom final : public platform::Random {
-public:
-    explicit CliRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return draws ? draws->next(n) : inner_.next(n); }
-    double fraction() override { return draws ? draws->fraction() : inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        if (draws)
-            return;
-        if (fixed_)
-            inner_.seed(*fixed_);
-        else
-            inner_.reseedFromClock();
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-    // --draws: every number comes from the file instead.
-    std::optional<platform::DrawsRandom> draws;
-
-private:
-    std::optional<uint64_t> fixed_;
-    platform::FastRandom inner_;
-};
 
 class CollectedErrors final : public platform::DataErrorSink {
 public:
@@ -140,7 +113,7 @@ std::vector<int> CountList(const std::string& option, const std::string& text)
     while (true) {
         const std::size_t comma = text.find(',', from);
         const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        const auto parsed = platform::parseInteger(item);
+        const auto parsed = platform::parseWholeNumber(item, false);
         if (!parsed.ok() || parsed.value < 0 || parsed.value > 26)
             throw UsageError(option + ": '" + item + "' is not a count from 0 to 26");
         counts.push_back(parsed.value);
@@ -154,7 +127,7 @@ void WriteCube(const std::string& option, const std::string& path, const std::ve
 {
     std::string error;
     if (!ca3d::WriteCubeFile(path, cube, &error))
-        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+        SaveFailed(option, path, error);
 }
 
 // The rule table as a rule string, "B5/S45".
@@ -183,23 +156,29 @@ OptionParser Options()
         .Choice("--edge", {"falloff", "warp"}, "boundary cells fall off (default) or the first two axes wrap")
         .Text("--retain", "LIST", "rule table: retain counts, e.g. 4,5 (with --create; '' for none)")
         .Text("--create", "LIST", "rule table: create counts, e.g. 5 (with --retain)")
-        .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)")
+        .Integer("--random", "LIMIT", "fill the inner cells at random up to LIMIT live cells (default 1000)", 0)
         .Text("--load", "FILE",
               "start from a cube (.l01 .. .l50), a Life 1.05 file (.lif), a grid (.llf .lmf .lrf) or an RLE or "
               "plain-text pattern (.rle .cells) in the middle plane")
         .Integer("--generations", "N", "stop after N generations at the latest", 1)
         .Text("--save-start", "FILE", "write the universe as the run started, as a raw cube")
+        .Output()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube (FILE.rle: the middle plane)")
+        .Output()
         .Text("--csv", "FILE", "write one CSV row a generation: generation, live, born, died")
+        .Output()
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
+        .Output()
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
         .Text("--render", "FILE",
               "draw the last generation into a PNG picture as the viewer shows it (needs a display)")
-        .Text("--render-size", "WxH", "the pictures' size in pixels (default 800x600)")
+        .Output()
+        .Size("--render-size", "WxH", "the pictures' size in pixels (default 800x600)", 16, 8192)
+        .Choice("--view", {"cubes", "volume"},
+                "pictures show cubes as the viewer does (default), or the volume view: every live cell, ray cast")
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
-        .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1)
-        .Integer("--seed", "N", "a replayable random fill: reseed with N instead of the clock", 0)
-        .Text("--draws", "FILE", DrawsHelp);
+        .OutputFolder()
+        .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
     AddFilmOptions(parser);
     return parser;
 }
@@ -220,11 +199,7 @@ int Run(const ParsedOptions& options)
     if (load && options.Has("--random"))
         throw UsageError("--load and --random exclude each other");
 
-    std::optional<uint64_t> seed;
-    if (const auto n = options.Integer("--seed"))
-        seed = static_cast<uint64_t>(*n);
-    CliRandom random(seed);
-    random.draws = DrawsOption(options);
+    platform::Random random = options.Random();
     ca3d::Universe3D universe(random);
     universe.SetMaxIndex(maxIndex);
     universe.Edges = edge;
@@ -270,14 +245,17 @@ int Run(const ParsedOptions& options)
     std::unique_ptr<UniverseRenderer> renderer;
     if (render || renderDir || film.Wanted()) {
         // A film is drawn at its own size unless the pictures have one.
-        const std::string size =
-            options.Text("--render-size")
-                .value_or(render || renderDir ? "800x600" : options.Text("--film-size").value_or("800x600"));
-        renderer = std::make_unique<UniverseRenderer>(size);
+        const SizeValue size =
+            options.Size("--render-size")
+                .value_or(render || renderDir ? SizeValue{800, 600}
+                                              : options.Size("--film-size").value_or(SizeValue{800, 600}));
+        renderer = std::make_unique<UniverseRenderer>(size.width, size.height, options.Text("--view") == "volume");
         renderer->Start();
         film.Open({renderer->Width(), renderer->Height()});
     } else if (options.Has("--render-size")) {
         throw UsageError("--render-size goes with --render or --render-dir");
+    } else if (options.Has("--view")) {
+        throw UsageError("--view goes with --render, --render-dir or a film");
     }
     QImage filmed;
     const auto picture = [&] {
@@ -303,8 +281,7 @@ int Run(const ParsedOptions& options)
     }
     if (renderDir) {
         const int64_t every = options.Integer("--render-every").value_or(1);
-        std::error_code made;
-        std::filesystem::create_directories(*renderDir, made); // a failure shows at the first picture
+        // The folder was made before the run (CheckOutputs).
         listener.afterGeneration = [&, every, first = listener.afterGeneration](int64_t cycle) {
             if (first)
                 first(cycle);

@@ -1,51 +1,29 @@
 #include "cli/creature_command.h"
 
-#include "platform/draws_random.h"
-#include "platform/number_text.h"
+#include "cli/commands.h"
 
 #include <stdexcept>
 
 namespace cli {
 
-OptionParser& AddRandomOptions(OptionParser& parser)
+OptionParser& AddGridSize(OptionParser& parser, const std::string& help, std::span<const creatures::NamedSize> named,
+                          int minSide)
 {
-    return parser.Integer("--seed", "N", "seed the random stream with N (a repeatable run)", 0)
-        .Text("--draws", "FILE", DrawsHelp);
+    std::vector<std::string> captions;
+    for (const creatures::NamedSize& size : named)
+        captions.emplace_back(size.caption);
+    return parser.Size("--size", "SIZE", help, minSide, creatures::MaxStateSide, std::move(captions));
 }
 
-std::unique_ptr<platform::Random> CreatureRandom(const ParsedOptions& options)
+creatures::GridSize GridSizeOf(const ParsedOptions& options, std::span<const creatures::NamedSize> named,
+                               creatures::GridSize fallback)
 {
-    if (auto draws = DrawsOption(options))
-        return std::make_unique<platform::DrawsRandom>(std::move(*draws));
-    auto random = std::make_unique<platform::FastRandom>();
-    if (const auto seed = options.Integer("--seed"))
-        random->seed(static_cast<uint64_t>(*seed));
-    else
-        random->reseedFromClock();
-    return random;
-}
-
-creatures::GridSize ParseGridSize(const std::string& text, std::span<const creatures::NamedSize> named, int minSide)
-{
-    for (const creatures::NamedSize& size : named)
-        if (text == size.caption)
-            return size.size;
-    const std::size_t x = text.find('x');
-    const std::string range = std::to_string(minSide) + " to " + std::to_string(creatures::MaxStateSide);
-    if (x != std::string::npos && text.find_first_not_of("0123456789x") == std::string::npos) {
-        const auto w = platform::parseInteger(text.substr(0, x));
-        const auto h = platform::parseInteger(text.substr(x + 1));
-        if (w.ok() && h.ok() && text.size() > x + 1 && x > 0) {
-            if (w.value < minSide || h.value < minSide || w.value > creatures::MaxStateSide ||
-                h.value > creatures::MaxStateSide)
-                throw UsageError("--size: width and height must be " + range);
-            return creatures::GridSize{w.value, h.value, 1};
-        }
-    }
-    std::string names;
-    for (const creatures::NamedSize& size : named)
-        names += std::string(size.caption) + ", ";
-    throw UsageError("--size must be " + names + "or WxH (" + range + ")");
+    const auto size = options.Size("--size");
+    if (!size)
+        return fallback;
+    if (size->named >= 0)
+        return named[static_cast<std::size_t>(size->named)].size;
+    return creatures::GridSize{size->width, size->height, 1};
 }
 
 void RefuseWithLoad(const ParsedOptions& options, const std::vector<std::string>& names)
@@ -63,11 +41,11 @@ int32_t IntegerOr(const ParsedOptions& options, const std::string& name, int32_t
     return value ? static_cast<int32_t>(*value) : fallback;
 }
 
-void WriteState(const std::string& path, const std::string& text)
+void WriteState(const std::string& option, const std::string& path, const std::string& text)
 {
     std::string error;
     if (!creatures::SaveState(path, text, error))
-        throw std::runtime_error(error);
+        SaveFailed(option, path, error);
 }
 
 } // namespace cli

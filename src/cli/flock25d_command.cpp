@@ -14,7 +14,6 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
-#include "platform/draws_random.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
@@ -39,41 +38,6 @@ namespace {
 
 using namespace flock25d;
 
-struct Failure {
-    std::string message;
-};
-
-// The generator the start-ups draw from. A start-up reseeds from the clock;
-// with --seed it goes back to the seed instead, so a run is replayable.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(std::optional<uint64_t> fixed) : fixed_(fixed) {}
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        if (fixed_)
-            inner_.seed(*fixed_);
-        else
-            inner_.reseedFromClock();
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    std::optional<uint64_t> fixed_;
-    platform::FastRandom inner_;
-};
-
-// Numbers in a bird file that do not convert are told on stderr; loading goes
-// on as in the window.
-class StderrDataErrors final : public platform::DataErrorSink {
-public:
-    void reportDataError(const std::string& text, int position) override
-    {
-        std::fprintf(stderr, "vyre-cli flock25d: '%s' does not convert at position %d\n", text.c_str(), position);
-    }
-};
-
 std::optional<Scenario> ScenarioNamed(const std::string& name)
 {
     static const char* names[] = {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"};
@@ -95,16 +59,16 @@ void WritePicture(const std::string& path, const QImage& image)
     const std::string extension = flock3d::LowerExtension(path);
     const char* format = extension == ".png" ? "PNG" : extension == ".bmp" ? "BMP" : nullptr;
     if (!format)
-        throw Failure{"--render: '" + path + "' is not a .png or .bmp file"};
+        throw UsageError("--render: '" + path + "' is not a .png or .bmp file");
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
-        throw Failure{"--render: cannot encode " + path};
+        throw UsageError("--render: cannot encode " + path);
     std::string error;
     if (!platform::writeFileAtomic(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                    &error))
-        throw Failure{"--render: cannot write " + path + (error.empty() ? "" : ": " + error)};
+        SaveFailed("--render", path, error);
 }
 
 OptionParser Options()
@@ -121,15 +85,16 @@ OptionParser Options()
         .Text("--list", "FILE.fnz", "the flock list of the frenzy scenarios")
         .Text("--hunter", "FILE.hk", "the hunter of predatorenzy")
         .Text("--dir", "PROGRAMDIR", "where the frenzy flocks and the hunter file are found (default: beside vyre-cli)")
-        .Text("--canvas", "WxH", "the canvas size, sides from 100 to 10000 (default 404x400)")
+        .Size("--canvas", "WxH", "the canvas size (default 404x400)", MinCanvasSide, 10000)
         .Integer("--scale", "S", "the bird scale (default 20)", 10, 99)
-        .Integer("--seed", "N", "replayable start-ups: reseed with N instead of the clock", 0)
-        .Text("--draws", "FILE", "replay the random draws listed in FILE")
         .Integer("--frames", "N", "frames to fly at most (default 1000)", 0)
         .Text("--dump", "FILE", "write every bird after every frame")
+        .Output()
         .Text("--render", "FILE.png|FILE.bmp", "draw the frames and save the last one drawn")
+        .Output()
         .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
-        .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write");
+        .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write")
+        .Output();
     AddFilmOptions(parser);
     return parser;
 }
@@ -139,56 +104,32 @@ int Fly(const ParsedOptions& options)
     const std::optional<Scenario> scenario = ScenarioNamed(*options.Text("--scenario"));
     const std::optional<std::string> birdFile = options.Text("--bird"), listFile = options.Text("--list"),
                                      hunterFile = options.Text("--hunter"), dumpFile = options.Text("--dump"),
-                                     renderFile = options.Text("--render"), saveBird = options.Text("--save-bird"),
-                                     drawsFile = options.Text("--draws");
+                                     renderFile = options.Text("--render"), saveBird = options.Text("--save-bird");
     const std::optional<int64_t> birds = options.Integer("--birds"), renderFrame = options.Integer("--render-frame");
-    std::optional<uint64_t> seed;
-    if (const auto n = options.Integer("--seed"))
-        seed = static_cast<uint64_t>(*n);
     const std::string dir = options.Text("--dir").value_or(ExecutableFolder());
-    int width = 404, height = 400;
+    const SizeValue canvasSize = options.Size("--canvas").value_or(SizeValue{404, 400});
+    const int width = canvasSize.width, height = canvasSize.height;
     const int64_t scale = options.Integer("--scale").value_or(20), frames = options.Integer("--frames").value_or(1000);
-    if (const auto canvasText = options.Text("--canvas")) {
-        const std::string& text = *canvasText;
-        const std::size_t x = text.find('x');
-        const auto w = platform::parseInteger(text.substr(0, x));
-        const auto h = platform::parseInteger(x == std::string::npos ? "" : text.substr(x + 1));
-        if (x == std::string::npos || !w.ok() || !h.ok() || w.value < MinCanvasSide || h.value < MinCanvasSide ||
-            w.value > 10000 || h.value > 10000)
-            throw Failure{"--canvas: '" + text + "' is not WxH with sides from 100 to 10000"};
-        width = w.value;
-        height = h.value;
-    }
     CommandFilm film(options);
-    if (seed && drawsFile)
-        throw Failure{"--seed and --draws exclude each other"};
     if (renderFrame && !renderFile)
-        throw Failure{"--render-frame needs --render"};
+        throw UsageError("--render-frame needs --render");
     if (renderFile) {
         const std::string extension = flock3d::LowerExtension(*renderFile);
         if (extension != ".png" && extension != ".bmp")
-            throw Failure{"--render: '" + *renderFile + "' is not a .png or .bmp file"};
+            throw UsageError("--render: '" + *renderFile + "' is not a .png or .bmp file");
     }
 
-    std::unique_ptr<platform::Random> random;
-    if (drawsFile) {
-        std::string error;
-        auto draws = platform::DrawsRandom::Load(*drawsFile, error);
-        if (!draws)
-            throw Failure{"--draws: " + error};
-        random = std::make_unique<platform::DrawsRandom>(std::move(*draws));
-    } else {
-        random = std::make_unique<SeededRandom>(seed);
-    }
-
-    DxEngine engine(*random);
+    platform::Random random = options.Random();
+    DxEngine engine(random);
     engine.CanvasWidth = width;
     engine.CanvasHeight = height;
-    StderrDataErrors dataErrors;
+    StderrDataErrors dataErrors("flock25d");
     if (birdFile) {
         std::string error;
-        if (!BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error))
-            throw Failure{"--bird: " + (error.empty() ? "cannot read " + *birdFile : error)};
+        const bool opened = BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error);
+        dataErrors.End();
+        if (!opened)
+            throw UsageError("--bird: " + (error.empty() ? "cannot read " + *birdFile : error));
         // What the window's panel makes of the file once it shows it.
         engine.Params = ThroughPanel(engine.Params);
     }
@@ -197,13 +138,13 @@ int Fly(const ParsedOptions& options)
         engine.Params.BirdCount = static_cast<int32_t>(std::min<int64_t>(*birds, MaxBirdCount));
     engine.Params.BirdCount = std::min(engine.Params.BirdCount, MaxBirdCount);
     if (engine.Params.BirdCount < 1)
-        throw Failure{"the bird file holds no birds: give --birds"};
+        throw UsageError("the bird file holds no birds: give --birds");
     engine.Params.Scale = static_cast<double>(scale);
 
     if (saveBird) {
         std::string error;
         if (!SaveBirdsFile(*saveBird, engine.Params, &error))
-            throw Failure{"--save-bird: cannot write " + *saveBird + (error.empty() ? "" : ": " + error)};
+            SaveFailed("--save-bird", *saveBird, error);
     }
     if (frames == 0 && !dumpFile && !renderFile && !film.Wanted())
         return 0;
@@ -218,18 +159,19 @@ int Fly(const ParsedOptions& options)
         if (listFile) {
             std::string error;
             if (!flock3d::ReadFlockList(*listFile, items, &error))
-                throw Failure{"--list: cannot read " + *listFile + (error.empty() ? "" : ": " + error)};
+                throw UsageError("--list: cannot read " + *listFile + (error.empty() ? "" : ": " + error));
         }
         const FrenzyLoad load = FrenzyFilesArray(items, dir, &dataErrors);
+        dataErrors.End();
         engine.SetFrenzyFlocks(load.Flocks);
         if (engine.Flocks.empty()) {
             std::string why = load.Messages.empty() ? std::string("no flock has birds") : load.Messages.front();
             for (std::size_t i = 1; i < load.Messages.size(); ++i)
                 why += "; " + load.Messages[i];
-            throw Failure{"--list: no flock loaded: " + why};
+            throw UsageError("--list: no flock loaded: " + why);
         }
         for (const std::string& message : load.Messages)
-            std::fprintf(stderr, "vyre-cli flock25d: %s\n", message.c_str());
+            Note("flock25d", message);
         if (*scenario == Scenario::FlyRenzy) {
             engine.FrilightStartup();
         } else if (*scenario == Scenario::FeedRenzy) {
@@ -239,7 +181,7 @@ int Fly(const ParsedOptions& options)
             std::vector<std::string> problems;
             if (hunterFile) {
                 if (platform::checkReadableFile(*hunterFile) != platform::ReadProblem::None)
-                    throw Failure{"--hunter: cannot read " + *hunterFile};
+                    throw UsageError("--hunter: cannot read " + *hunterFile);
                 const flock3d::HunterFileRead read = flock3d::ReadHunterFile(*hunterFile);
                 hunter = ClampedHunter(
                     HunterSpec{read.Hunter.BodyColor, read.Hunter.WingColor, read.Hunter.Size, read.Hunter.Speed});
@@ -248,7 +190,7 @@ int Fly(const ParsedOptions& options)
                 hunter = ReadHunter(dir, &problems);
             }
             for (const std::string& problem : problems)
-                std::fprintf(stderr, "vyre-cli flock25d: hunter: %s\n", problem.c_str());
+                Note("flock25d", "hunter: " + problem);
             engine.PredrenzyStartup(hunter);
         }
         break;
@@ -258,6 +200,12 @@ int Fly(const ParsedOptions& options)
     std::unique_ptr<platform::ImageCanvas> canvas;
     if (renderFile || film.Wanted())
         canvas = std::make_unique<platform::ImageCanvas>(width, height, White);
+    // The dump goes to its file as the frames fly: memory holds one buffer.
+    platform::AtomicFileWriter dumpWriter;
+    std::string lines, dump, error;
+    if (dumpFile && !dumpWriter.open(*dumpFile, &error))
+        SaveFailed("--dump", *dumpFile, error);
+    constexpr std::size_t DumpBuffer = std::size_t{1} << 20;
     film.Open({width, height});
     QImage rendered; // the frame --render-frame asks for
     const auto picture = [&] {
@@ -265,7 +213,6 @@ int Fly(const ParsedOptions& options)
         return film::Frame{image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
                            film::PixelFormat::Rgb32};
     };
-    std::string lines, dump;
     int64_t frame = 0;
     const char* reason = "frames";
     platform::NullPump pump;
@@ -286,8 +233,14 @@ int Fly(const ParsedOptions& options)
         film.Offer(frame, picture);
         lines += std::to_string(frame) + ' ' + std::to_string(c.InPie) + ' ' + std::to_string(c.Grounded) + ' ' +
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
-        if (dumpFile)
+        if (dumpFile) {
             dump += engine.Dump();
+            if (dump.size() >= DumpBuffer) {
+                if (!dumpWriter.write(dump, &error))
+                    SaveFailed("--dump", *dumpFile, error);
+                dump.clear();
+            }
+        }
         if (engine.Ended()) {
             reason = engine.AllCaught ? "all-caught" : "crashes";
             return platform::StepVerdict::Finished;
@@ -301,28 +254,14 @@ int Fly(const ParsedOptions& options)
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
 
-    if (dumpFile) {
-        std::string error;
-        if (!platform::writeFileAtomic(*dumpFile, dump, &error))
-            throw Failure{"--dump: cannot write " + *dumpFile + (error.empty() ? "" : ": " + error)};
-    }
+    if (dumpFile && !(dumpWriter.write(dump, &error) && dumpWriter.commit(&error)))
+        SaveFailed("--dump", *dumpFile, error);
     if (renderFile) {
         if (renderFrame && *renderFrame > frame)
-            throw Failure{"--render-frame: the run ended at frame " + std::to_string(frame)};
+            throw UsageError("--render-frame: the run ended at frame " + std::to_string(frame));
         WritePicture(*renderFile, renderFrame ? rendered : canvas->image());
     }
     return 0;
-}
-
-int Run(const ParsedOptions& options)
-{
-    try {
-        return Fly(options);
-    } catch (const Failure& failure) {
-        throw UsageError(failure.message);
-    } catch (const platform::DrawsExhausted& exhausted) {
-        throw UsageError(std::string("--draws: ") + exhausted.what());
-    }
 }
 
 } // namespace
@@ -330,7 +269,7 @@ int Run(const ParsedOptions& options)
 Command Flock25dCommand()
 {
     return {"flock25d", "the 2.5-D flock: fly a scenario, dump its birds, render a frame, save a bird file", Options,
-            Run};
+            Fly};
 }
 
 } // namespace cli

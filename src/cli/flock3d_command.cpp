@@ -23,7 +23,6 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
-#include "platform/draws_random.h"
 #include "platform/file_read.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
@@ -46,29 +45,7 @@ namespace {
 
 using namespace flock3d;
 
-// Start-ups reseed from the clock in the window; here the stream is the seed's
-// (or the draws file's) from the first draw to the last.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(uint64_t seed) : inner_(seed) {}
-    int32_t next(int32_t n) override { return inner_.next(n); }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override {}
-    void seed(uint64_t s) override { inner_.seed(s); }
-
-private:
-    platform::FastRandom inner_;
-};
-
-class StderrDataErrors final : public platform::DataErrorSink {
-public:
-    void reportDataError(const std::string& text, int position) override
-    {
-        std::fprintf(stderr, "vyre-cli flock3d: '%s' does not convert at position %d\n", text.c_str(), position);
-    }
-};
-
-void Note(const std::string& text) { std::fprintf(stderr, "vyre-cli flock3d: %s\n", text.c_str()); }
+void Note(const std::string& text) { cli::Note("flock3d", text); }
 
 OptionParser Options()
 {
@@ -84,9 +61,7 @@ OptionParser Options()
         .Text("--extent", "X,Y,Z", "half-sizes of the flying box (default 44,44,44)")
         .Flag("--2d", "the 2D Bird box: a y half-size of 1")
         .Flag("--obstacles", "obstacles shown: birds are kicked away from them")
-        .Text("--flock-weight", "W", "the pull towards the flock averages, 0 to 0.002, for every flock")
-        .Integer("--seed", "N", "the random stream's seed (default 1)", 0)
-        .Text("--draws", "FILE", "replay the random draws listed in FILE")
+        .Real("--flock-weight", "W", "the pull towards the flock averages, 0 to 0.002, for every flock", 0, 0.002)
         .Integer("--frames", "N", "frames to fly (default 100)", 0)
         .Text("--attack", "FRAME", "press Attack before this frame (repeatable)")
         .Repeatable()
@@ -94,8 +69,12 @@ OptionParser Options()
         .Flag("--status", "add the status bar's texts to every line, and a line per attack")
         .Text("--state-in", "FILE", "set every bird, the hunter and the obstacles from FILE after the start-up")
         .Text("--state-out", "FILE", "write every bird, the hunter and the obstacles to FILE after the run")
+        .Output()
         .Text("--save-brd", "FILE.brd", "save the current flock as the window's save does, after the run")
-        .Text("--report", "FILE", "write the settings report of the current flock, after the run");
+        .Output()
+        .Text("--report", "FILE", "write the settings report of the current flock, after the run")
+        .Output()
+        .SeedDefault("1");
     return parser;
 }
 
@@ -116,7 +95,7 @@ Extents ParseExtent(const std::string& text)
         const std::size_t comma = text.find(',', start);
         if ((i < 2) == (comma == std::string::npos))
             throw UsageError("--extent: '" + text + "' is not X,Y,Z");
-        const auto parsed = platform::parseInteger(text.substr(start, comma - start));
+        const auto parsed = platform::parseWholeNumber(text.substr(start, comma - start), false);
         if (!parsed.ok() || parsed.value < 1 || parsed.value > 1000000)
             throw UsageError("--extent: '" + text + "' needs whole numbers from 1 to 1000000");
         *fields[i] = parsed.value;
@@ -171,7 +150,7 @@ void WriteOut(const std::string& option, const std::string& path, const std::str
 {
     std::string error;
     if (!platform::writeFileAtomic(path, text, &error))
-        throw UsageError(option + ": cannot write " + path + (error.empty() ? "" : ": " + error));
+        SaveFailed(option, path, error);
 }
 
 int Fly(const ParsedOptions& options)
@@ -179,39 +158,20 @@ int Fly(const ParsedOptions& options)
     const std::vector<std::string> brdFiles = options.Texts("--brd");
     const std::string dir = options.Text("--dir").value_or(".");
     const int64_t frames = options.Integer("--frames").value_or(100);
-    const std::optional<std::string> drawsFile = options.Text("--draws");
-    if (drawsFile && options.Has("--seed"))
-        throw UsageError("--seed and --draws exclude each other");
     std::set<int64_t> attackFrames;
     for (const std::string& text : options.Texts("--attack")) {
-        const auto parsed = platform::parseInteger(text);
+        const auto parsed = platform::parseWholeNumber(text, false);
         if (!parsed.ok() || parsed.value < 1)
             throw UsageError("--attack: '" + text + "' is not a frame number from 1");
         attackFrames.insert(parsed.value);
     }
-    std::optional<double> flockWeight;
-    if (const auto text = options.Text("--flock-weight")) {
-        const auto parsed = platform::parseReal(*text);
-        if (!parsed.ok() || !(parsed.value >= 0 && parsed.value <= 0.002))
-            throw UsageError("--flock-weight: '" + *text + "' is not a number from 0 to 0.002");
-        flockWeight = parsed.value;
-    }
+    const std::optional<double> flockWeight = options.Real("--flock-weight");
     for (const char* option : {"--save-brd"})
         if (const auto path = options.Text(option); path && LowerExtension(*path) != ".brd")
             throw UsageError(std::string(option) + ": '" + *path + "' is not a .brd file");
 
-    std::unique_ptr<platform::Random> random;
-    if (drawsFile) {
-        std::string error;
-        auto draws = platform::DrawsRandom::Load(*drawsFile, error);
-        if (!draws)
-            throw UsageError("--draws: " + error);
-        random = std::make_unique<platform::DrawsRandom>(std::move(*draws));
-    } else {
-        random = std::make_unique<SeededRandom>(static_cast<uint64_t>(options.Integer("--seed").value_or(1)));
-    }
-
-    Flight flight(*random);
+    platform::Random random = options.Random(1);
+    Flight flight(random);
     flight.Extent = options.Text("--extent") ? ParseExtent(*options.Text("--extent")) : Extents{};
     if (options.Flag("--2d"))
         flight.Extent.Y = 1;
@@ -228,12 +188,13 @@ int Fly(const ParsedOptions& options)
     flight.PlaceObstacles();
     flight.PlaceHunter();
 
-    StderrDataErrors dataErrors;
+    StderrDataErrors dataErrors("flock3d");
     if (brdFiles.empty()) {
         flight.SetDefault();
     } else {
         for (const std::string& path : brdFiles) {
             const BirdFileOpenResult result = BirdFileOpen(flight, path, &dataErrors);
+            dataErrors.End();
             if (!result.Added)
                 throw UsageError("--brd: " + result.Error);
             for (const std::string& note : result.Notes)
@@ -246,6 +207,7 @@ int Fly(const ParsedOptions& options)
         if (!ReadFlockList(*fnz, list.birdFiles, &error))
             throw UsageError("--fnz: " + error);
         const FrenzyLoadResult load = FrenzyFilesArray(flight, list, dir, &dataErrors);
+        dataErrors.End();
         for (const std::string& message : load.Messages)
             Note(message);
         for (const std::string& note : load.Notes)
@@ -301,21 +263,12 @@ int Fly(const ParsedOptions& options)
     return 0;
 }
 
-int Run(const ParsedOptions& options)
-{
-    try {
-        return Fly(options);
-    } catch (const platform::DrawsExhausted& exhausted) {
-        throw UsageError(std::string("--draws: ") + exhausted.what());
-    }
-}
-
 } // namespace
 
 Command Flock3dCommand()
 {
     return {"flock3d", "the 3-D flock: fly bird files and flock lists, attack, save states, bird files and reports",
-            Options, Run};
+            Options, Fly};
 }
 
 } // namespace cli

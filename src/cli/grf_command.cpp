@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/series_csv.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
 #include "platform/clock.h"
@@ -33,7 +34,8 @@ OptionParser GrfOptions()
                         "Runs the grass-rabbit-fox world until a population dies out (or N generations): one "
                         "line a generation, \"generation grass rabbits foxes\".");
     const int64_t low = INT32_MIN;
-    parser.Text("--size", "SIZE", "98x60 (default), 157x113, 197x143 or WxH")
+    AddGridSize(parser, "98x60 (default), 157x113, 197x143 or WxH", creatures::GrfSizes, 3)
+        .Text("--csv", "FILE", "write one CSV row a generation: generation, grass, rabbits, foxes")
         .Integer("--grass", "N", "grass cells at the start (default 5000; capped)", 0)
         .Integer("--grass-energy", "E", "energy of placed grass and food value of grass (default 15)", low)
         .Text("--grass-max-percent", "R", "maximum percent of the cells for grass at the start (default 50)")
@@ -51,9 +53,10 @@ OptionParser GrfOptions()
         .Flag("--reincarnation", "sow an extinct population again (needs --generations)")
         .Text("--load", "FILE", "start from a grf state file")
         .Integer("--generations", "N", "generations to run at most", 0);
-    AddRandomOptions(parser)
-        .Text("--save-start", "FILE", "write the start as a state file")
-        .Text("--save-end", "FILE", "write the end as a state file");
+    parser.Text("--save-start", "FILE", "write the start as a state file")
+        .Output()
+        .Text("--save-end", "FILE", "write the end as a state file")
+        .Output();
     AddFilmOptions(parser);
     return parser;
 }
@@ -90,16 +93,15 @@ int RunGrf(const ParsedOptions& options)
     rules.foxMoveCost = IntegerOr(options, "--fox-move-cost", rules.foxMoveCost);
 
     std::optional<creatures::GrfWorld> world;
-    std::unique_ptr<platform::Random> random;
+    std::optional<platform::Random> random;
     if (const auto load = options.Text("--load")) {
-        random = CreatureRandom(options);
+        random = options.Random();
         std::string error;
         world = creatures::LoadGrfState(*load, error);
         if (!world)
             throw UsageError(error);
     } else {
-        const creatures::GridSize size =
-            ParseGridSize(options.Text("--size").value_or("98x60"), creatures::GrfSizes, 3);
+        const creatures::GridSize size = GridSizeOf(options, creatures::GrfSizes, creatures::GridSize{98, 60, 1});
         creatures::GrfPopulation population;
         population.grass = IntegerOr(options, "--grass", population.grass);
         population.grassMaxPercent = PercentOr(options, "--grass-max-percent", population.grassMaxPercent);
@@ -118,13 +120,14 @@ int RunGrf(const ParsedOptions& options)
             }
         }
         population = creatures::CapPopulation(population, size);
-        random = CreatureRandom(options);
+        random = options.Random();
         world.emplace(size.width, size.height);
         world->Populate(*random, population.grass, population.rabbits, population.foxes, rules);
     }
     if (const auto path = options.Text("--save-start"))
-        WriteState(*path, creatures::FormatGrfState(*world));
+        WriteState("--save-start", *path, creatures::FormatGrfState(*world));
 
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "grass", "rabbits", "foxes"});
     // The world window's picture: four pixels a cell in the colours of the settings.
     film.Open({4 * world->width(), 4 * world->height()});
     std::vector<uint32_t> cells;
@@ -147,6 +150,8 @@ int RunGrf(const ParsedOptions& options)
         std::printf("%lld %lld %lld %lld\n", static_cast<long long>(world->generation()),
                     static_cast<long long>(counts.grass), static_cast<long long>(counts.rabbits),
                     static_cast<long long>(counts.foxes));
+        if (csv)
+            csv->Row({world->generation(), counts.grass, counts.rabbits, counts.foxes});
         if (reincarnation)
             world->Reincarnate(*random, rules);
         film.Offer(world->generation(), draw);
@@ -154,8 +159,10 @@ int RunGrf(const ParsedOptions& options)
     });
     film.Finish(world->generation(), draw);
 
+    if (csv)
+        csv->Close();
     if (const auto path = options.Text("--save-end"))
-        WriteState(*path, creatures::FormatGrfState(*world));
+        WriteState("--save-end", *path, creatures::FormatGrfState(*world));
     return 0;
 }
 

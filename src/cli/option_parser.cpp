@@ -1,26 +1,61 @@
 #include "cli/option_parser.h"
 
+#include "platform/atomic_file.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace cli {
 
-std::optional<std::string> ParsedOptions::Text(const std::string& name) const
+namespace {
+
+template <typename T>
+std::optional<T> Lookup(const std::map<std::string, T>& values, const std::string& name)
 {
-    const auto found = values_.find(name);
-    if (found == values_.end())
+    const auto found = values.find(name);
+    if (found == values.end())
         return std::nullopt;
     return found->second;
 }
 
-std::optional<int64_t> ParsedOptions::Integer(const std::string& name) const
+} // namespace
+
+std::optional<std::string> ParsedOptions::Text(const std::string& name) const { return Lookup(values_, name); }
+
+std::optional<int64_t> ParsedOptions::Integer(const std::string& name) const { return Lookup(integers_, name); }
+
+std::optional<double> ParsedOptions::Real(const std::string& name) const { return Lookup(reals_, name); }
+
+std::optional<SizeValue> ParsedOptions::Size(const std::string& name) const { return Lookup(sizes_, name); }
+
+platform::Random ParsedOptions::Random(std::optional<uint64_t> fallbackSeed) const
 {
-    const auto found = integers_.find(name);
-    if (found == integers_.end())
-        return std::nullopt;
-    return found->second;
+    if (const auto draws = Text("--draws")) {
+        std::string error;
+        auto stream = platform::Random::FromDrawsFile(*draws, error);
+        if (!stream)
+            throw UsageError("--draws: " + error);
+        return std::move(*stream);
+    }
+    if (const auto seed = Integer("--seed"))
+        return platform::Random::FromSeed(static_cast<uint64_t>(*seed));
+    if (fallbackSeed)
+        return platform::Random::FromSeed(*fallbackSeed);
+    return platform::Random::FromClock();
 }
+
+namespace {
+
+// The shortest text that reads back as `value`.
+std::string RealText(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
 
 std::string JoinChoices(const std::vector<std::string>& choices)
 {
@@ -37,7 +72,21 @@ OptionParser::OptionParser(std::string command, std::string usage, std::string s
     : command_(std::move(command)),
       usage_(std::move(usage)),
       summary_(std::move(summary))
-{}
+{
+    Option seed = MakeOption("--seed", "N", "", Kind::Integer);
+    seed.lowest = 0;
+    seed.highest = INT32_MAX;
+    random_.push_back(seed);
+    random_.push_back(
+        MakeOption("--draws", "FILE", "take every random number from FILE, one real in [0, 1) a line", Kind::Text));
+    SeedDefault("the clock");
+}
+
+OptionParser& OptionParser::SeedDefault(const std::string& text)
+{
+    random_.front().help = "replay a run: draw the random numbers from seed N (default: " + text + ")";
+    return *this;
+}
 
 OptionParser::Option OptionParser::MakeOption(const std::string& name, const std::string& value,
                                               const std::string& help, Kind kind)
@@ -77,6 +126,25 @@ OptionParser& OptionParser::Integer(const std::string& name, const std::string& 
     return Add(std::move(option));
 }
 
+OptionParser& OptionParser::Real(const std::string& name, const std::string& value, const std::string& help,
+                                 double lowest, double highest)
+{
+    Option option = MakeOption(name, value, help, Kind::Real);
+    option.lowestReal = lowest;
+    option.highestReal = highest;
+    return Add(std::move(option));
+}
+
+OptionParser& OptionParser::Size(const std::string& name, const std::string& value, const std::string& help,
+                                 int32_t smallest, int32_t largest, std::vector<std::string> named)
+{
+    Option option = MakeOption(name, value, help, Kind::Size);
+    option.lowest = smallest;
+    option.highest = largest;
+    option.choices = std::move(named);
+    return Add(std::move(option));
+}
+
 OptionParser& OptionParser::Choice(const std::string& name, std::vector<std::string> choices, const std::string& help)
 {
     Option option = MakeOption(name, "", help, Kind::Choice);
@@ -99,6 +167,35 @@ OptionParser& OptionParser::Repeatable()
     return *this;
 }
 
+OptionParser& OptionParser::Output()
+{
+    if (!options_.empty())
+        options_.back().writes = Option::Writes::File;
+    return *this;
+}
+
+OptionParser& OptionParser::OutputFolder()
+{
+    if (!options_.empty())
+        options_.back().writes = Option::Writes::Folder;
+    return *this;
+}
+
+void OptionParser::CheckOutputs(const ParsedOptions& options) const
+{
+    for (const Option& option : options_) {
+        if (option.writes == Option::Writes::Nothing)
+            continue;
+        for (const std::string& path : options.Texts(option.name)) {
+            std::string error;
+            const bool ok = option.writes == Option::Writes::File ? platform::checkCanSave(path, &error)
+                                                                  : platform::makeOutputFolder(path, &error);
+            if (!ok)
+                throw UsageError(option.name + ": " + error);
+        }
+    }
+}
+
 OptionParser& OptionParser::Required()
 {
     if (!options_.empty())
@@ -116,9 +213,10 @@ OptionParser& OptionParser::Operands(const std::string& value, int lowest, int h
 
 const OptionParser::Option* OptionParser::Find(const std::string& name) const
 {
-    for (const Option& option : options_)
-        if (option.name == name)
-            return &option;
+    for (const std::vector<Option>* list : {&options_, &random_})
+        for (const Option& option : *list)
+            if (option.name == name)
+                return &option;
     return nullptr;
 }
 
@@ -171,24 +269,12 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
                 throw UsageError(name + " needs a value" + (option->value.empty() ? "" : " (" + option->value + ")"));
             value = arguments[++n];
         }
-        if (option->kind == Kind::Integer) {
-            const auto number = platform::parseInteger(value);
-            if (!number.ok())
-                throw UsageError(name + ": '" + value + "' is not a whole number (position " +
-                                 std::to_string(number.errorPosition) + ")");
-            if (number.value < option->lowest)
-                throw UsageError(name + ": '" + value + "' is not a whole number of at least " +
-                                 std::to_string(option->lowest));
-            if (number.value > option->highest)
-                throw UsageError(name + ": '" + value + "' is more than " + std::to_string(option->highest));
-            parsed.integers_[name] = number.value;
-        } else if (option->kind == Kind::Choice &&
-                   std::find(option->choices.begin(), option->choices.end(), value) == option->choices.end()) {
-            throw UsageError(name + ": '" + value + "' is not " + JoinChoices(option->choices));
-        }
+        ReadValue(*option, value, parsed);
         parsed.values_[name] = value;
         parsed.lists_[name].push_back(value);
     }
+    if (parsed.Has("--seed") && parsed.Has("--draws"))
+        throw UsageError("--seed and --draws exclude each other");
     if (!parsed.help_ && static_cast<int>(parsed.operands_.size()) < operandsLowest_)
         throw UsageError(operandName_ + " is required");
     if (!parsed.help_)
@@ -199,6 +285,64 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
     return parsed;
 }
 
+void OptionParser::ReadValue(const Option& option, const std::string& value, ParsedOptions& parsed) const
+{
+    const std::string& name = option.name;
+    switch (option.kind) {
+    case Kind::Flag:
+    case Kind::Text: break;
+    case Kind::Integer: {
+        const auto number = platform::parseWholeNumber(value, option.lowest < 0);
+        if (!number.ok()) {
+            if (value.size() > 1 && value[0] == '-' && platform::parseWholeNumber(value, true).ok())
+                throw UsageError(name + ": '" + value + "' is not a whole number of at least " +
+                                 std::to_string(option.lowest));
+            throw UsageError(name + ": '" + value + "' is not a whole number (position " +
+                             std::to_string(number.errorPosition) + ")");
+        }
+        if (number.value < option.lowest)
+            throw UsageError(name + ": '" + value + "' is not a whole number of at least " +
+                             std::to_string(option.lowest));
+        if (number.value > option.highest)
+            throw UsageError(name + ": '" + value + "' is more than " + std::to_string(option.highest));
+        parsed.integers_[name] = number.value;
+        break;
+    }
+    case Kind::Real: {
+        const auto number = platform::parseReal(value);
+        const bool blank = value.find_first_of(" \t") != std::string::npos;
+        if (blank || !number.ok() || !(number.value >= option.lowestReal && number.value <= option.highestReal))
+            throw UsageError(name + ": '" + value + "' is not a number from " + RealText(option.lowestReal) + " to " +
+                             RealText(option.highestReal));
+        parsed.reals_[name] = number.value;
+        break;
+    }
+    case Kind::Size: {
+        for (std::size_t n = 0; n < option.choices.size(); ++n)
+            if (value == option.choices[n]) {
+                parsed.sizes_[name] = SizeValue{0, 0, static_cast<int>(n)};
+                return;
+            }
+        const std::size_t x = value.find('x');
+        const auto w = platform::parseWholeNumber(value.substr(0, x), false);
+        const auto h = platform::parseWholeNumber(x == std::string::npos ? "" : value.substr(x + 1), false);
+        if (x == std::string::npos || !w.ok() || !h.ok() || w.value < option.lowest || h.value < option.lowest ||
+            w.value > option.highest || h.value > option.highest) {
+            std::vector<std::string> forms = option.choices;
+            forms.push_back("WxH with sides from " + std::to_string(option.lowest) + " to " +
+                            std::to_string(option.highest));
+            throw UsageError(name + ": '" + value + "' is not " + JoinChoices(forms));
+        }
+        parsed.sizes_[name] = SizeValue{w.value, h.value, -1};
+        break;
+    }
+    case Kind::Choice:
+        if (std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end())
+            throw UsageError(name + ": '" + value + "' is not " + JoinChoices(option.choices));
+        break;
+    }
+}
+
 std::string OptionParser::Help() const
 {
     std::string text = "usage: vyre-cli " + command_ + " " + usage_ + "\n" + summary_ + "\n\noptions:\n";
@@ -206,9 +350,10 @@ std::string OptionParser::Help() const
     auto left = [](const Option& option) { return option.name + (option.value.empty() ? "" : " " + option.value); };
     // A long option (a list of choices) puts its help on the next line.
     constexpr std::size_t Widest = 26;
-    for (const Option& option : options_)
-        if (left(option).size() <= Widest)
-            width = std::max(width, left(option).size());
+    for (const std::vector<Option>* list : {&options_, &random_})
+        for (const Option& option : *list)
+            if (left(option).size() <= Widest)
+                width = std::max(width, left(option).size());
     auto add = [&](const std::string& name, const std::string& help) {
         text.append(2, ' ').append(name);
         if (name.size() > width)
@@ -217,8 +362,9 @@ std::string OptionParser::Help() const
             text.append(width + 2 - name.size(), ' ');
         text.append(help).append(1, '\n');
     };
-    for (const Option& option : options_)
-        add(left(option), option.help + (option.required ? " (required)" : ""));
+    for (const std::vector<Option>* list : {&options_, &random_})
+        for (const Option& option : *list)
+            add(left(option), option.help + (option.required ? " (required)" : ""));
     add("--help", "this text");
     return text;
 }

@@ -6,6 +6,11 @@
 // repeated option, a missing value, a number or choice that does not fit, a
 // missing required option) into one UsageError, which the command table
 // prints as one line on stderr with exit status 2.
+//
+// Every command takes "--seed N" and "--draws FILE" (declared here, once):
+// ParsedOptions::Random() gives the run's random stream from them.
+
+#include "platform/random.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +25,18 @@ namespace cli {
 // message is one line without the "vyre-cli COMMAND: " prefix.
 class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+    explicit UsageError(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole message, a NUL byte from a file included (what() ends there).
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+// A WxH value: its sides, or the index of one of the option's named sizes.
+struct SizeValue {
+    int32_t width = 0, height = 0;
+    int named = -1;
 };
 
 // The values given on one command line.
@@ -33,6 +49,14 @@ public:
     std::optional<std::string> Text(const std::string& name) const;
     // An integer option's value; nothing when not given.
     std::optional<int64_t> Integer(const std::string& name) const;
+    // A real option's value; nothing when not given.
+    std::optional<double> Real(const std::string& name) const;
+    // A size option's value; nothing when not given.
+    std::optional<SizeValue> Size(const std::string& name) const;
+    // The run's random stream: the draws file of --draws, the seed of --seed,
+    // else `fallbackSeed` when given, else the clock. A draws file that cannot
+    // be read is a UsageError.
+    platform::Random Random(std::optional<uint64_t> fallbackSeed = std::nullopt) const;
     // Every value of a repeatable option, in the order given.
     std::vector<std::string> Texts(const std::string& name) const;
     // "--help" was given: the caller shows the help and does nothing else.
@@ -44,6 +68,8 @@ private:
     friend class OptionParser;
     std::map<std::string, std::string> values_;
     std::map<std::string, int64_t> integers_;
+    std::map<std::string, double> reals_;
+    std::map<std::string, SizeValue> sizes_;
     std::map<std::string, std::vector<std::string>> lists_;
     std::vector<std::string> operands_;
     bool help_ = false;
@@ -59,15 +85,35 @@ public:
     OptionParser& Flag(const std::string& name, const std::string& help);
     // Any text (an empty one too), named `value` in the help.
     OptionParser& Text(const std::string& name, const std::string& value, const std::string& help);
-    // A whole number from `lowest` to `highest`.
+    // A whole number from `lowest` to `highest`: digits only, no blanks, and
+    // a '-' only where `lowest` is negative.
     OptionParser& Integer(const std::string& name, const std::string& value, const std::string& help,
                           int64_t lowest = INT32_MIN, int64_t highest = INT32_MAX);
+    // A decimal or scientific real from `lowest` to `highest`.
+    OptionParser& Real(const std::string& name, const std::string& value, const std::string& help, double lowest,
+                       double highest);
+    // "WxH" with whole-number sides from `smallest` to `largest`, or one of
+    // the `named` sizes as written.
+    OptionParser& Size(const std::string& name, const std::string& value, const std::string& help, int32_t smallest,
+                       int32_t largest, std::vector<std::string> named = {});
+    // What "--seed" says it does when neither it nor --draws is given (the
+    // clock unless a command keeps a fixed seed).
+    OptionParser& SeedDefault(const std::string& text);
     // One of the listed words.
     OptionParser& Choice(const std::string& name, std::vector<std::string> choices, const std::string& help);
     // The last declared option must be given.
     OptionParser& Required();
     // The last declared option may be given more than once (Texts has them all).
     OptionParser& Repeatable();
+    // The last declared option names a file the command writes, or a folder it
+    // writes into (made when missing).
+    OptionParser& Output();
+    OptionParser& OutputFolder();
+
+    // Checks, before a run, that every output given can be written: a file's
+    // folder takes new files (a device or pipe is taken as it is), an output
+    // folder is made. Throws a UsageError naming the option otherwise.
+    void CheckOutputs(const ParsedOptions& options) const;
     // From `lowest` to `highest` arguments that are not options (named `value`
     // in the help); without this call such an argument is an error.
     OptionParser& Operands(const std::string& value, int lowest, int highest);
@@ -82,21 +128,26 @@ public:
     const std::string& Command() const { return command_; }
 
 private:
-    enum class Kind { Flag, Text, Integer, Choice };
+    enum class Kind { Flag, Text, Integer, Real, Size, Choice };
     struct Option {
         std::string name, value, help;
         Kind kind = Kind::Flag;
         int64_t lowest = 0, highest = 0;
+        double lowestReal = 0, highestReal = 0;
         std::vector<std::string> choices;
         bool required = false;
         bool repeatable = false;
+        enum class Writes { Nothing, File, Folder } writes = Writes::Nothing;
     };
     static Option MakeOption(const std::string& name, const std::string& value, const std::string& help, Kind kind);
     OptionParser& Add(Option option);
     const Option* Find(const std::string& name) const;
+    void ReadValue(const Option& option, const std::string& value, ParsedOptions& parsed) const;
 
     std::string command_, usage_, summary_;
     std::vector<Option> options_;
+    // --seed and --draws, which every command takes, listed after its own.
+    std::vector<Option> random_;
     std::string operandName_;
     int operandsLowest_ = 0, operandsHighest_ = 0;
 };

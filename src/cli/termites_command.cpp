@@ -28,7 +28,7 @@ OptionParser TermiteOptions()
 {
     OptionParser parser("termites", "[--size SIZE] [--termites N] ... --generations N [options]",
                         "Runs the termites for N sweeps: one line a sweep, \"sweep chips carried\".");
-    parser.Text("--size", "SIZE", "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH")
+    AddGridSize(parser, "148x228 (default), 540x452, 135x113@4, 179x143@4 or WxH", creatures::FarmSizes, 2)
         .Integer("--termites", "N", "number of termites (default 2001; 0 counts as 1; capped)", 0)
         .Integer("--termite-percent", "P", "percent for the termites' cap (default 20)", 0)
         .Integer("--chips", "D", "chip density in percent of the cells (default 30)", 0)
@@ -37,9 +37,10 @@ OptionParser TermiteOptions()
         .Text("--load", "FILE", "start from a termites state file")
         .Integer("--generations", "N", "sweeps to run", 0)
         .Required();
-    AddRandomOptions(parser)
-        .Text("--save-start", "FILE", "write the start as a state file")
-        .Text("--save-end", "FILE", "write the end as a state file");
+    parser.Text("--save-start", "FILE", "write the start as a state file")
+        .Output()
+        .Text("--save-end", "FILE", "write the end as a state file")
+        .Output();
     AddFilmOptions(parser);
     return parser;
 }
@@ -48,7 +49,7 @@ int RunTermites(const ParsedOptions& options)
 {
     RefuseWithLoad(options, {"--size", "--termites", "--termite-percent", "--chips", "--chip-percent"});
     CommandFilm film(options);
-    auto random = CreatureRandom(options);
+    platform::Random random = options.Random();
     int cellPixels = 1;
 
     std::optional<creatures::TermiteWorld> world;
@@ -58,18 +59,17 @@ int RunTermites(const ParsedOptions& options)
         if (!world)
             throw UsageError(error);
     } else {
-        const creatures::GridSize size =
-            ParseGridSize(options.Text("--size").value_or("148x228"), creatures::FarmSizes, 2);
+        const creatures::GridSize size = GridSizeOf(options, creatures::FarmSizes, creatures::FarmSizes[0].size);
         const creatures::FarmNumbers numbers = creatures::SettleFarmNumbers(
             {IntegerOr(options, "--termites", 2001), IntegerOr(options, "--termite-percent", 20),
              IntegerOr(options, "--chips", 30), IntegerOr(options, "--chip-percent", 30)},
             size);
         cellPixels = size.cellPixels;
         world.emplace(size.width, size.height);
-        world->Scatter(*random, numbers.count, numbers.density);
+        world->Scatter(random, numbers.count, numbers.density);
     }
     if (const auto path = options.Text("--save-start"))
-        WriteState(*path, creatures::FormatTermiteState(*world));
+        WriteState("--save-start", *path, creatures::FormatTermiteState(*world));
 
     const int64_t sweeps = *options.Integer("--generations");
     const bool majicians = options.Flag("--majicians");
@@ -89,7 +89,7 @@ int RunTermites(const ParsedOptions& options)
     platform::RunSession(pump, clock).Run([&] {
         if (sweep >= sweeps)
             return platform::StepVerdict::Finished;
-        const auto result = world->Sweep(*random, majicians);
+        const auto result = world->Sweep(random, majicians);
         ++sweep;
         std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(world->chips()),
                     static_cast<long long>(result.carried));
@@ -99,7 +99,7 @@ int RunTermites(const ParsedOptions& options)
     film.Finish(sweep, draw);
 
     if (const auto path = options.Text("--save-end"))
-        WriteState(*path, creatures::FormatTermiteState(*world));
+        WriteState("--save-end", *path, creatures::FormatTermiteState(*world));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "creatures/state_files.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/number_text.h"
 
 #include <algorithm>
@@ -163,12 +164,14 @@ void formatWalkers(std::string& out, const std::vector<Walker>& walkers)
 
 std::optional<std::string> readText(const std::string& path, std::string& error)
 {
-    std::vector<uint8_t> bytes;
-    if (!platform::readWholeFile(path, bytes)) {
-        error = "cannot read " + path;
+    const platform::FileBytes file = platform::readRegularFile(path, MaxStateFileBytes);
+    if (!file.ok()) {
+        error = "cannot read " + path + ": " + platform::describeReadProblem(file.problem);
+        if (file.problem == platform::ReadProblem::TooLarge)
+            error += " (more than " + std::to_string(MaxStateFileBytes >> 20) + " MB)";
         return std::nullopt;
     }
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 template <typename World, typename Parse>
@@ -318,11 +321,7 @@ std::optional<GrfWorld> LoadGrfState(const std::string& path, std::string& error
 
 bool SaveState(const std::string& path, const std::string& text, std::string& error)
 {
-    std::string why;
-    if (platform::writeFileAtomic(path, text, &why))
-        return true;
-    error = "cannot write " + path + (why.empty() ? "" : ": " + why);
-    return false;
+    return platform::writeFileAtomic(path, text, &error);
 }
 
 } // namespace creatures

@@ -16,12 +16,15 @@
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/termites.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace creatures {
 
 inline constexpr int32_t MaxStateSide = 5000;
+// A state file larger than this is refused before it is read.
+inline constexpr std::size_t MaxStateFileBytes = std::size_t{512} << 20;
 
 std::string FormatTermiteState(const TermiteWorld& world);
 std::string FormatAntState(const AntFarm& farm);

@@ -111,4 +111,23 @@ void TermiteWorld::Paint(uint32_t* pixels, uint32_t empty, uint32_t chip) const
         pixels[i] = cells_[i] ? chip : empty;
 }
 
+int64_t TermiteWorld::ChipsInPiles() const
+{
+    int64_t inPiles = 0;
+    for (int32_t y = 0; y < height_; ++y)
+        for (int32_t x = 0; x < width_; ++x) {
+            if (!cells_[index(x, y)])
+                continue;
+            bool neighbour = false;
+            for (int32_t ny = std::max(0, y - 1); ny <= std::min(height_ - 1, y + 1) && !neighbour; ++ny)
+                for (int32_t nx = std::max(0, x - 1); nx <= std::min(width_ - 1, x + 1); ++nx)
+                    if ((nx != x || ny != y) && cells_[index(nx, ny)]) {
+                        neighbour = true;
+                        break;
+                    }
+            inPiles += neighbour;
+        }
+    return inPiles;
+}
+
 } // namespace creatures

@@ -55,6 +55,10 @@ public:
     // never in the last column or row. Needs width and height of at least 2.
     void Scatter(platform::Random& random, int32_t count, int32_t density);
 
+    // Chips in piles of 2 or more: chips with another chip among their eight
+    // neighbours (the edges do not wrap).
+    int64_t ChipsInPiles() const;
+
     // One sweep: every termite takes one step, in order.
     TermiteSweepResult Sweep(platform::Random& random, bool majicians);
 

@@ -1,12 +1,15 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_read.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,48 +126,243 @@ bool syncFolder(const std::string& folder)
     return synced;
 }
 
+// Follows symbolic links from `path` to the node a save writes (at most 40
+// of them, as the system does). The last name need not exist.
+bool resolveTarget(const std::string& path, std::string& target, std::string* error)
+{
+    target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string link(4096, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+            return fail(error, "cannot follow the link " + path, length < 0 ? errno : ENAMETOOLONG);
+        link.resize(static_cast<std::size_t>(length));
+        target = link[0] == '/' ? link : (folderOf(target) == "/" ? "" : folderOf(target)) + "/" + link;
+    }
+    return fail(error, "cannot follow the link " + path, ELOOP);
+}
+
+enum class Node { New, Regular, Stream, Refused };
+
+// What a save to `path` meets: nothing yet (a new file at `target`, links
+// followed), a regular file (`target` is its real path), a character device
+// or pipe (written through `path` itself, which the system follows), or a
+// node no save may touch.
+Node findNode(const std::string& path, std::string& target, struct stat& info, std::string* error)
+{
+    if (::stat(path.c_str(), &info) != 0)
+        return resolveTarget(path, target, error) ? Node::New : Node::Refused;
+    if (S_ISDIR(info.st_mode))
+        return fail(error, "cannot write " + path, EISDIR), Node::Refused;
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+        target = path;
+        return Node::Stream;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (error)
+            *error = "cannot write " + path + ": not a regular file, a character device or a pipe";
+        return Node::Refused;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    target = real ? std::string(real) : path;
+    std::free(real);
+    return Node::Regular;
+}
+
 } // namespace
 
-bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error)
+struct AtomicFileWriter::State {
+    std::string path;      // as given, for messages
+    std::string target;    // the node written, links followed
+    std::string temporary; // empty when writing straight into a device or pipe
+    int fd = -1;
+    bool replacing = false;
+    mode_t keptMode = 0;
+    FileSizeSignalHold hold;
+};
+
+AtomicFileWriter::AtomicFileWriter() = default;
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+void AtomicFileWriter::abandon()
 {
-    const std::string folder = folderOf(path);
+    if (!state_)
+        return;
+    if (state_->fd >= 0)
+        ::close(state_->fd);
+    if (!state_->temporary.empty())
+        ::unlink(state_->temporary.c_str());
+    state_.reset();
+}
+
+bool AtomicFileWriter::open(const std::string& path, std::string* error)
+{
+    abandon();
+    auto state = std::make_unique<State>();
+    state->path = path;
+    struct stat old {};
+    const Node node = findNode(path, state->target, old, error);
+    if (node == Node::Refused)
+        return false;
+    const std::string& target = state->target;
+    const bool exists = node == Node::Regular;
+    if (node == Node::Stream) {
+        // A device or a pipe takes the bytes as they come; a pipe nobody reads
+        // is refused instead of waited on.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENXIO) {
+            if (error)
+                *error = "cannot write " + path + ": no program reads from the pipe";
+            return false;
+        }
+        if (fd < 0)
+            return fail(error, "cannot write " + path, errno);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        state->fd = fd;
+        state_ = std::move(state);
+        return true;
+    }
 
     // A replaced file keeps its permission bits; a new one gets 0666 less the umask.
-    struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t keptMode = old.st_mode & 07777;
-
-    FileSizeSignalHold hold;
-    std::string temporary;
-    const int fd = createTemporary(folder, replacing ? (keptMode & 0600) : 0666, temporary);
-    if (fd < 0)
-        return fail(error, "cannot create a temporary file in " + folder, errno);
-
-    const auto abandon = [&](const std::string& what) {
+    state->replacing = exists;
+    state->keptMode = old.st_mode & 07777;
+    const std::string folder = folderOf(target);
+    state->fd = createTemporary(folder, exists ? (state->keptMode & 0600) : 0666, state->temporary);
+    if (state->fd < 0) {
         const int code = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        state->temporary.clear();
+        return fail(error, "cannot write " + path, code);
+    }
+    state_ = std::move(state);
+    return true;
+}
+
+bool AtomicFileWriter::write(std::span<const uint8_t> bytes, std::string* error)
+{
+    if (!state_)
+        return fail(error, "cannot write", EBADF);
+    if (writeAll(state_->fd, bytes.data(), bytes.size()))
+        return true;
+    const int code = errno;
+    const std::string path = state_->path;
+    abandon();
+    return fail(error, "cannot write " + path, code);
+}
+
+bool AtomicFileWriter::write(const std::string& text, std::string* error)
+{
+    return write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+}
+
+bool AtomicFileWriter::commit(std::string* error)
+{
+    if (!state_)
+        return fail(error, "cannot write", EBADF);
+    State& s = *state_;
+    const std::string path = s.path;
+    const auto failed = [&](const std::string& what) {
+        const int code = errno;
+        abandon();
         return fail(error, what, code);
     };
-    if (!writeAll(fd, bytes.data(), bytes.size()))
-        return abandon("cannot write " + path);
-    if (replacing && ::fchmod(fd, keptMode) != 0)
-        return abandon("cannot keep the permissions of " + path);
-    if (::fsync(fd) != 0)
-        return abandon("cannot flush " + path);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return fail(error, "cannot flush " + path, code);
+    if (s.temporary.empty()) {
+        const int fd = s.fd;
+        s.fd = -1;
+        state_.reset();
+        if (::close(fd) != 0)
+            return fail(error, "cannot write " + path, errno);
+        return true;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return fail(error, "cannot replace " + path, code);
-    }
+    if (s.replacing && ::fchmod(s.fd, s.keptMode) != 0)
+        return failed("cannot keep the permissions of " + path);
+    if (::fsync(s.fd) != 0)
+        return failed("cannot flush " + path);
+    const int fd = s.fd;
+    s.fd = -1;
+    if (::close(fd) != 0)
+        return failed("cannot flush " + path);
+    if (::rename(s.temporary.c_str(), s.target.c_str()) != 0)
+        return failed("cannot replace " + path);
+    s.temporary.clear();
+    const std::string folder = folderOf(s.target);
+    state_.reset();
     if (!syncFolder(folder))
         return fail(error, "saved " + path + ", but cannot flush its folder", errno);
     return true;
+}
+
+namespace {
+
+// Creates and removes a temporary file in `folder`: does it take new files?
+bool folderTakesFiles(const std::string& folder, int& code)
+{
+    std::string temporary;
+    const int fd = createTemporary(folder, 0600, temporary);
+    if (fd < 0) {
+        code = errno;
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+} // namespace
+
+bool checkCanSave(const std::string& path, std::string* error)
+{
+    std::string target;
+    struct stat info {};
+    const Node node = findNode(path, target, info, error);
+    if (node == Node::Refused)
+        return false;
+    if (node == Node::Stream)
+        return true;
+    int code = 0;
+    if (!folderTakesFiles(folderOf(target), code))
+        return fail(error, "cannot write " + path, code);
+    return true;
+}
+
+bool makeOutputFolder(const std::string& path, std::string* error)
+{
+    // Each missing folder from the top down, so the reason is that of the
+    // first one that cannot be made.
+    std::string made;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        made = path.substr(0, slash);
+        from = slash + 1;
+        if (made.empty())
+            continue;
+        struct stat info {};
+        if (::stat(made.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return fail(error, "cannot make " + path, ENOTDIR);
+            continue;
+        }
+        if (::mkdir(made.c_str(), 0777) != 0 && errno != EEXIST)
+            return fail(error, "cannot make " + path, errno);
+    }
+    int code = 0;
+    if (!folderTakesFiles(path, code))
+        return fail(error, "cannot make " + path, code);
+    return true;
+}
+
+bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error)
+{
+    AtomicFileWriter writer;
+    return writer.open(path, error) && writer.write(bytes, error) && writer.commit(error);
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& text, std::string* error)
@@ -175,11 +373,9 @@ bool writeFileAtomic(const std::string& path, const std::string& text, std::stri
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    FileBytes file = readRegularFile(path, SIZE_MAX - 1);
+    bytes = std::move(file.bytes);
+    return file.ok();
 }
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +26,8 @@ struct FileRequest {
     std::string folder;
     std::string name;
     std::string defaultExtension; // without the dot
+    // More folders to offer beside `folder` (the open dialog's side bar).
+    std::vector<std::string> places;
 };
 
 // Every modal dialog the program shows goes through this seam, so that window
@@ -42,7 +46,34 @@ public:
     // A colour in the 0x00BBGGRR form; `full` opens the full chooser.
     virtual std::optional<uint32_t> chooseColour(uint32_t initial, bool full) = 0;
 
-    Answer show(MessageKind kind, const std::string& text) { return message(MessageRequest{kind, text, std::nullopt}); }
+    // While boxes are held (the windows being created at start-up), the
+    // messages passed to show() are gathered instead of shown one by one;
+    // ShowHeld() then shows them as one box, each text once.
+    Answer show(MessageKind kind, const std::string& text)
+    {
+        if (holding_ && kind != MessageKind::Confirmation) {
+            if (std::find(held_.begin(), held_.end(), text) == held_.end())
+                held_.push_back(text);
+            return Answer::Ok;
+        }
+        return message(MessageRequest{kind, text, std::nullopt});
+    }
+    void HoldMessages() { holding_ = true; }
+    void ShowHeld(const std::string& heading)
+    {
+        holding_ = false;
+        if (held_.empty())
+            return;
+        std::string text = heading;
+        for (const std::string& line : held_)
+            text += "\n" + line;
+        held_.clear();
+        message(MessageRequest{MessageKind::Error, text, std::nullopt});
+    }
+
+private:
+    bool holding_ = false;
+    std::vector<std::string> held_;
 };
 
 } // namespace platform

@@ -86,16 +86,27 @@ FileBytes readRegularFile(const std::string& path, std::size_t limit)
     if (fd < 0)
         return result;
     if (size < 0 || static_cast<uint64_t>(size) > limit) {
-        result.problem = ReadProblem::Unreadable;
+        result.problem = ReadProblem::TooLarge;
     } else {
         // Read one byte past the size the folder gave, to notice a file that grew.
-        if (!readUpTo(fd, result.bytes, static_cast<std::size_t>(size) + 1) || result.bytes.size() > limit)
+        if (!readUpTo(fd, result.bytes, static_cast<std::size_t>(size) + 1))
             result.problem = ReadProblem::Unreadable;
+        else if (result.bytes.size() > limit)
+            result.problem = ReadProblem::TooLarge;
     }
     ::close(fd);
     if (!result.ok())
         result.bytes.clear();
     return result;
+}
+
+int openRegularFile(const std::string& path, ReadProblem& problem, long long* size)
+{
+    off_t length = 0;
+    const int fd = openRegular(path, problem, &length);
+    if (fd >= 0 && size)
+        *size = static_cast<long long>(length);
+    return fd;
 }
 
 ReadProblem checkReadableFile(const std::string& path)
@@ -115,6 +126,7 @@ std::string describeReadProblem(ReadProblem problem)
     case ReadProblem::NotRegularFile: return "not a regular file";
     case ReadProblem::Unreadable: return "unreadable";
     case ReadProblem::TooShort: return "too short";
+    case ReadProblem::TooLarge: return "too large";
     }
     return {};
 }

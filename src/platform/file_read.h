@@ -11,7 +11,7 @@
 
 namespace platform {
 
-enum class ReadProblem { None, NotFound, NotRegularFile, Unreadable, TooShort };
+enum class ReadProblem { None, NotFound, NotRegularFile, Unreadable, TooShort, TooLarge };
 
 struct FileBytes {
     std::vector<uint8_t> bytes;
@@ -25,13 +25,18 @@ struct FileBytes {
 FileBytes readFileStart(const std::string& path, std::size_t count);
 
 // Reads a whole regular file, refusing one larger than `limit` bytes
-// (Unreadable then).
+// (TooLarge then).
 FileBytes readRegularFile(const std::string& path, std::size_t limit);
+
+// Opens `path` for reading if it is a regular file, without waiting on a pipe
+// or a device; -1 and the reason otherwise. `size` gets the file's length.
+int openRegularFile(const std::string& path, ReadProblem& problem, long long* size = nullptr);
 
 // Checks that `path` names a regular file this process may read.
 ReadProblem checkReadableFile(const std::string& path);
 
-// "not found", "not a regular file", "unreadable", "too short"; empty for None.
+// "not found", "not a regular file", "unreadable", "too short", "too large";
+// empty for None.
 std::string describeReadProblem(ReadProblem problem);
 
 } // namespace platform

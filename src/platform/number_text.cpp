@@ -218,4 +218,20 @@ int32_t truncateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
+Parsed<int32_t> parseWholeNumber(std::string_view text, bool signAllowed)
+{
+    Parsed<int32_t> result;
+    std::size_t i = signAllowed && !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i == text.size()) {
+        result.errorPosition = position(i);
+        return result;
+    }
+    for (; i < text.size(); ++i)
+        if (!isDigit(text[i])) {
+            result.errorPosition = position(i);
+            return result;
+        }
+    return parseInteger(text);
+}
+
 } // namespace platform

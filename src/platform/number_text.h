@@ -18,6 +18,10 @@ struct Parsed {
 
 // Leading blanks are skipped; the whole rest must convert.
 Parsed<int32_t> parseInteger(std::string_view text);
+// A whole number as the command line takes it: digits only, no blank
+// anywhere, and a leading '-' only where `signAllowed`. The error position is
+// that of the first character that does not belong (1 for an empty text).
+Parsed<int32_t> parseWholeNumber(std::string_view text, bool signAllowed);
 // Accepts decimal and scientific forms ("3.8", "-5E-1", " 3.80000000000000E-0001").
 Parsed<double> parseReal(std::string_view text);
 

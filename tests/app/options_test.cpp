@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace app;
 namespace fs = std::filesystem;
@@ -55,9 +57,9 @@ TEST_F(OptionsFileTest, FirstStartWritesTheDefaultRecord)
     struct Expect {
         int offset;
         int32_t value;
-    } words[] = {{852, 10}, {988, 10}, {784, 3}, {828, 427}, {832, 1000}, {944, 123}, {948, 123},
-                 {836, 123}, {864, 123}, {908, 0}, {916, 0}, {928, 0}, {976, 0}, {984, 0}, {1032, 123},
-                 {1036, 0}, {788, 0}, {824, 0}};
+    } words[] = {{852, 10},  {988, 10},  {784, 3},    {828, 427}, {832, 1000}, {944, 123},
+                 {948, 123}, {836, 123}, {864, 123},  {908, 0},   {916, 0},    {928, 0},
+                 {976, 0},   {984, 0},   {1032, 123}, {1036, 0},  {788, 0},    {824, 0}};
     for (const Expect& e : words)
         EXPECT_EQ(wordAt(bytes, e.offset), e.value) << "offset " << e.offset;
     // Folders default to the program folder, stored length-prefixed.
@@ -121,21 +123,53 @@ TEST_F(OptionsFileTest, FailedWriteShowsTheMessageAndKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
-TEST_F(OptionsFileTest, ShortOrUnreadableFileGivesMessageAndDefaults)
+// A damaged settings file is moved aside as deruz.pof.bad before the
+// defaults can be written over it, and the message says so; a pipe, a device
+// or a folder at the path is refused at once and left alone.
+TEST_F(OptionsFileTest, AFileThatCannotBeReadIsKeptAsBadAndNeverWaitedOn)
 {
-    writeFile(std::vector<uint8_t>(1000, 0x55));
-    options.settings.FullColor = 0x123456;
-    EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable);
-    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Failed reading Vyre.pof File"});
-    EXPECT_EQ(options.settings.FullColor, 0x008000u);
-    EXPECT_EQ(options.settings.Left(FormId::VyreMainForm), 10);
-
-    // A folder where the file should be cannot be read either.
-    fs::remove(options.path());
-    fs::create_directory(options.path());
-    dialogs.messages.clear();
-    EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable);
-    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Failed reading Vyre.pof File"});
+    const std::string read = "Failed reading Vyre.pof File";
+    struct Case {
+        std::string what;
+        std::function<void(const std::string&)> make;
+        std::string note;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"short", [&](const std::string&) { writeFile(std::vector<uint8_t>(1000, 0x55)); },
+         "It was kept as deruz.pof.bad", true},
+        {"empty", [&](const std::string&) { writeFile({}); }, "It was kept as deruz.pof.bad", true},
+        {"folder", [](const std::string& path) { fs::create_directory(path); }, "deruz.pof is not a regular file",
+         false},
+        {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "deruz.pof is not a regular file", false},
+        {"device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+         "deruz.pof is not a regular file", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(options.path());
+        fs::remove_all(options.path() + ".bad");
+        c.make(options.path());
+        const auto before =
+            fs::exists(options.path()) && fs::is_regular_file(options.path()) ? fileBytes() : std::vector<uint8_t>{};
+        options = Options{};
+        options.settings.ProgramDir = dir.string() + "/";
+        options.settings.FullColor = 0x123456;
+        dialogs.messages.clear();
+        EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable) << c.what;
+        EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{read + "\n" + c.note}) << c.what;
+        EXPECT_EQ(options.settings.FullColor, 0x008000u) << c.what;
+        EXPECT_EQ(options.settings.Left(FormId::VyreMainForm), 10) << c.what;
+        EXPECT_EQ(fs::exists(options.path() + ".bad"), c.keptAside) << c.what;
+        if (c.keptAside) {
+            EXPECT_EQ(this->read(options.path() + ".bad"), before) << c.what;
+            // The exit's save writes the defaults without a "does not exist".
+            dialogs.messages.clear();
+            EXPECT_TRUE(SaveOptions(options, dialogs)) << c.what;
+            EXPECT_TRUE(dialogs.messageTexts().empty()) << c.what;
+            EXPECT_EQ(this->read(options.path() + ".bad"), before) << c.what;
+        }
+    }
 }
 
 TEST_F(OptionsFileTest, MissingFileAtLoadKeepsTheSettings)

@@ -1,5 +1,5 @@
 #include "ca2d/alien_rules.h"
-#include "platform/draws_random.h"
+#include "platform/random.h"
 #include "run_helpers.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(AlienRules, OneGenerationFromSmallFixtures)
          {{20, 20}, {21, 20}, {22, 20}},
          {{20, 20}, {21, 19}, {21, 21}, {22, 20}}},
     };
-    platform::FastRandom random(1);
+    platform::Random random(1);
     for (const RuleCase& c : cases) {
         auto run = PreparedRun(c.member, c.mode, c.start, random);
         run->Step();
@@ -100,7 +100,7 @@ TEST(AlienRules, OneGenerationFromSmallFixtures)
 
 TEST(AlienRules, BrainFiresThenRestsThenEmpties)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // A lone firing cell: refractory one generation later, empty the next.
     auto run = PreparedRun(Member::BrainOff, EdgeMode::Torus, {{30, 30}}, random);
     run->Step();
@@ -135,7 +135,7 @@ TEST(AlienRules, BrainCellWithOneFiringAndOneRefractoryNeighbourFires)
 
 TEST(AlienRules, KinOnKeepsTheValueOnASumOfTwoAndPaintsByIntensity)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // (50, 50) is live with two live side neighbours: it stays live and is
     // painted growing; (81, 50) is dead between two live cells: it stays dead
     // and is painted growing too.
@@ -156,7 +156,7 @@ TEST(AlienRules, KinOnKeepsTheValueOnASumOfTwoAndPaintsByIntensity)
 
 TEST(AlienRules, CountsCoverTheUpdatedCellsOnly)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // Walled: live border cells feed the interior but are never counted.
     auto run = PreparedRun(Member::FredkinOff, EdgeMode::Walled, {{0, 10}, {0, 11}}, random);
     run->Step();
@@ -167,7 +167,7 @@ TEST(AlienRules, CountsCoverTheUpdatedCellsOnly)
 
 TEST(AlienRules, PrepareMakesEveryNonZeroByteLiveAndOpenClearsTheBorder)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     auto run = PreparedRun(Member::SeedsOff, EdgeMode::Open, {{0, 5}, {10, 10}}, random, false, 0xEC);
     EXPECT_EQ(CellsOf(*run), (Cells{{10, 10}}));
     EXPECT_EQ(run->StartGrid()->At(0, 5), 0);
@@ -178,7 +178,7 @@ TEST(AlienRules, PrepareMakesEveryNonZeroByteLiveAndOpenClearsTheBorder)
 
 TEST(AlienRules, StopKinds)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // An S member settles on an empty grid at the third generation.
     auto settling = PreparedRun(Member::FredkinOff, EdgeMode::Torus, {}, random);
     int64_t settledAt = 0;
@@ -198,7 +198,7 @@ TEST(AlienRules, StopKinds)
 
 TEST(Invasion, FillsTheGridWithoutLosingCellsAndNeverSettles)
 {
-    platform::FastRandom random(3);
+    platform::Random random(3);
     auto run = PreparedRun(Member::InvasionOff, EdgeMode::Torus, {}, random);
     int64_t live = 0;
     for (int g = 0; g < 3000; ++g) {
@@ -219,7 +219,7 @@ TEST(Invasion, FillsTheGridWithoutLosingCellsAndNeverSettles)
 TEST(Invasion, ForcingTheFirstCellIsNotAChange)
 {
     // The random start is cell (1, 1) alone; draws of 0.5 keep every spread on the cell itself.
-    platform::DrawsRandom random(std::vector<double>(100, 0.5));
+    platform::Random random = platform::Random::FromDraws(std::vector<double>(100, 0.5));
     auto run = PreparedRun(Member::InvasionOff, EdgeMode::Torus, {}, random);
     run->Step();
     EXPECT_EQ(run->Hamming(), 0);
@@ -228,7 +228,7 @@ TEST(Invasion, ForcingTheFirstCellIsNotAChange)
 
 TEST(Invasion, TrailsStartAsTwoAndPaintInRandomColours)
 {
-    platform::FastRandom random(5);
+    platform::Random random(5);
     auto run = PreparedRun(Member::InvasionOn, EdgeMode::Torus, {{40, 40}}, random, true);
     EXPECT_EQ(run->CurrentGrid()->At(40, 40), 1);
     EXPECT_EQ(run->CurrentGrid()->At(3, 3), Trail);
@@ -247,7 +247,7 @@ TEST(Invasion, TrailsStartAsTwoAndPaintInRandomColours)
 TEST(AlienStarts, BrainSquareIsClippedToTheGrid)
 {
     // Draws at the top of every range: side 10 at (5 + 66, 5 + 36) on the 78 x 48 grid.
-    platform::DrawsRandom random(std::vector<double>(3, 0.999));
+    platform::Random random = platform::Random::FromDraws(std::vector<double>(3, 0.999));
     auto run = MakeRun(Member::BrainOff, {}, random);
     run->SeedRandom();
     run->Prepare();
@@ -262,7 +262,7 @@ TEST(AlienStarts, NegativeStartsAreMostlyLiveAndFiguresLandWhereDrawn)
 {
     // Step O Matic on: interior values from -10 to 19; after Prepare every
     // non-zero byte is live and the border is empty.
-    platform::FastRandom random(11);
+    platform::Random random(11);
     auto seeds = MakeRun(Member::SeedsOn, {}, random);
     seeds->SeedRandom();
     seeds->Prepare();
@@ -286,7 +286,7 @@ TEST(AlienStarts, NegativeStartsAreMostlyLiveAndFiguresLandWhereDrawn)
         {Member::InvasionOn, 0.0, {{1, 1}}},
     };
     for (const Figure& f : figures) {
-        platform::DrawsRandom draws({f.draw});
+        platform::Random draws = platform::Random::FromDraws({f.draw});
         auto run = MakeRun(f.member, {}, draws);
         run->SeedRandom();
         run->Prepare();

@@ -201,7 +201,7 @@ Expected referenceStep(const ConwayRun& run)
 
 TEST(ConwayStep, MatchesThePlainRuleOnRandomSoup)
 {
-    platform::FastRandom random(42);
+    platform::Random random(42);
     for (GridShape shape : {Grid39x24, Grid78x48, Grid156x96, GridShape{5, 3}, GridShape{9, 4}})
         for (EdgeMode mode : {EdgeMode::Open, EdgeMode::Walled, EdgeMode::Torus, EdgeMode::None}) {
             ConwayRun run(shape);
@@ -224,7 +224,7 @@ TEST(ConwayStep, MatchesThePlainRuleOnRandomSoup)
 
 TEST(ConwaySeed, RandomSeedIsZeroesAndOnesAndDiffersFromRunToRun)
 {
-    platform::FastRandom random(1);
+    platform::Random random = platform::Random::FromClock();
     ConwayRun a(Grid39x24), b(Grid39x24);
     a.SeedRandomly(random);
     b.SeedRandomly(random);

@@ -13,7 +13,7 @@ constexpr CellColours C = DefaultCellColours;
 
 TEST(ColourRun, EveryUpdatedCellIsPaintedByItsClass)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // A bar of three: the middle keeps living on two neighbours (growing),
     // the cells above and below are born on three (full), the ends die on one
     // (desolate), the diagonal corners stay dead on two (growing).
@@ -44,7 +44,7 @@ TEST(ColourRun, EveryUpdatedCellIsPaintedByItsClass)
 
 TEST(ColourRun, WalledBorderKeepsTheColoursOfTheFirstPicture)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // ColorGaia paints the whole grid first; in Walled mode the border is never repainted.
     auto run = PreparedRun(Member::ColorGaia, EdgeMode::Walled, {{0, 5}, {0, 6}, {0, 7}, {1, 6}}, random);
     EXPECT_EQ(CellColour(*run, 0, 5), C.Full);
@@ -59,7 +59,7 @@ TEST(ColourRun, WalledBorderKeepsTheColoursOfTheFirstPicture)
 
 TEST(ConwayMembers, FirstPictureAndPaintingOfChangedCells)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     // Large paints only the live cells first (dead ones stay white); the
     // others paint the interior and leave the border white.
     auto large = PreparedRun(Member::Gaia, EdgeMode::Torus, {{18, 12}, {19, 12}, {20, 12}}, random);
@@ -97,7 +97,7 @@ class SeedFiles : public testing_support::TempFolderTest {};
 
 TEST_F(SeedFiles, MembersReadTheirOwnSizeAndKinPlacesAMediumFile)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     const std::string medium = write("one.lmf", GridBytes(Grid78x48, {{0, 0}}));
     struct Case {
         Member member;

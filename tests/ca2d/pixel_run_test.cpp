@@ -65,7 +65,7 @@ platform::Colour StateColour(uint8_t s)
 
 TEST(PixelRun, BarTurnsUprightAndCountsGrowingCells)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     auto run = RunFrom(FieldWith({{399, 240}, {400, 240}, {401, 240}}), random);
     run->Step();
     EXPECT_EQ(run->LiveCount(), 7); // three live, four growing corners
@@ -85,7 +85,7 @@ TEST(PixelRun, BarTurnsUprightAndCountsGrowingCells)
 
 TEST(PixelRun, ActivityMarksLoseNothingAgainstAFullUpdate)
 {
-    platform::FastRandom random(9);
+    platform::Random random(9);
     auto run = std::make_unique<PixelRun>(SpecOf(Member::ColorGaiaFullP), RunSettings{}, random);
     run->SeedRandom();
     // Blinkers at the edges of the field, where the last columns and rows are processed.
@@ -116,7 +116,7 @@ TEST(PixelRun, ActivityMarksLoseNothingAgainstAFullUpdate)
 
 TEST(PixelRun, RandomStartLaysItsFieldOnADesolateBackground)
 {
-    platform::FastRandom random(4);
+    platform::Random random(4);
     auto run = std::make_unique<PixelRun>(SpecOf(Member::ColorGaiaFullP), RunSettings{}, random);
     run->SeedRandom();
     run->Prepare();
@@ -136,7 +136,7 @@ TEST(PixelRun, RandomStartLaysItsFieldOnADesolateBackground)
 
 TEST(PixelRun, FirstScanTakesWhiteAndFullAsLive)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     Picture picture = FieldWith({});
     picture.Set(100, 100, White);
     picture.Set(101, 100, C.Full);
@@ -152,7 +152,7 @@ TEST(PixelRun, ColoursWithAHighByteStillWork)
     // A stored full colour with a high byte: pixels compare on their low 24 bits.
     CellColours colours = C;
     colours.Full = 0x7F008000;
-    platform::FastRandom random(1);
+    platform::Random random(1);
     auto run = RunFrom(FieldWith({{399, 240}, {400, 240}, {401, 240}}, colours), random, colours);
     run->Step();
     EXPECT_EQ(run->LiveCount(), 7);
@@ -166,7 +166,7 @@ TEST_F(PixelFiles, ABitmapOfAnotherSizeIsCopiedAtTheCorner)
     Picture small(20, 10, White);
     const std::string path = (dir / "small.bmp").string();
     ASSERT_TRUE(SavePicture(path, small));
-    platform::FastRandom random(1);
+    platform::Random random(1);
     PixelRun run(SpecOf(Member::ColorGaiaFullP), RunSettings{}, random);
     ASSERT_EQ(run.SeedFromFile(path), "");
     run.Prepare();

@@ -268,7 +268,7 @@ TEST_F(TextPatternFiles, FilesAreReadByExtensionAndSeedRuns)
     EXPECT_EQ(ReadTextPattern(dir.string() + "/").Problem, platform::ReadProblem::NotRegularFile);
 
     // Every grid member takes it, centred; a glider keeps five cells.
-    platform::FastRandom random;
+    platform::Random random;
     random.seed(1);
     for (Member member : {Member::Gaia, Member::GaiaM, Member::GaiaS, Member::GaiaP, Member::ColorGaia}) {
         auto run = MakeRun(member, RunSettings{}, random);

@@ -11,7 +11,7 @@ using ca3d_test::UniverseFiles;
 
 TEST_F(UniverseFiles, CubeRoundTripAtTen)
 {
-    platform::FastRandom soup(4);
+    platform::Random soup(4);
     for (uint8_t& cell : u.Cells())
         cell = static_cast<uint8_t>(soup.next(256));
     const std::vector<uint8_t> saved = u.Cells();

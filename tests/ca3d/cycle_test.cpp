@@ -6,7 +6,6 @@
 
 using namespace ca3d;
 using ca3d_test::RecordingListener;
-using ca3d_test::SeededRandom;
 using platform::RunEnd;
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // A universe, its rule table and the run loop over a counting pump and an
 // instant clock; `onPump` presses the viewer's buttons between generations.
 struct RunFixture {
-    SeededRandom random;
+    platform::Random random{42};
     Universe3D u{random};
     RuleTable table{27};
     RecordingListener listener{table};
@@ -64,7 +63,7 @@ TEST(Cycle, AutomaticStop)
         EXPECT_EQ(run.u.Cycle, c.generations) << c.what;
         EXPECT_EQ(run.listener.statuses.size(), static_cast<std::size_t>(c.generations)) << c.what;
         EXPECT_EQ(run.listener.titles, std::vector<std::string>{"Vyre: pattern.l01"}) << c.what;
-        EXPECT_EQ(run.random.reseeds, 0) << c.what; // not a "Random" run
+        EXPECT_EQ(run.random.starts(), 0) << c.what; // not a "Random" run
     }
 }
 
@@ -93,7 +92,7 @@ TEST(Cycle, RandomRunFillsWithTheCellLimitAndUsesTheRuleTable)
     for (int c = 0; c < 27; ++c)
         run.table.SetRetain(c, true);
     run.Run("Random", *limit);
-    EXPECT_EQ(run.random.reseeds, 1);
+    EXPECT_EQ(run.random.starts(), 1);
     EXPECT_EQ(run.listener.titles, std::vector<std::string>{"Vyre: Random"});
     // Nothing is created and every live cell is retained: 40 cells, still.
     EXPECT_EQ(run.listener.statuses.front(), "Pixel Vyre:  Hamming:0 Cells:40 Cycle # 1 ");
@@ -137,7 +136,7 @@ TEST(Cycle, PauseStepAndStop)
 {
     RunFixture run;
     // A random soup under a rule that grows and shrinks without settling early.
-    platform::FastRandom soup(5);
+    platform::Random soup(5);
     for (int i = 1; i < 9; ++i)
         for (int j = 1; j < 9; ++j)
             for (int k = 1; k < 9; ++k)
@@ -194,7 +193,7 @@ TEST(Cycle, StopDuringAGenerationEndsTheRunAfterIt)
 {
     RunFixture run;
     run.u.SetMaxIndex(24);
-    platform::FastRandom soup(8);
+    platform::Random soup(8);
     for (int i = 1; i < 24; ++i)
         for (int j = 1; j < 24; ++j)
             for (int k = 1; k < 24; ++k)

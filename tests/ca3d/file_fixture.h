@@ -28,7 +28,7 @@ protected:
         return bytes;
     }
 
-    SeededRandom random;
+    platform::Random random{42};
     ca3d::Universe3D u{random};
     ca3d::LifPattern pattern;
     testing_support::RecordingDataErrors errors;

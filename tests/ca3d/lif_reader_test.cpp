@@ -208,3 +208,41 @@ TEST_F(UniverseFiles, LongFilesAreRefusedEarlyAndHeldCompactly)
     EXPECT_EQ(pattern.GridAt(511, 0), 1);
     EXPECT_EQ(std::count(pattern.Grid.begin(), pattern.Grid.end(), 1), 1);
 }
+
+// A Life file's size is limited, and what its header lines cost is bounded:
+// millions of "#N" and "#D" lines keep a thousand lines for the browser, a
+// few rules, and a "#" line of any length keeps its first 4096 characters.
+TEST_F(UniverseFiles, HeaderLinesAreKeptWithinBoundsAndLargeFilesAreRefused)
+{
+    {
+        std::ofstream out(dir / "comments.lif", std::ios::binary);
+        out << "#Life 1.05\n#D " << std::string(100'000, 'd') << "\n";
+        for (int n = 0; n < 300'000; ++n)
+            out << "#N\n#D a description line\n";
+        out << "#R 45/5\n#N\n*\n";
+    }
+    ASSERT_TRUE(ReadLifFile((dir / "comments.lif").string(), pattern, errors));
+    EXPECT_EQ(pattern.Lines.size(), 1000u);
+    EXPECT_TRUE(pattern.LinesCut);
+    EXPECT_EQ(pattern.Lines.front().Text.size(), 4096u - 3);
+    EXPECT_LE(pattern.Rules.size(), 16u);
+    const LifBrowserText text = DescribeLifPattern(pattern, (dir / "comments.lif").string());
+    EXPECT_EQ(text.Memo.size(), 1000u + 1 + 6);
+    EXPECT_EQ(text.Memo[1000], "(more lines are not shown)");
+    // The rules act as the whole file says: the table of the "#R" line, then
+    // Conway from the last "#N".
+    RuleTable table(27);
+    bool useRuleTable = true;
+    EXPECT_EQ(ApplyLifRules(pattern, table, useRuleTable), std::optional<std::string>(ConwayRuleText));
+    EXPECT_FALSE(useRuleTable);
+    EXPECT_TRUE(table.Retain(4) && table.Retain(5) && table.Create(5) && !table.Create(4));
+
+    {
+        std::ofstream out(dir / "large.lif", std::ios::binary);
+        out << "#Life 1.05\n";
+    }
+    std::filesystem::resize_file(dir / "large.lif", LargestLifFile + 1);
+    EXPECT_FALSE(ReadLifFile((dir / "large.lif").string(), pattern, errors));
+    EXPECT_EQ(pattern.Problem, platform::ReadProblem::TooLarge);
+    EXPECT_EQ(pattern.Error, "File too large");
+}

@@ -11,7 +11,6 @@
 using namespace ca3d;
 using ca3d_test::ReferenceStep;
 using ca3d_test::ReferenceUniverse;
-using ca3d_test::SeededRandom;
 
 namespace {
 
@@ -27,7 +26,7 @@ protected:
 
 // Every cell, boundary included, alive with the given chance; a few cells get
 // byte values above 1 (loaded files may hold them) when `wide` is set.
-void Scatter(Universe3D& u, platform::FastRandom& random, double density, bool wide)
+void Scatter(Universe3D& u, platform::Random& random, double density, bool wide)
 {
     for (uint8_t& cell : u.Cells())
         cell = random.fraction() < density ? 1 : 0;
@@ -40,7 +39,7 @@ void Scatter(Universe3D& u, platform::FastRandom& random, double density, bool w
     }
 }
 
-RuleTable RandomTable(platform::FastRandom& random, int entries)
+RuleTable RandomTable(platform::Random& random, int entries)
 {
     RuleTable table(entries);
     for (int c = 0; c < entries; ++c) {
@@ -86,7 +85,7 @@ TEST_F(StepKnobs, StepMatchesTheReferenceCellForCell)
         int threads;
     };
     const Kernel kernels[] = {{true, 0}, {true, 3}, {false, 0}};
-    platform::FastRandom random(7);
+    platform::Random random(7);
     for (int S : {10, 25, 37, 50, 67})
         for (EdgeRule edge : {EdgeRule::FallOff, EdgeRule::WrapAround})
             for (int rule = 0; rule < 4; ++rule) // Conway, rules, rules + crowded, 26-entry table + crowded
@@ -94,7 +93,7 @@ TEST_F(StepKnobs, StepMatchesTheReferenceCellForCell)
                     for (const Kernel& kernel : kernels) {
                         detail::SetFastKernel(kernel.fast);
                         detail::SetStepThreads(kernel.threads);
-                        SeededRandom seeded;
+                        platform::Random seeded{42};
                         Universe3D u(seeded);
                         u.SetMaxIndex(S - 1);
                         u.Edges = edge;
@@ -122,7 +121,7 @@ TEST_F(StepKnobs, StepMatchesTheReferenceCellForCell)
 TEST_F(StepKnobs, CountsAboveTheTableMatchNoFlag)
 {
     for (int entries : {26, 27}) {
-        SeededRandom seeded;
+        platform::Random seeded{42};
         Universe3D u(seeded);
         u.SetMaxIndex(39);
         for (int i = 10; i < 13; ++i)
@@ -145,7 +144,7 @@ TEST_F(StepKnobs, CountsAboveTheTableMatchNoFlag)
 namespace {
 
 struct Universe10 {
-    SeededRandom random;
+    platform::Random random{42};
     Universe3D u{random};
 };
 
@@ -204,10 +203,10 @@ TEST(Step, WarpAroundFacesSeeEachOtherButThirdIndexFacesAreNeverEvaluated)
 
 TEST(Step, TableWithoutCreateFlagsNeverMarksCrowded)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D u(seeded);
     u.SetMaxIndex(24);
-    platform::FastRandom random(3);
+    platform::Random random(3);
     for (uint8_t& cell : u.Cells())
         cell = random.next(2);
     RuleTable table(27);
@@ -222,11 +221,11 @@ TEST(Step, TableWithoutCreateFlagsNeverMarksCrowded)
 // the empty cell with two neighbours, which the table marks quiet.
 TEST(Step, ConwayTableMatchesTheFixedRuleButForEmptyCellsWithTwo)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D fixed(seeded), table(seeded);
     fixed.SetMaxIndex(40);
     table.SetMaxIndex(40);
-    platform::FastRandom random(9);
+    platform::Random random(9);
     for (std::size_t n = 0; n < fixed.Cells().size(); ++n)
         fixed.Cells()[n] = table.Cells()[n] = random.next(5) == 0;
     RuleTable rules(27);
@@ -249,7 +248,7 @@ TEST(Step, ConwayTableMatchesTheFixedRuleButForEmptyCellsWithTwo)
 
 TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D u(seeded);
     u.SetMaxIndex(49);
     for (int i = 0; i < 50; ++i)
@@ -271,7 +270,7 @@ TEST(Universe, SetMaxIndexKeepsTheOverlapAndZeroesTheRest)
 
 TEST(Universe, ShrinkingReturnsTheLargerCubesStorage)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D u(seeded);
     u.SetMaxIndex(99);
     u.StepConway();
@@ -285,7 +284,7 @@ TEST(Universe, ShrinkingReturnsTheLargerCubesStorage)
 
 TEST(Universe, ReleaseAndAllocateGiveAnEmptyUniverseOfTheSameSize)
 {
-    SeededRandom seeded;
+    platform::Random seeded{42};
     Universe3D u(seeded);
     u.SetMaxIndex(24);
     u.Cell(3, 3, 3) = 1;
@@ -303,12 +302,12 @@ TEST(Universe, ReleaseAndAllocateGiveAnEmptyUniverseOfTheSameSize)
 
 TEST(Universe, FillRandomly)
 {
-    SeededRandom seeded(11);
+    platform::Random seeded{11};
     Universe3D u(seeded);
     u.Cells()[0] = 1;
     u.FillRandomly(0);
     EXPECT_EQ(u.Cells(), std::vector<uint8_t>(1000, 0));
-    EXPECT_EQ(seeded.reseeds, 1);
+    EXPECT_EQ(seeded.starts(), 1);
 
     // Defaults: limit 1000 at S = 10 never runs out, so each of the 512 inner
     // cells is a coin toss and the boundary stays empty.

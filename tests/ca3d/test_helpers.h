@@ -10,19 +10,6 @@
 
 namespace ca3d_test {
 
-// A seeded generator that ignores "reseed from the clock", so a run that
-// reseeds (FillRandomly does) can still be replayed.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(uint64_t s = 42) : inner(s) {}
-    int32_t next(int32_t n) override { return inner.next(n); }
-    double fraction() override { return inner.fraction(); }
-    void reseedFromClock() override { ++reseeds; }
-    void seed(uint64_t s) override { inner.seed(s); }
-    platform::FastRandom inner;
-    int reseeds = 0;
-};
-
 // Records what a run shows: its title and the status text of every generation.
 class RecordingListener : public ca3d::CycleListener {
 public:

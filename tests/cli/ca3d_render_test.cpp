@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,12 @@ TEST_F(Ca3dRender, WritesTheLastGenerationAndNumberedFrames)
     if (!display || !*display)
         GTEST_SKIP() << "no display to draw on";
     ASSERT_EQ(Run("--size 25 --random 2000 --seed 4 --retain 4 --create 4 --generations 6 --render " + Q("last.png") +
-                  " --render-size 320x200 --render-dir " + Q("frames") + " --render-every 2"),
+                      " --render-size 320x200 --render-dir " + Q("frames") + " --render-every 2",
+                  "env -u XDG_RUNTIME_DIR"),
               0)
         << Err();
+    // The toolkit's start-up warnings ("XDG_RUNTIME_DIR not set") are not the command's output.
+    EXPECT_EQ(Err(), "");
     EXPECT_EQ(PngSize(dir / "last.png"), (std::pair{320, 200}));
     for (const char* frame : {"frame000001.png", "frame000002.png", "frame000003.png"})
         EXPECT_EQ(PngSize(dir / "frames" / frame), (std::pair{320, 200})) << frame;
@@ -75,10 +79,23 @@ TEST_F(Ca3dRender, BadPictureOptionsAreOneLineAndStatusTwo)
         {"--size 10 --render-size 30x30", "", "--render-size goes with --render or --render-dir"},
         {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", "needs a display"},
         {"--size 10 --render x.png", "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "needs a display"},
+        // A display that is named but not there is told, not an abort in the toolkit.
+        {"--size 10 --render x.png", "env DISPLAY=:4729 QT_QPA_PLATFORM=xcb", "the display ':4729' cannot be reached"},
+        {"--size 10 --render x.png", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4729",
+         "the display ':4729' cannot be reached"},
+        // Outputs are checked before the run: nothing is computed for a picture that cannot be written.
+        {"--size 10 --generations 3 --render /nonexistent/x.png", "",
+         "--render: cannot write /nonexistent/x.png: No such file or directory"},
+        {"--size 10 --generations 3 --render-dir /sys/vyre-frames", "", "--render-dir: cannot make /sys/vyre-frames: "},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.arguments, c.environment), 2) << c.arguments;
-        EXPECT_NE(Err().find(c.says), std::string::npos) << c.arguments << ": " << Err();
+        const std::string err = Err();
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.arguments << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.arguments << ": " << err;
+        EXPECT_EQ(err.find("No such file", err.find("/sys/")), std::string::npos) << err;
+        std::ifstream out(dir / "stdout");
+        EXPECT_EQ(out.peek(), std::ifstream::traits_type::eof()) << c.arguments << ": no generation before the check";
     }
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }

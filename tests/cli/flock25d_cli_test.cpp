@@ -155,3 +155,24 @@ TEST_F(Flock25dCli, BadArgumentsSayWhyInOneLine)
     ASSERT_EQ(none.err.size(), 1u);
     EXPECT_NE(none.err[0].find("nothing.brd not found"), std::string::npos);
 }
+
+// The dump is streamed to its file: with the address space the command needs
+// for a short run plus 48 MB, a run whose dump is far larger (over 80 MB)
+// still completes, and the file holds every frame.
+TEST_F(Flock25dCli, ADumpLargerThanMemoryIsStreamed)
+{
+    const auto run = [&](std::size_t megabytes, int frames) {
+        const std::string command = "cd " + Quoted(dir) + " && prlimit --as=" + std::to_string(megabytes << 20) + " '" +
+                                    VYRE_CLI + "' flock25d --scenario birdseye --seed 1 --birds 99 --frames " +
+                                    std::to_string(frames) + " --dump " + Path("dump.txt") + " >/dev/null 2>" +
+                                    Path("err.txt");
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+    };
+    std::size_t base = 64;
+    while (base < 4096 && !run(base, 10))
+        base += 16;
+    ASSERT_LT(base, 4096u) << Bytes(dir / "err.txt");
+    EXPECT_TRUE(run(base + 48, 12000)) << Bytes(dir / "err.txt");
+    EXPECT_GT(fs::file_size(dir / "dump.txt"), std::uintmax_t{80} << 20);
+}

@@ -21,7 +21,10 @@ OptionParser Sample()
         .Integer("--generations", "N", "at most N generations", 1, 1000)
         .Integer("--offset", "N", "any whole number")
         .Text("--load", "FILE", "a file to start from")
-        .Flag("--color-all", "mark crowded cells");
+        .Flag("--color-all", "mark crowded cells")
+        .Real("--weight", "W", "a weight", 0, 0.002)
+        .Size("--canvas", "WxH", "a picture size", 16, 8192)
+        .Size("--grid", "SIZE", "a named grid or WxH", 2, 5000, {"148x228", "135x113@4"});
     return parser;
 }
 
@@ -72,6 +75,25 @@ TEST(OptionParser, EveryMistakeIsOneUsageErrorThatNamesIt)
         {{"--size", "10", "--generations", "1001"}, "--generations: '1001' is more than 1000"},
         {{"--size", "10", "--generations", "99999999999"}, "--generations: '99999999999' is not a whole number"},
         {{"--size", "10", "--color-all=yes"}, "--color-all takes no value"},
+        // One rule for whole numbers: no blank anywhere, no sign where the
+        // value cannot be negative.
+        {{"--size", "10", "--generations", " 5"}, "--generations: ' 5' is not a whole number (position 1)"},
+        {{"--size", "10", "--generations", "5 "}, "--generations: '5 ' is not a whole number (position 2)"},
+        {{"--size", "10", "--generations", "+5"}, "--generations: '+5' is not a whole number (position 1)"},
+        {{"--size", "10", "--generations", "-5"}, "--generations: '-5' is not a whole number of at least 1"},
+        {{"--size", "10", "--offset", " -3"}, "--offset: ' -3' is not a whole number (position 1)"},
+        {{"--size", "10", "--offset", "--3"}, "--offset: '--3' is not a whole number (position 2)"},
+        {{"--size", "10", "--weight", "0.003"}, "--weight: '0.003' is not a number from 0 to 0.002"},
+        {{"--size", "10", "--weight", "x"}, "--weight: 'x' is not a number from 0 to 0.002"},
+        {{"--size", "10", "--weight", " 0.001"}, "--weight: ' 0.001' is not a number from 0 to 0.002"},
+        {{"--size", "10", "--canvas", "15x20"}, "--canvas: '15x20' is not WxH with sides from 16 to 8192"},
+        {{"--size", "10", "--canvas", "20x"}, "--canvas: '20x' is not WxH with sides from 16 to 8192"},
+        {{"--size", "10", "--canvas", "20 x20"}, "--canvas: '20 x20' is not WxH with sides from 16 to 8192"},
+        {{"--size", "10", "--canvas", "+20x20"}, "--canvas: '+20x20' is not WxH with sides from 16 to 8192"},
+        {{"--size", "10", "--canvas", "20x20x3"}, "--canvas: '20x20x3' is not WxH with sides from 16 to 8192"},
+        {{"--size", "10", "--grid", "1x5"}, "--grid: '1x5' is not 148x228, 135x113@4 or WxH with sides from 2 to 5000"},
+        {{"--size", "10", "--seed", "1", "--draws", "f"}, "--seed and --draws exclude each other"},
+        {{"--size", "10", "--seed", "-1"}, "--seed: '-1' is not a whole number of at least 0"},
     };
     for (const auto& [arguments, expected] : cases) {
         const std::string error = ErrorOf(arguments);
@@ -108,4 +130,29 @@ TEST(OptionParser, ARepeatableOptionKeepsEveryValueInOrder)
     EXPECT_EQ(o.Texts("--load"), std::vector<std::string>{"a"});
     EXPECT_TRUE(o.Texts("--missing").empty());
     EXPECT_THROW(parser.Parse({"--load", "a", "--load", "b"}), UsageError) << "others stay single";
+}
+
+TEST(OptionParser, RealsSizesAndTheRandomOptionsEveryCommandTakes)
+{
+    const ParsedOptions o = Sample().Parse(
+        {"--size", "10", "--weight", "1e-3", "--canvas", "640x480", "--grid", "135x113@4", "--seed", "7"});
+    EXPECT_EQ(o.Real("--weight"), 0.001);
+    ASSERT_TRUE(o.Size("--canvas").has_value());
+    EXPECT_EQ(o.Size("--canvas")->width, 640);
+    EXPECT_EQ(o.Size("--canvas")->height, 480);
+    EXPECT_EQ(o.Size("--canvas")->named, -1);
+    EXPECT_EQ(o.Size("--grid")->named, 1);
+    EXPECT_EQ(o.Integer("--seed"), 7);
+
+    // The stream of --seed replays; a fallback seed serves when none is given.
+    platform::Random a = o.Random(), b(7);
+    EXPECT_EQ(a.next(1000000), b.next(1000000));
+    platform::Random fixed = Sample().Parse({"--size", "10"}).Random(1), one(1);
+    EXPECT_EQ(fixed.next(1000000), one.next(1000000));
+    EXPECT_THROW(Sample().Parse({"--size", "10", "--draws", "/no/such/draws"}).Random(), UsageError);
+
+    const std::string help = Sample().Help();
+    EXPECT_NE(help.find("--seed N"), std::string::npos);
+    EXPECT_NE(help.find("--draws FILE"), std::string::npos);
+    EXPECT_LT(help.find("--grid"), help.find("--seed"));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -205,4 +206,18 @@ TEST_F(SweepCli, MistakesAreOneLine)
     EXPECT_EQ(ReadFile(dir / "other.csv"), "run,x\n0,1\n"); // left as it was
     EXPECT_EQ(Cli("sweep exp.toml --shard 3/2").status, 2);
     EXPECT_EQ(Cli("sweep-merge other.csv exp.toml").status, 2);
+}
+
+TEST_F(SweepCli, GrfCsvRowsAreItsGenerationLines)
+{
+    const auto run = Cli("grf --seed 5 --generations 30 --csv g.csv");
+    ASSERT_EQ(run.status, 0);
+    const std::vector<std::string> csv = ReadLines(dir / "g.csv");
+    ASSERT_EQ(csv.size(), run.out.size() + 1);
+    EXPECT_EQ(csv[0], "generation,grass,rabbits,foxes");
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        std::string line = run.out[i];
+        std::replace(line.begin(), line.end(), ' ', ',');
+        EXPECT_EQ(csv[i + 1], line);
+    }
 }

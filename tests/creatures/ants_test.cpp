@@ -140,7 +140,7 @@ TEST(Ants, ScatterDrawsTheSecondKindFirstThenTheFirst)
 TEST(Ants, FoodCellsNeverChangeInNumber)
 {
     AntFarm farm(40, 30);
-    platform::FastRandom random(5);
+    platform::Random random(5);
     farm.Scatter(random, 60, 20);
     const int64_t food = farm.firstKind() + farm.secondKind();
     EXPECT_GT(food, 0);

@@ -3,7 +3,7 @@
 // Builds draws streams for hand-worked replays: each helper appends the u that
 // makes the engine draw the wanted value.
 
-#include "platform/draws_random.h"
+#include "platform/random.h"
 
 #include <vector>
 
@@ -31,7 +31,7 @@ public:
         draws_.insert(draws_.end(), count, u);
         return *this;
     }
-    platform::DrawsRandom stream() const { return platform::DrawsRandom(draws_); }
+    platform::Random stream() const { return platform::Random::FromDraws(draws_); }
 
 private:
     std::vector<double> draws_;

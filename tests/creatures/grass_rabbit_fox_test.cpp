@@ -241,7 +241,7 @@ TEST(GrassRabbitFox, PlacementRetriesTakenCellsAndStopsWhenTheWorldIsFull)
     EXPECT_EQ(world.kind(2, 0), GrfKind::Rabbit);
     EXPECT_EQ(draws.remaining(), 0u);
 
-    platform::FastRandom random(2);
+    platform::Random random(2);
     const auto full = world.Populate(random, 5, 5, 5, Defaults);
     EXPECT_EQ(full.grass, 5);
     EXPECT_EQ(full.rabbits, 4);
@@ -251,7 +251,7 @@ TEST(GrassRabbitFox, PlacementRetriesTakenCellsAndStopsWhenTheWorldIsFull)
 TEST(GrassRabbitFox, GenerationsCountPerPhaseAndRestartWithEachWorld)
 {
     GrfWorld world(20, 15);
-    platform::FastRandom random(9);
+    platform::Random random(9);
     world.Populate(random, 100, 20, 3, Defaults);
     for (int i = 0; i < 3; ++i)
         world.Generation(random, Defaults);
@@ -272,7 +272,7 @@ TEST(GrassRabbitFox, ReincarnationReseedsOnlyExtinctKindsInsideTheWorld)
     GrfWorld world(6, 4);
     world.set(2, 2, GrfKind::Fox, 100);
     world.set(3, 1, GrfKind::Fox, 100);
-    platform::FastRandom random(4);
+    platform::Random random(4);
     world.Generation(random, Defaults);
     ASSERT_EQ(world.counts().rabbits, 0);
     const auto before = world.counts();

@@ -12,7 +12,7 @@ using namespace creatures;
 TEST(StateFiles, TermiteWorldRoundTripsExactly)
 {
     TermiteWorld world(12, 10);
-    platform::FastRandom random(1);
+    platform::Random random(1);
     world.Scatter(random, 7, 30);
     const std::string text = FormatTermiteState(world);
     EXPECT_EQ(text.substr(0, text.find('\n')), "termites 12 10 7");

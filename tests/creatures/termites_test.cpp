@@ -121,7 +121,7 @@ TEST(Termites, ScatterDrawsCellsColumnByColumnThenTermites)
 TEST(Termites, FullDensityFillsEveryCellAndNothingMoves)
 {
     TermiteWorld world(30, 20);
-    platform::FastRandom random(3);
+    platform::Random random(3);
     world.Scatter(random, 50, 100);
     EXPECT_EQ(world.chips(), 600);
     const auto before = world.cells();
@@ -134,7 +134,7 @@ TEST(Termites, ChipsAreConservedWithoutMajiciansAndOnlyVanishWithThem)
 {
     for (bool majicians : {false, true}) {
         TermiteWorld world(60, 40);
-        platform::FastRandom random(11);
+        platform::Random random(11);
         world.Scatter(random, 300, 30);
         int64_t previous = world.chips();
         const int64_t start = previous;
@@ -171,3 +171,25 @@ TEST(Termites, PaintsChipsAndEmptyCellsRowByRow)
 }
 
 } // namespace
+
+TEST(Termites, ChipsInPilesCountChipsWithAChipAmongTheirEightNeighbours)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows; // 'o' a chip
+        int64_t inPiles;
+    } cases[] = {
+        {"lone chips", {"o...o", ".....", "o...o"}, 0},
+        {"a pair across a corner", {"o....", ".o...", "....."}, 2},
+        {"a pile of three and a lone chip", {"oo...", "o....", "....o"}, 3},
+        {"edges do not wrap", {"o...o", ".....", "....."}, 0},
+        {"no chips", {".....", ".....", "....."}, 0},
+    };
+    for (const Case& c : cases) {
+        creatures::TermiteWorld world(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                world.setChip(x, y, c.rows[std::size_t(y)][x] == 'o');
+        EXPECT_EQ(world.ChipsInPiles(), c.inPiles) << c.name;
+    }
+}

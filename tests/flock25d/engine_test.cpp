@@ -14,31 +14,6 @@ using flock25d_test::RecordingCanvas;
 
 namespace {
 
-// A generator whose "reseed from the clock" goes back to a fixed seed, so a
-// start-up is repeatable.
-class SeededRandom final : public platform::Random {
-public:
-    explicit SeededRandom(uint64_t s = 11) : fixed_(s) { inner_.seed(s); }
-    int32_t next(int32_t n) override
-    {
-        ++draws;
-        return inner_.next(n);
-    }
-    double fraction() override { return inner_.fraction(); }
-    void reseedFromClock() override
-    {
-        ++reseeds;
-        inner_.seed(fixed_);
-    }
-    void seed(uint64_t s) override { inner_.seed(s); }
-    int draws = 0;
-    int reseeds = 0;
-
-private:
-    uint64_t fixed_;
-    platform::FastRandom inner_;
-};
-
 std::vector<DxBirdParams> ThreeFlocks()
 {
     std::vector<DxBirdParams> flocks(3);
@@ -56,11 +31,11 @@ std::vector<DxBirdParams> ThreeFlocks()
 
 TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.BirdseyeStartup();
-    EXPECT_EQ(random.reseeds, 1);
-    EXPECT_EQ(random.draws, 4 * 20);
+    EXPECT_EQ(random.starts(), 1);
+    EXPECT_EQ(random.used(), 4u * 20);
     ASSERT_EQ(e.Flat.Count(), 20u);
     for (std::size_t i = 0; i < e.Flat.Count(); ++i) {
         const double length = std::hypot(e.Flat.Vx[i], e.Flat.Vy[i]);
@@ -69,7 +44,7 @@ TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
         EXPECT_LT(e.Flat.Y[i], 399.0);
     }
     const FrameCounts counts = e.Frame();
-    EXPECT_EQ(random.draws, 80);
+    EXPECT_EQ(random.used(), 80u);
     EXPECT_EQ(DxEngine::CountsText(counts), "0  birds in the pi 0 grounded 20 flying");
     // The angles stay in degrees after a flat run.
     EXPECT_EQ(e.Params.ViewAngle, 270.0);
@@ -78,7 +53,7 @@ TEST(Scenarios, BirdsEyeStartsWithUnitHeadingsAndDrawsNoRandomPerFrame)
 
 TEST(Scenarios, MazePoleObstacleAndLookAhead)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.Params.BirdCount = 1;
     e.Params.Size = 10; // look-ahead 3 x 10 = 30 along the unit heading
@@ -105,18 +80,18 @@ TEST(Scenarios, MazePoleObstacleAndLookAhead)
         e.Flat.Y[0] = c.y;
         e.Flat.Vx[0] = c.vx;
         e.Flat.Vy[0] = c.vy;
-        const int before = random.draws;
+        const auto before = random.used();
         e.Frame();
-        EXPECT_EQ(random.draws - before, c.nudged ? 2 : 0) << c.what;
+        EXPECT_EQ(random.used() - before, c.nudged ? 2u : 0u) << c.what;
     }
 }
 
 TEST(Scenarios, CentersInnCountsAndCountChangeDuringARun)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.CentersinnStartup();
-    EXPECT_EQ(random.draws, 7 * 20);
+    EXPECT_EQ(random.used(), 7u * 20);
     EXPECT_EQ(e.Shades.InverseWing, 0xFFFF00u);
     for (int frame = 0; frame < 50; ++frame) {
         const FrameCounts c = e.Frame();
@@ -141,7 +116,7 @@ TEST(Scenarios, CentersInnCountsAndCountChangeDuringARun)
 
 TEST(Scenarios, CountButtonAddsFlatBirdsWhileTheOldOnesFly)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.BirdseyeStartup();
     e.Frame();
@@ -154,7 +129,7 @@ TEST(Scenarios, CountButtonAddsFlatBirdsWhileTheOldOnesFly)
 
 TEST(Scenarios, FrenzyFlocksSkipEmptyOnesAndClampSizes)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     std::vector<DxBirdParams> flocks = ThreeFlocks();
     flocks[1].Size = 0;
@@ -181,7 +156,7 @@ TEST(Scenarios, FrenzyFlocksSkipEmptyOnesAndClampSizes)
 
 TEST(Scenarios, FeedRenzyFoodStaysAndBirdsReachIt)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.FeedrenzyStartup();
@@ -207,7 +182,7 @@ TEST(Scenarios, FeedRenzyFoodStaysAndBirdsReachIt)
 
 TEST(Scenarios, HunterCatchesEveryPrey)
 {
-    SeededRandom random(5);
+    platform::Random random{5};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.PredrenzyStartup(HunterSpec{});
@@ -246,7 +221,7 @@ TEST(Scenarios, HunterValuesAreKeptInTheirRanges)
 // the next dump exactly: the dump holds the whole flat state.
 TEST(Scenarios, BirdsEyeFrameReplayedFromADump)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine first(random);
     first.BirdseyeStartup();
     for (int frame = 0; frame < 25; ++frame)
@@ -255,7 +230,7 @@ TEST(Scenarios, BirdsEyeFrameReplayedFromADump)
     first.Frame();
     const std::string after = first.Dump();
 
-    SeededRandom other(99);
+    platform::Random other{99};
     DxEngine replay(other);
     replay.BirdseyeStartup();
     std::istringstream lines(before);
@@ -281,7 +256,7 @@ TEST(Scenarios, SameSeedSameFlight)
     for (Scenario s : {Scenario::CentersInn, Scenario::Predatorenzy}) {
         std::string dumps[2];
         for (std::string& dump : dumps) {
-            SeededRandom random(3);
+            platform::Random random{3};
             DxEngine e(random);
             e.SetFrenzyFlocks(ThreeFlocks());
             if (s == Scenario::CentersInn)
@@ -299,37 +274,37 @@ TEST(Scenarios, SameSeedSameFlight)
 
 TEST(Scenarios, FranticJoltOnlyShakesRunningFlatBirds)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.CentersinnStartup();
-    int before = random.draws;
+    auto before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before);
+    EXPECT_EQ(random.used(), before);
     e.BirdseyeStartup();
-    before = random.draws;
+    before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before + 4 * 20);
+    EXPECT_EQ(random.used(), before + 4u * 20);
     // Not while the run is being stopped, nor once it has ended.
     testing_support::CountingPump pump;
     testing_support::InstantClock clock;
     platform::RunSession session(pump, clock);
     e.AttachSession(&session);
     session.Begin();
-    before = random.draws;
+    before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before + 4 * 20);
+    EXPECT_EQ(random.used(), before + 4u * 20);
     session.RequestStop();
-    before = random.draws;
+    before = random.used();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before);
+    EXPECT_EQ(random.used(), before);
     session.Finish();
     e.FranticJolt();
-    EXPECT_EQ(random.draws, before);
+    EXPECT_EQ(random.used(), before);
 }
 
 TEST(Scenarios, TooManyCrashesStopTheLoop)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.Params.BirdCount = 1;
     e.CentersinnStartup();
@@ -347,7 +322,7 @@ TEST(Scenarios, TooManyCrashesStopTheLoop)
 
 TEST(Scenarios, CancelEmptiesEverything)
 {
-    SeededRandom random;
+    platform::Random random{11};
     DxEngine e(random);
     e.SetFrenzyFlocks(ThreeFlocks());
     e.PredrenzyStartup(HunterSpec{});

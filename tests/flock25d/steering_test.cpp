@@ -121,7 +121,7 @@ struct Mover {
     std::vector<DxBird> birds;
     FlockSums sums;
     Projection view{404, 400, 20};
-    platform::FastRandom random{7};
+    platform::Random random{7};
     int crashes = 0;
     Vector3 pull;
     MoveContext context(int32_t speed = 75)

@@ -39,11 +39,11 @@ std::size_t VirtualBytes()
 
 TEST(FlightState, AStateReadsBackToTheSameBytes)
 {
-    platform::FastRandom random{3};
+    platform::Random random{3};
     const Flight flown = Flown(random, 2, 12);
     const std::string text = FormatFlightState(flown);
 
-    platform::FastRandom other{99};
+    platform::Random other{99};
     Flight again = Flown(other, 2, 0);
     std::string error;
     ASSERT_TRUE(ParseFlightState(text, again, error)) << error;
@@ -52,7 +52,7 @@ TEST(FlightState, AStateReadsBackToTheSameBytes)
 
 TEST(FlightState, BadStatesAreRefusedAndLeaveTheFlightAlone)
 {
-    platform::FastRandom random{3};
+    platform::Random random{3};
     const std::string good = FormatFlightState(Flown(random, 1, 2));
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -74,7 +74,7 @@ TEST(FlightState, BadStatesAreRefusedAndLeaveTheFlightAlone)
         {"a count without its birds", replaced("flock 20", "flock 21"), "missing \"bird\""},
     };
     for (const Case& c : cases) {
-        platform::FastRandom other{7};
+        platform::Random other{7};
         Flight flight = Flown(other, 1, 0);
         const std::string before = FormatFlightState(flight);
         std::string error;
@@ -93,7 +93,7 @@ TEST(FlightState, MemoryStaysInProportionToTheText)
     GTEST_SKIP() << "an address-space cap and the address sanitizer's shadow memory do not mix";
 #endif
     const std::string text = "flock3d-state 1\n" + std::string(std::size_t{12} << 20, '\n');
-    platform::FastRandom random{1};
+    platform::Random random{1};
     Flight flight = Flown(random, 1, 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);

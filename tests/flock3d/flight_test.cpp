@@ -4,39 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 
 using namespace flock3d;
 
 namespace {
-
-// Draws from a script: next(n) takes u and gives floor(u * n); once the script
-// is used up every draw is 0.
-class ScriptedRandom final : public platform::Random {
-public:
-    int32_t next(int32_t n) override
-    {
-        if (n <= 0)
-            return 0;
-        return static_cast<int32_t>(Take() * n);
-    }
-    double fraction() override { return Take(); }
-    void reseedFromClock() override {}
-    void seed(uint64_t) override {}
-    std::deque<double> draws;
-    int used = 0;
-
-private:
-    double Take()
-    {
-        ++used;
-        if (draws.empty())
-            return 0.0;
-        const double u = draws.front();
-        draws.pop_front();
-        return u;
-    }
-};
 
 // A still bird at a chosen place, heading along +x.
 Bird Placed(double x, double y, double z, double vx = 0.3, double vy = 0, double vz = 0)
@@ -53,7 +24,8 @@ Bird Placed(double x, double y, double z, double vx = 0.3, double vy = 0, double
 }
 
 struct FlightFixture : ::testing::Test {
-    ScriptedRandom script;
+    // The draws each test writes out (a stream that runs out throws).
+    platform::Random script = platform::Random::FromDraws({});
     Flight flight{script};
 
     // One flock holding exactly `birds`, flying.
@@ -82,7 +54,7 @@ bool Finite(const Bird& b)
 TEST_F(FlightFixture, OneBirdKeepsItsTurnMomentThenTheSpeedBand)
 {
     Fly({Placed(1, 2, 3, 0.1, 0, 0)});
-    script.draws = {0.7}; // glide sign: above 0.5, so s = -1
+    script = platform::Random::FromDraws({0.7}); // glide sign: above 0.5, so s = -1
     flight.DXComputeNewHeading(0);
     const Bird& b = B(0);
     // 0.9 * 0.1 = 0.09 is below the hover speed 0.25: scaled up to 0.25, then -Glide on every axis.
@@ -92,11 +64,11 @@ TEST_F(FlightFixture, OneBirdKeepsItsTurnMomentThenTheSpeedBand)
     EXPECT_DOUBLE_EQ(b.X, 1 + b.Vx);
     EXPECT_DOUBLE_EQ(b.Y, 2 - 0.02);
     EXPECT_DOUBLE_EQ(b.Stamina, 100 - 0.38);
-    EXPECT_EQ(script.used, 1);
+    EXPECT_EQ(static_cast<int>(script.used()), 1);
 
     // Too fast: scaled down to Speed exactly.
     Fly({Placed(0, 0, 0, 3, 4, 0)});
-    script.draws = {0.2};
+    script = platform::Random::FromDraws({0.2});
     flight.DXComputeNewHeading(0);
     EXPECT_NEAR(std::hypot(B(0).Vx, B(0).Vy), 0.35, 1e-15);
 }
@@ -104,7 +76,7 @@ TEST_F(FlightFixture, OneBirdKeepsItsTurnMomentThenTheSpeedBand)
 TEST_F(FlightFixture, AStandingBirdGlidesOnInsteadOfDividingByZero)
 {
     Fly({Placed(0, 0, 10, 0, 0, 0)});
-    script.draws = {0.1}; // s = +1
+    script = platform::Random::FromDraws({0.1}); // s = +1
     flight.DXComputeNewHeading(0);
     EXPECT_DOUBLE_EQ(B(0).Vx, 0.02);
     EXPECT_DOUBLE_EQ(B(0).Vy, 0.02);
@@ -131,7 +103,7 @@ TEST_F(FlightFixture, RulesOfOneNeighbourByDistance)
         me.VisualReduction = 30;
         Bird ahead = Placed(c.distance, 0, 0, 0, 0.2, 0);
         Fly({me, ahead});
-        script.draws = {0.0};
+        script = platform::Random::FromDraws({0.0});
         flight.DXComputeNewHeading(0);
         // One neighbour never makes a centroid; copy adds its velocity (0, 0.2, 0),
         // avoid the unit vector (-1, 0, 0), each weighted and times (1 - 0.9).
@@ -153,7 +125,7 @@ TEST_F(FlightFixture, NeighboursBehindTheViewAreNotSeen)
     p.ViewAngle = DegreesToRadians(90);
     Bird me = Placed(0, 0, 0, 0.3, 0, 0);
     Fly({me, Placed(-10, 0, 0, 0, 0.2, 0)}, p); // straight behind: avoid would push it forwards
-    script.draws = {0.0};
+    script = platform::Random::FromDraws({0.0});
     flight.DXComputeNewHeading(0);
     EXPECT_DOUBLE_EQ(B(0).Vx, 0.27);
     EXPECT_DOUBLE_EQ(B(0).Vy, 0.0);
@@ -173,7 +145,7 @@ TEST_F(FlightFixture, FeederArrivalAndTheSharedFeedVector)
     near.Stamina = 5;
     Fly({near});
     flight.FeedVector = Point3{7, 8, 9};
-    script.draws = {0.5, 0.5}; // the refilled stamina: 42 * 42 + 84
+    script = platform::Random::FromDraws({0.5, 0.5}); // the refilled stamina: 42 * 42 + 84
     flight.BoidFeed(0);
     EXPECT_TRUE(B(0).Feeding);
     EXPECT_EQ(B(0).FeedTimer, 84);
@@ -182,18 +154,19 @@ TEST_F(FlightFixture, FeederArrivalAndTheSharedFeedVector)
     EXPECT_DOUBLE_EQ(flight.FeedVector.X, 7); // left as the last bird on its way set it
 
     // A feeding bird sits still and counts down, drawing nothing.
-    const int used = script.used;
+    const int used = static_cast<int>(script.used());
     const Bird before = B(0);
     flight.DXComputeNewHeading(0);
     EXPECT_EQ(B(0).X, before.X);
     EXPECT_EQ(B(0).FeedTimer, 83);
-    EXPECT_EQ(script.used, used);
+    EXPECT_EQ(static_cast<int>(script.used()), used);
 }
 
 TEST_F(FlightFixture, FourthFeedingGivesBirthAndTheMotherIsLookedUpAgain)
 {
     Bird mother = Placed(0.5, 0.5, 0.5);
     Fly({mother});
+    script = platform::Random::FromDraws(std::vector<double>(100, 0.0)); // the child's start
     for (int feeding = 1; feeding <= 4; ++feeding) {
         B(0).X = 0.5;
         B(0).Feeding = false;
@@ -210,7 +183,7 @@ TEST_F(FlightFixture, ObstacleKicksOnlyWithinThree)
     for (const double distance : {3.0, 2.99}) {
         Fly({Placed(10 + distance, 10, 10, 0.3, 0, 0)});
         flight.Obstacles.fill(Point3{10, 10, 10});
-        script.draws = {0.9, 0.25, 0.5, 0.75}; // s = -1, then r1 r2 r3
+        script = platform::Random::FromDraws({0.9, 0.25, 0.5, 0.75}); // s = -1, then r1 r2 r3
         flight.BoidCheckCollision(0);
         if (distance == 3.0) {
             EXPECT_DOUBLE_EQ(B(0).Vx, 0.3);
@@ -224,7 +197,7 @@ TEST_F(FlightFixture, ObstacleKicksOnlyWithinThree)
 
 TEST(Flight, HunterChasesCatchesEveryBirdAndTheFlightEnds)
 {
-    platform::FastRandom random(7);
+    platform::Random random(7);
     Flight flight(random);
     flight.SetDefault();
     flight.BirdStartup(false);
@@ -263,7 +236,7 @@ TEST(Flight, HunterChasesCatchesEveryBirdAndTheFlightEnds)
 
 TEST(Flight, AttackWithoutLivingBirdsAndATargetThatNoLongerExists)
 {
-    platform::FastRandom random(3);
+    platform::Random random(3);
     Flight flight(random);
     flight.SetDefault();
     EXPECT_EQ(flight.Attack(), ""); // ignored while stopped
@@ -288,7 +261,7 @@ TEST(Flight, AttackWithoutLivingBirdsAndATargetThatNoLongerExists)
 
 TEST(Flight, HunterStepsOncePerFlockPerFrame)
 {
-    platform::FastRandom random(11);
+    platform::Random random(11);
     Flight flight(random);
     flight.SetDefault();
     BirdParams second;
@@ -305,7 +278,7 @@ TEST(Flight, HunterStepsOncePerFlockPerFrame)
 
 TEST(Flight, ScatterTakesZFromTheXHalfSize)
 {
-    platform::FastRandom random(5);
+    platform::Random random(5);
     Flight flight(random);
     flight.Extent = Extents{44, 44, 30};
     BirdParams many;
@@ -323,7 +296,7 @@ TEST(Flight, ScatterTakesZFromTheXHalfSize)
 
 TEST(Flight, StartupMakesTheTypedCountAndBirthsAppearNextFrame)
 {
-    platform::FastRandom random(9);
+    platform::Random random(9);
     Flight flight(random);
     flight.SetDefault();
     flight.Flocks[0].Params.BirdCount = 7; // typed, not yet made
@@ -356,7 +329,7 @@ TEST(Flight, FollowerAfterACatch)
 TEST(Flight, SeededFlightsAreRepeatableFiniteAndTheFastScanMatchesThePlainOne)
 {
     auto fly = [](bool plain, bool obstacles, double flockWeight, int frames) {
-        platform::FastRandom random(2024);
+        platform::Random random(2024);
         Flight flight(random);
         flight.PlainScan = plain;
         flight.ObstaclesShown = obstacles;
@@ -409,30 +382,14 @@ TEST(Flight, SeededFlightsAreRepeatableFiniteAndTheFastScanMatchesThePlainOne)
 
 TEST(Flight, WeightlessPullDrawsAreSkippedUnlessAsked)
 {
-    platform::FastRandom random(1);
+    platform::Random random(1);
     Flight flight(random);
     BirdParams p;
     p.BirdCount = 10;
     flight.SetDefault(p);
     flight.BirdStartup(false);
-    struct Counting final : platform::Random {
-        int32_t next(int32_t n) override
-        {
-            ++calls;
-            return inner.next(n);
-        }
-        double fraction() override
-        {
-            ++calls;
-            return inner.fraction();
-        }
-        void reseedFromClock() override {}
-        void seed(uint64_t) override {}
-        platform::FastRandom inner{1};
-        int calls = 0;
-    };
     for (const bool skip : {true, false}) {
-        Counting counting;
+        platform::Random counting{1};
         Flight f(counting);
         f.SkipWeightlessPull = skip;
         f.Extent = Extents{1000, 1000, 1000}; // nobody leaves the box
@@ -440,9 +397,9 @@ TEST(Flight, WeightlessPullDrawsAreSkippedUnlessAsked)
         f.BirdStartup(false);
         for (Bird& b : f.Flocks[0].Birds)
             b.Stamina = 1000;
-        counting.calls = 0;
+        const std::size_t before = counting.used();
         f.FrameStep();
         // One glide sign per bird, plus six per scanned bird when not skipped.
-        EXPECT_EQ(counting.calls, skip ? 10 : 10 + 10 * 10 * 6);
+        EXPECT_EQ(counting.used() - before, skip ? 10u : 10u + 10 * 10 * 6);
     }
 }

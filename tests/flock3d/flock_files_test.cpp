@@ -24,7 +24,7 @@ protected:
         p.BirdCount = birds;
         ASSERT_TRUE(WriteBirdFile(folder + name, ToBirdFileRecord(p)));
     }
-    platform::FastRandom random{5};
+    platform::Random random{5};
     Flight flight{random};
     testing_support::RecordingDataErrors errors;
     std::string folder;

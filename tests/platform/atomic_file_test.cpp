@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -144,10 +145,10 @@ TEST_F(AtomicFile, FailuresKeepWhatWasThereAndLeaveNothingBehind)
     write("folder/inside", Bytes(1, 'x'));
     struct Case {
         std::string path;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {(dir / "folder").string(), "cannot replace"},
-        {(dir / "missing" / "file").string(), "cannot create a temporary file"},
+        {(dir / "folder").string(), "Is a directory"},
+        {(dir / "missing" / "file").string(), "cannot write " + (dir / "missing" / "file").string() + ": No such file"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -155,6 +156,89 @@ TEST_F(AtomicFile, FailuresKeepWhatWasThereAndLeaveNothingBehind)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(entries(), std::vector<std::string>{"folder"}) << c.path;
         EXPECT_EQ(read((dir / "folder" / "inside").string()), Bytes(1, 'x'));
+    }
+}
+
+// A save acts by what stands at its path: it replaces only a regular file (or
+// makes a new one), follows a link to the node it names, writes straight into
+// a device or a pipe, and refuses a folder. Each row is checked with the whole
+// save and with the check made before a run.
+TEST_F(AtomicFile, SavesByTheKindOfNodeAtThePath)
+{
+    namespace fs = std::filesystem;
+    const std::string regular = write("regular", Bytes(3, 'o'));
+    const std::string linked = write("linked", Bytes(3, 'o'));
+    fs::create_symlink(linked, dir / "link");
+    fs::create_symlink(dir / "made-by-link", dir / "dangling");
+    fs::create_symlink("/dev/null", dir / "null");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "folder", dir / "folder-link");
+    const std::string fifo = (dir / "fifo").string(), lonely = (dir / "lonely-fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    struct Case {
+        std::string name;
+        bool saves;
+        const char* error;       // part of the message when refused
+        std::string holds;       // the file that then holds the bytes ("" for none)
+        fs::file_type pathStays; // what the path is afterwards
+    };
+    const Case cases[] = {
+        {"regular", true, "", regular, fs::file_type::regular},
+        {"new", true, "", (dir / "new").string(), fs::file_type::regular},
+        {"link", true, "", linked, fs::file_type::symlink},
+        {"dangling", true, "", (dir / "made-by-link").string(), fs::file_type::symlink},
+        {"null", true, "", "", fs::file_type::symlink},
+        {"fifo", true, "", "", fs::file_type::fifo},
+        {"lonely-fifo", false, "no program reads from the pipe", "", fs::file_type::fifo},
+        {"folder", false, "Is a directory", "", fs::file_type::directory},
+        {"folder-link", false, "Is a directory", "", fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::string checkError, saveError;
+        const bool checked = platform::checkCanSave(path, &checkError);
+        const bool saved = platform::writeFileAtomic(path, Bytes(5, 'n'), &saveError);
+        EXPECT_EQ(saved, c.saves) << c.name << ": " << saveError;
+        if (c.name != "lonely-fifo") { // a pipe is taken as it is until the save opens it
+            EXPECT_EQ(checked, c.saves) << c.name << ": " << checkError;
+        }
+        if (!c.saves) {
+            EXPECT_NE(saveError.find(c.error), std::string::npos) << saveError;
+            EXPECT_EQ(saveError.rfind("cannot write " + path + ": ", 0), 0u) << saveError;
+        }
+        if (!c.holds.empty()) {
+            EXPECT_EQ(read(c.holds), Bytes(5, 'n')) << c.name;
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), c.pathStays) << c.name;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 5);
+    EXPECT_EQ(std::string(got, 5), "nnnnn");
+    ::close(reader);
+    // Nothing left behind: no temporary file in the folder.
+    for (const std::string& name : entries())
+        EXPECT_NE(name.rfind(".vyre-", 0), 0u) << name;
+}
+
+TEST_F(AtomicFile, AnOutputFolderIsMadeOrTheReasonGiven)
+{
+    std::string error;
+    EXPECT_TRUE(platform::makeOutputFolder((dir / "a" / "b").string(), &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a" / "b"));
+    write("plain", Bytes(1, 'x'));
+    EXPECT_FALSE(platform::makeOutputFolder((dir / "plain" / "b").string(), &error));
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    // A folder that takes no new folder (sysfs refuses even root) says so,
+    // not "No such file or directory".
+    if (std::filesystem::is_directory("/sys/kernel")) {
+        EXPECT_FALSE(platform::makeOutputFolder("/sys/vyre-frames/b", &error));
+        EXPECT_EQ(error.find("No such file"), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("cannot make /sys/vyre-frames/b: ", 0), 0u) << error;
     }
 }
 

@@ -145,7 +145,7 @@ TEST(NumberText, RoundingHalvesToEvenAndTruncation)
 
 TEST(RandomSource, RangesAndSeeding)
 {
-    FastRandom a(5), b(5);
+    Random a(5), b(5);
     for (int i = 0; i < 1000; ++i) {
         const int32_t v = a.next(7);
         EXPECT_EQ(v, b.next(7));

@@ -129,8 +129,8 @@ public:
 // Everything a window test needs, wired into a platform::Services.
 struct FakeServices {
     CountingPump pump;
-    platform::Random* random = nullptr;   // set by the test to script the draws
-    platform::FastRandom seededRandom{1}; // used when `random` is not set
+    platform::Random* random = nullptr; // set by the test to script the draws
+    platform::Random seededRandom{1};   // used when `random` is not set
     InstantClock clock;
     ScriptedDialogs dialogs;
     RecordingDataErrors dataErrors;

@@ -1,5 +1,7 @@
 #include "ca2d/windows/vyre_form.h"
 
+#include "ca2d/text_pattern.h"
+
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
@@ -116,8 +118,9 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
                           QImage::Format_RGB32);
         },
         [this] { return run_ ? run_->Generation() : int64_t{0}; }, body);
-    recorder_->setFixedHeight(25);
-    column->addWidget(recorder_);
+    // The window keeps the size of its picture: Record is reached through
+    // the picture's menu, and films at display rate.
+    recorder_->hide();
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
@@ -183,6 +186,10 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     choiceActions_[Choice::Invasion] = action(alien, "Invasion", "Invasion", nullptr, true, &TVyreForm::InvasionClick);
 
     action(PopupMenu1_, "SaveImage1", "Save Image...", nullptr, false, &TVyreForm::SaveImage1Click);
+    QAction* record =
+        action(PopupMenu1_, "Record1", "Record Film...", "Film the picture: .mp4 or a folder of PNG pictures", true,
+               [this] { recorder_->Button()->click(); });
+    connect(recorder_->Button(), &QPushButton::toggled, record, &QAction::setChecked);
     QAction* note = PopupMenu1_->addAction("(a double click on the picture saves it too)");
     note->setObjectName("DoubleClickNote");
     note->setEnabled(false);
@@ -279,11 +286,17 @@ void TVyreForm::POGeniBtnClick()
     EnableStartButtons(false);
     platform::FileRequest request;
     request.title = "Genesis";
-    request.filter = GenesisFilter(choice_);
+    request.filter = GenesisFilter(choice_) + "|" + TextPatternFilter;
     request.folder = context_.options.settings.PatternDir;
+    request.places = InstalledPatternFolders();
     const auto path = services_.dialogs.openFile(request);
     if (!path) {
         EnableStartButtons(true);
+        return;
+    }
+    if (TextPatternFormatOf(*path)) {
+        OfferPatternRule(*path);
+        RunMember(PickTextPatternMember(choice_, colouring_, fullScreen_), *path);
         return;
     }
     const auto member = PickGenesisMember(choice_, colouring_, UpperExtension(*path));
@@ -295,6 +308,38 @@ void TVyreForm::POGeniBtnClick()
         return;
     }
     RunMember(*member, *path);
+}
+
+void TVyreForm::OfferPatternRule(const std::string& path)
+{
+    const TextPattern pattern = ReadTextPattern(path);
+    if (pattern.Rule.empty())
+        return; // an unreadable file says why when the run tries to start
+    const auto rule = ParseLifeRule(pattern.Rule);
+    const auto match = rule ? MatchCa2dRule(*rule) : std::nullopt;
+    if (!match) {
+        services_.dialogs.show(platform::MessageKind::Information,
+                               "The pattern's rule \"" + pattern.Rule +
+                                   "\" is none of the cellular window's rules; it is ignored.");
+        return;
+    }
+    const bool alien = match->choice != Choice::Large;
+    const bool selectedAlien = choice_ != Choice::None && IsAlienChoice(choice_);
+    const bool same = alien ? choice_ == match->choice : !selectedAlien;
+    if (same)
+        return;
+    if (!services_.dialogs.question("The pattern's rule \"" + pattern.Rule + "\" is " + match->name +
+                                    ". Run it under that rule?"))
+        return;
+    if (alien) {
+        Select(match->choice);
+        if (match->member >= 0) {
+            FullScreen_->setChecked(match->member == 1);
+            fullScreen_ = match->member == 1;
+        }
+    } else {
+        Select(Choice::Large);
+    }
 }
 
 void TVyreForm::POLeviBtnClick()

@@ -53,6 +53,10 @@ public:
 
     // Handlers, named as the window names them.
     void POGeniBtnClick();
+    // Offers an RLE or plain-text pattern's rule when it is another of the
+    // window's rules than the one selected (selecting it on Yes); names a
+    // rule the window has not and goes on.
+    void OfferPatternRule(const std::string& path);
     void POLeviBtnClick();
     void POExBtnClick();
     void StopVyre();

@@ -1,5 +1,7 @@
 #include "ca3d/windows/vyre3d_form.h"
 
+#include "ca2d/text_pattern.h"
+
 #include "app/settings.h"
 #include "ca3d/cube_file.h"
 #include "ca3d/rules.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -160,6 +163,8 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
     lastGoodLimit_ = settings.MaxRandomCells3D();
     numberEdit_->setText(QString::number(settings.SlowDown3D()));
     maxRandomCellsEdit_->setText(QString::number(settings.MaxRandomCells3D()));
+    view_.sideLight = settings.Light3D() == 1;
+    sideLightAction_->setChecked(view_.sideLight);
     universe_.SetMaxIndex(9);
     universe_.Release(); // sized when the window is shown
     SmashTheSliders();
@@ -272,6 +277,7 @@ void Tavyre3dForm::BuildControls()
     viewer_->setFocusPolicy(Qt::StrongFocus);
     viewer_->installEventFilter(this);
     viewer_->postRender = [this](QPainter& painter) {
+        DrawOverlay(painter);
         // ViewerPostRender: the pick rectangle's outline while it is dragged.
         if (draggingRect_) {
             painter.setPen(QPen(Qt::white, 1));
@@ -305,12 +311,13 @@ void Tavyre3dForm::BuildControls()
     statusBarred_->setObjectName("StatusBarred");
     statusBarred_->setSizeGripEnabled(false);
     SetHint(statusBarred_, "Displays Rule and Game Scores");
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(statusBarred_);
         panels_[i]->setObjectName(QString("StatusPanel%1").arg(i));
         panels_[i]->setMinimumWidth(i == 0 ? 100 : 50);
         statusBarred_->addWidget(panels_[i], i == 1 ? 1 : 0);
     }
+    // Panel 2: "shown n of N" while the cell limit hides cells.
     panels_[0]->setText(ConwayRuleText);
     setStatusBar(statusBarred_);
 
@@ -416,6 +423,35 @@ void Tavyre3dForm::BuildMenu()
     QAction* reset = popupMenu1_->addAction("Reset View");
     reset->setObjectName("ResetView");
     connect(reset, &QAction::triggered, this, [this] { ResetView(); });
+    QAction* fit = popupMenu1_->addAction("Fit View\tV");
+    fit->setObjectName("FitView");
+    connect(fit, &QAction::triggered, this, [this] { FitView(); });
+    volumeAction_ = popupMenu1_->addAction("Volume View");
+    volumeAction_->setObjectName("VolumeView");
+    volumeAction_->setCheckable(true);
+    connect(volumeAction_, &QAction::triggered, this, [this](bool on) { SetVolumeView(on); });
+    fogAction_ = popupMenu1_->addAction("Depth Fog");
+    fogAction_->setObjectName("DepthFog");
+    fogAction_->setCheckable(true);
+    connect(fogAction_, &QAction::triggered, this, [this] { viewer_->update(); });
+    sideLightAction_ = popupMenu1_->addAction("Side Light");
+    sideLightAction_->setObjectName("SideLight");
+    sideLightAction_->setCheckable(true);
+    connect(sideLightAction_, &QAction::triggered, this, [this](bool on) {
+        view_.sideLight = on;
+        context_.options.settings.Light3D() = on ? 1 : 0;
+        CameraChanged();
+    });
+    QMenu* limits = popupMenu1_->addMenu("Cell Limit");
+    limits->setObjectName("CellLimit");
+    for (int64_t limit : {1000, 10000, 100000, 1000000}) {
+        QAction* a = limits->addAction(QLocale::c().toString(qlonglong(limit)).replace(',', ' '));
+        a->setObjectName(QString("CellLimit%1").arg(limit));
+        connect(a, &QAction::triggered, this, [this, limit] { SetCellLimit(limit); });
+    }
+    QAction* clear = popupMenu1_->addAction("Clear Universe");
+    clear->setObjectName("ClearUniverse");
+    connect(clear, &QAction::triggered, this, [this] { ClearUniverse(); });
     popupMenu1_->addSeparator();
     QAction* exit = popupMenu1_->addAction("Exit");
     exit->setObjectName("Exit");
@@ -613,10 +649,23 @@ void Tavyre3dForm::DisplayPass()
         if (parsed.ok())
             limit = parsed.value;
     }
+    if (volume_) {
+        // Every shown cell, ray cast when the viewer paints; no cubes.
+        volumeView_.Build(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_);
+        visible_.clear();
+        view_.Fill(visible_, cellSize_);
+        SetStatus(2, QString());
+        viewer_->update();
+        return;
+    }
     // Cubes of the full size touch: those inside a solid block are never seen.
-    GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_, colours,
-                  limit, visible_, cellSize_ >= 1.0);
+    const GatherResult gathered =
+        GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_,
+                      colours, limit, visible_, cellSize_ >= 1.0);
     view_.Fill(visible_, cellSize_);
+    SetStatus(2, gathered.LimitReached
+                     ? QString("shown %1 of %2").arg(gathered.Shown + gathered.Hidden).arg(gathered.Counted)
+                     : QString());
     viewer_->update();
 }
 
@@ -631,7 +680,10 @@ void Tavyre3dForm::VyreFileBtnClick()
     auto& settings = context_.options.settings;
     platform::FileRequest request;
     request.title = "Vyre Files";
-    request.filter = "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif";
+    request.filter =
+        std::string("Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif") +
+        "|" + ca2d::TextPatternFilter;
+    request.places = ca2d::InstalledPatternFolders();
     request.folder = settings.PatternDir;
     request.name = "*.l??";
     const auto chosen = services_.dialogs.openFile(request);
@@ -679,6 +731,12 @@ void Tavyre3dForm::ShowDown(const std::string& path)
         SmashTheSliders();
         CameraChanged();
     }
+    // An RLE or plain-text pattern's rule is offered; one the universe cannot follow is named.
+    if (!result.RuleNote.empty())
+        services_.dialogs.show(platform::MessageKind::Information, result.RuleNote);
+    if (!result.RuleOffer.empty() &&
+        !services_.dialogs.question("The pattern's rule is \"" + result.RuleOffer + "\". Run it under this rule?"))
+        pattern.Rules.clear();
     if (auto text = ApplyLifRules(pattern, *rules_, universe_.UseRuleTable)) {
         SetStatus(0, QString::fromStdString(*text));
         conway1_->setChecked(!universe_.UseRuleTable);
@@ -776,6 +834,74 @@ void Tavyre3dForm::ResetView()
     CameraChanged();
 }
 
+void Tavyre3dForm::FitView()
+{
+    SliceBounds box;
+    if (universe_.Allocated() && !universe_.Cells().empty()) {
+        VolumeView cells;
+        cells.Build(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_);
+        box = cells.ShownBox();
+        if (cells.Empty())
+            box = {{0, 0, 0}, {universe_.MaxIndex(), universe_.MaxIndex(), universe_.MaxIndex()}};
+    } else {
+        box = {{0, 0, 0}, {universe_.MaxIndex(), universe_.MaxIndex(), universe_.MaxIndex()}};
+    }
+    ratio_ = view_.FitView(box, viewer_->width(), viewer_->height(), universe_.EdgeLength());
+    CameraChanged();
+}
+
+void Tavyre3dForm::ClearUniverse()
+{
+    // A pattern loaded next lands on an empty universe.
+    universe_.Clear();
+    DisplayPass();
+}
+
+void Tavyre3dForm::SetVolumeView(bool on)
+{
+    volume_ = on;
+    volumeAction_->setChecked(on);
+    batch_->visible = !on;
+    if (!on)
+        volumeView_.Clear();
+    DisplayPass();
+}
+
+void Tavyre3dForm::SetCellLimit(int64_t limit)
+{
+    maxRandomCellsEdit_->setText(QString::number(limit));
+    runLimit_ = limit; // a running run shows more from its next picture on
+    DisplayPass();
+}
+
+void Tavyre3dForm::DrawOverlay(QPainter& painter)
+{
+    const int w = viewer_->width(), h = viewer_->height();
+    if (volume_ && universe_.Allocated() && !universe_.Cells().empty()) {
+        VolumeStyle style;
+        const auto& s = context_.options.settings;
+        style.Scheme = scheme_;
+        style.Colours = {s.FullColor, s.GrowingColor, s.OverpopulatedColor};
+        style.Light = light1_->AbsolutePosition();
+        style.Diffuse = 0.75 * light1_->diffuse.r;
+        style.Fog = fogAction_->isChecked();
+        QImage picture(w, h, QImage::Format_RGB32);
+        volumeView_.Render(*mainCam_, w, h, style, reinterpret_cast<uint32_t*>(picture.bits()));
+        painter.drawImage(QRect(0, 0, w, h), picture);
+    }
+    // A thin outline of the universe's box, in both views.
+    const double lo = -0.5, hi = universe_.EdgeLength() - 0.5;
+    std::optional<scene::ScreenPoint> corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = mainCam_->Project({c & 1 ? hi : lo, c & 2 ? hi : lo, c & 4 ? hi : lo}, w, h);
+    painter.setPen(QPen(QColor(64, 64, 64), 1));
+    for (int c = 0; c < 8; ++c)
+        for (int bit : {1, 2, 4})
+            if (!(c & bit) && corners[c] && corners[c | bit])
+                painter.drawLine(QPointF(corners[c]->x, corners[c]->y),
+                                 QPointF(corners[c | bit]->x, corners[c | bit]->y));
+}
+
 void Tavyre3dForm::SetMode(MouseMode mode)
 {
     mode_ = mode;
@@ -808,6 +934,7 @@ void Tavyre3dForm::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (MouseOverViewer())
             ResetView();
         break;
+    case Qt::Key_V: FitView(); break;
     case Qt::Key_Escape:
     case Qt::Key_Q:
     case Qt::Key_F2: close(); break;

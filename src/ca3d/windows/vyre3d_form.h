@@ -12,6 +12,7 @@
 #include "ca3d/lif_reader.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_view.h"
+#include "ca3d/volume_view.h"
 #include "platform/qt/form.h"
 #include "scene/scene.h"
 
@@ -31,6 +32,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QSlider;
 class QStatusBar;
 class QToolButton;
@@ -79,6 +81,15 @@ public:
     void UniversesClick();
     void SmashTheSliders();
     void ResetView();
+    // Places the camera so that the live cells' box (the whole universe when
+    // none live) fills the viewer; its direction stays.
+    void FitView();
+    // Every cell 0, the counters kept.
+    void ClearUniverse();
+    // The volume view instead of cubes (both use the same camera, colours and slices).
+    void SetVolumeView(bool on);
+    bool VolumeViewShown() const { return volume_; }
+    const UniverseScene& Scene() const { return view_; }
     // Saves what the viewer shows as a PNG picture.
     void SavePicture();
 
@@ -135,7 +146,7 @@ private:
     QWidget* aVyrePanel_ = nullptr;
     QWidget* aMinMaxPanel_ = nullptr;
     QStatusBar* statusBarred_ = nullptr;
-    QLabel* panels_[2] = {nullptr, nullptr};
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     QToolButton* runVyreBtn_ = nullptr;
     QToolButton* runBtn_ = nullptr;
     QToolButton* pauseStepBtn_ = nullptr;
@@ -163,12 +174,19 @@ private:
     QAction* minMaxBar_ = nullptr;
     QAction* viewLif_ = nullptr;
     QAction* startRunning_ = nullptr;
+    QAction* volumeAction_ = nullptr;
+    QAction* fogAction_ = nullptr;
+    QAction* sideLightAction_ = nullptr;
 
     double cellSize_ = 1.0;
     ColourScheme scheme_ = ColourScheme::TwoTone;
     SliceBounds bounds_;
     int64_t runLimit_ = 1000;
     std::vector<VisibleCell> visible_;
+    bool volume_ = false;
+    VolumeView volumeView_;
+    void DrawOverlay(QPainter& painter);
+    void SetCellLimit(int64_t limit);
 
     bool released_ = true;    // the universe's cubes are empty until the first show
     std::string cycleStatus_; // the last generation's counts, shown at display rate

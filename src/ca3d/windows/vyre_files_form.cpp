@@ -1,5 +1,8 @@
 #include "ca3d/windows/vyre_files_form.h"
 
+#include "ca2d/text_pattern.h"
+#include "ca3d/text_pattern_loader.h"
+
 #include "ca3d/windows/vyre3d_form.h"
 #include "platform/dialogs.h"
 
@@ -80,7 +83,10 @@ TVyreFilesForm::TVyreFilesForm(app::AppContext& context, platform::FormSpec spec
 
     connect(directoryList_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const std::string name = item->text().toStdString();
-        fs::path next = name == ".." ? fs::path(folder_).parent_path() : fs::path(folder_) / name;
+        const QString collection = item->data(Qt::UserRole).toString();
+        fs::path next = !collection.isEmpty() ? fs::path(collection.toStdString())
+                        : name == ".."        ? fs::path(folder_).parent_path()
+                                              : fs::path(folder_) / name;
         SetFolder(next.string());
     });
     connect(fileList_, &QListWidget::currentTextChanged, this, [this](const QString& text) {
@@ -113,7 +119,7 @@ void TVyreFilesForm::SetFolder(const std::string& folder)
         } else if (entry.is_regular_file(e2)) {
             std::string ext = entry.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-            if (ext == ".lif")
+            if (ext == ".lif" || ext == ".rle" || ext == ".cells")
                 files.push_back(name);
         }
     }
@@ -121,6 +127,12 @@ void TVyreFilesForm::SetFolder(const std::string& folder)
     std::sort(files.begin(), files.end());
     if (path.has_parent_path() && path != path.root_path())
         directoryList_->addItem("..");
+    // The installed pattern collections, a click away from any folder.
+    for (const std::string& collection : ca2d::InstalledPatternFolders())
+        if (fs::path(collection) != path) {
+            auto* item = new QListWidgetItem(QString::fromStdString("[" + collection + "]"), directoryList_);
+            item->setData(Qt::UserRole, QString::fromStdString(collection));
+        }
     for (const auto& f : folders)
         directoryList_->addItem(QString::fromStdString(f));
     for (const auto& f : files)
@@ -144,8 +156,24 @@ void TVyreFilesForm::LoadFileBtnClick()
 void TVyreFilesForm::DoFileLoader(const std::string& path)
 {
     pattern_ = {};
-    ReadLifFile(path, pattern_, services_.dataErrors);
-    const LifBrowserText text = DescribeLifPattern(pattern_, path);
+    std::string note;
+    if (ca2d::TextPatternFormatOf(path)) {
+        // RLE and plain text: shown as a Life pattern with its rule line.
+        const ca2d::TextPattern read = ca2d::ReadTextPattern(path);
+        if (read.Ok()) {
+            pattern_ = FromTextPattern(read, note);
+        } else {
+            pattern_.FirstLine = read.Error;
+            pattern_.Error = read.Error.empty() ? UnreadableFileText(read.Problem) : read.Error;
+            pattern_.Problem =
+                read.Problem == platform::ReadProblem::None ? platform::ReadProblem::Unreadable : read.Problem;
+        }
+    } else {
+        ReadLifFile(path, pattern_, services_.dataErrors);
+    }
+    LifBrowserText text = DescribeLifPattern(pattern_, path);
+    if (!note.empty())
+        text.Memo.push_back(note);
     std::string folder = text.PatternFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';

@@ -23,6 +23,8 @@ const FarmControls AntControls{
     "Where was i",
     true,
     4,
+    "Food cells",
+    {"food 1", "food 2"},
 };
 
 } // namespace
@@ -64,6 +66,8 @@ void TAntsForm::PaintWorld(std::vector<uint32_t>& cells)
     palette.ant = PixelOf(s.OverpopulatedColor);
     farm_->Paint(cells.data(), palette, check_->isChecked());
 }
+
+std::array<int64_t, 2> TAntsForm::PlotValues() { return {first_, second_}; }
 
 QString TAntsForm::StatusText(int64_t sweep)
 {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -143,6 +144,22 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
         },
         [this] { return sweep_; }, this);
     statusBar()->addPermanentWidget(recorder_);
+    // The plot of the world's counts, under the picture; hidden until asked for.
+    plot_ = new platform::PlotPanel(context.services, controls.plotTitle,
+                                    {controls.plotSeries[0], controls.plotSeries[1]}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->hide();
+    auto* plotButton = new QPushButton("Plot", this);
+    plotButton->setObjectName("PlotBtn");
+    plotButton->setCheckable(true);
+    plotButton->setToolTip("Show or hide the plot of the counts");
+    connect(plotButton, &QPushButton::toggled, plot_, &QWidget::setVisible);
+    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [this, plotButton](bool) {
+        const QSignalBlocker quiet(plotButton);
+        plotButton->setChecked(!plot_->isHidden());
+        plot_->Refresh();
+    });
+    statusBar()->addPermanentWidget(plotButton);
     statusBar()->setSizeGripEnabled(false);
 
     connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
@@ -247,14 +264,20 @@ void FarmForm::RunFarm()
     Display();
     services.pump.processPendingEvents();
 
+    plot_->Clear();
+    plot_->Append(PlotValues());
     platform::RunHooks hooks;
-    hooks.Display = [this] { Display(); };
+    hooks.Display = [this] {
+        Display();
+        plot_->Refresh();
+    };
     recorder_->RunBegun();
     Session().Loop(
         [this] {
             const int64_t sweeps = StepWorld();
             sweep_ += sweeps;
             Session().CountMore(sweeps - 1); // the rate counts sweeps
+            plot_->Append(PlotValues());
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));

@@ -11,6 +11,7 @@
 #include "creatures/windows/picture_box.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 
 #include <QString>
 
@@ -48,6 +49,9 @@ struct FarmControls {
     bool checkTicked;
     // Extra border of the picture panel on the 4 x 4 sizes (termites 2, ants 4).
     int smallPanelBorder;
+    // The title and the two series of the window's plot.
+    const char* plotTitle;
+    std::array<const char*, 2> plotSeries;
 };
 
 class FarmForm : public platform::Form {
@@ -68,6 +72,8 @@ protected:
     // One pixel value a cell, row-major.
     virtual void PaintWorld(std::vector<uint32_t>& cells) = 0;
     virtual QString StatusText(int64_t sweep) = 0;
+    // The plotted counts of the world as it is now.
+    virtual std::array<int64_t, 2> PlotValues() = 0;
     virtual void ReleaseWorld() = 0;
 
     // Go: reads the boxes and runs; a Go while a run is still on the stack
@@ -82,6 +88,7 @@ protected:
     QCheckBox* check_ = nullptr;
     PictureBox* picture_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
+    platform::PlotPanel* plot_ = nullptr;
 
 private:
     std::optional<FarmNumbers> ReadParameters();

@@ -25,6 +25,8 @@ const FarmControls TermiteControls{
     "",
     false,
     2,
+    "Chips",
+    {"chips carried", "chips in piles of 2 or more"},
 };
 
 } // namespace
@@ -59,6 +61,8 @@ void TTermitesForm::PaintWorld(std::vector<uint32_t>& cells)
     if (world_)
         world_->Paint(cells.data(), PixelOf(0xFFFFFF), PixelOf(context_.options.settings.FullColor));
 }
+
+std::array<int64_t, 2> TTermitesForm::PlotValues() { return {carried_, world_ ? world_->ChipsInPiles() : 0}; }
 
 QString TTermitesForm::StatusText(int64_t sweep)
 {

@@ -24,6 +24,7 @@ protected:
     int64_t StepWorld() override;
     void PaintWorld(std::vector<uint32_t>& cells) override;
     QString StatusText(int64_t sweep) override;
+    std::array<int64_t, 2> PlotValues() override;
     void ReleaseWorld() override;
 
 private:

@@ -696,7 +696,7 @@ void TBirdDXForm::WingColorPanelClick()
 void TBirdDXForm::BirdSongBtnClick()
 {
     const auto chosen = services_.dialogs.openFile(
-        {"Bird Song Files", "Bird Songs (*.wav)|*.wav", ProgramDir(), SongEdit->text().toStdString(), "wav"});
+        {"Bird Song Files", "Bird Songs (*.wav)|*.wav", ProgramDir(), SongEdit->text().toStdString(), "wav", {}});
     if (!chosen)
         return;
     std::error_code ec;
@@ -736,7 +736,7 @@ void TBirdDXForm::BirdFileBtnClick()
 {
     Session().RequestStop();
     const auto chosen = services_.dialogs.openFile(
-        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd", {}});
     if (chosen) {
         std::error_code ec;
         std::string error;
@@ -759,7 +759,7 @@ void TBirdDXForm::BirdFileBtnClick()
 void TBirdDXForm::BirdsSaveBtnClick()
 {
     auto chosen = services_.dialogs.saveFile(
-        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd", {}});
     if (!chosen)
         return;
     const std::string extension = flock3d::LowerExtension(*chosen);

@@ -1022,7 +1022,7 @@ void TAAABirdForm::AssetDialog(const char* title, const char* filter, const char
                                std::string BirdParams::*field)
 {
     const auto chosen =
-        services_.dialogs.openFile({title, filter, ProgramDir(), box->text().toStdString(), extension + 1});
+        services_.dialogs.openFile({title, filter, ProgramDir(), box->text().toStdString(), extension + 1, {}});
     if (!chosen || !FileExists(*chosen) || LowerExtension(*chosen) != extension || flight_.Flocks.empty())
         return;
     const std::string name = CutBirdText(NameOnly(*chosen));
@@ -1091,7 +1091,7 @@ void TAAABirdForm::BirdFileBtnClick()
 {
     Freeze();
     const auto chosen = services_.dialogs.openFile(
-        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd", {}});
     if (!chosen)
         return;
     if (!FileExists(*chosen) || LowerExtension(*chosen) != ".brd") {
@@ -1108,7 +1108,7 @@ void TAAABirdForm::BirdsSaveBtnClick()
     Freeze();
     GetBirdsData();
     const auto chosen = services_.dialogs.saveFile(
-        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd"});
+        {"Bird Files", "Birds (*.brd)|*.brd", ProgramDir(), BirdsNameEdit->text().toStdString(), "brd", {}});
     if (!chosen || flight_.Flocks.empty())
         return;
     if (LowerExtension(*chosen) != ".brd") {

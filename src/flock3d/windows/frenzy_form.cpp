@@ -249,7 +249,7 @@ void TFrenzyForm::ClearBtnClick()
 void TFrenzyForm::FrenzyLoadBtnClick()
 {
     const auto chosen = services_.dialogs.openFile(
-        {"Frenzy Files", "Frenzy (*.fnz)|*.fnz", ProgramDir(), FrenzyNameEdit->text().toStdString(), "fnz"});
+        {"Frenzy Files", "Frenzy (*.fnz)|*.fnz", ProgramDir(), FrenzyNameEdit->text().toStdString(), "fnz", {}});
     if (!chosen)
         return;
     std::error_code ec;
@@ -275,7 +275,7 @@ void TFrenzyForm::FrenzySaveBtnClick()
         return;
     }
     const auto chosen = services_.dialogs.saveFile(
-        {"Frenzy Files", "Frenzy (*.fnz)|*.fnz", ProgramDir(), FrenzyNameEdit->text().toStdString(), "fnz"});
+        {"Frenzy Files", "Frenzy (*.fnz)|*.fnz", ProgramDir(), FrenzyNameEdit->text().toStdString(), "fnz", {}});
     if (!chosen)
         return;
     if (LowerExtension(*chosen) != ".fnz") {
@@ -306,7 +306,7 @@ void TFrenzyForm::BirdsColorPanelClick()
 void TFrenzyForm::HunterTextureBtnClick()
 {
     const auto chosen = services_.dialogs.openFile(
-        {"Hunter Files", "Hunter Texture (*.bmp)|*.bmp", ProgramDir(), HunterTexEdit->text().toStdString(), "bmp"});
+        {"Hunter Files", "Hunter Texture (*.bmp)|*.bmp", ProgramDir(), HunterTexEdit->text().toStdString(), "bmp", {}});
     if (chosen)
         HunterTexEdit->setText(QString::fromStdString(NameOnly(*chosen)));
 }

@@ -27,6 +27,14 @@ void HelpWindow::showMissing(int context)
                           .arg(context));
 }
 
+void HelpWindow::showMissingFolder(const QString& folder)
+{
+    browser_->setHtml(QStringLiteral("<h2>No help for this topic</h2>"
+                                     "<p>The help folder %1 is missing: the help pages were not installed "
+                                     "with the program.</p>")
+                          .arg(folder.toHtmlEscaped()));
+}
+
 QString HelpWindow::currentText() const { return browser_->toPlainText(); }
 
 } // namespace platform

@@ -14,6 +14,8 @@ public:
     void showPage(const QString& path);
     // No page for this context: says so instead of failing.
     void showMissing(int context);
+    // The help folder itself is not there: says that, not "no page yet".
+    void showMissingFolder(const QString& folder);
     QString currentText() const;
 
 private:

@@ -86,11 +86,24 @@ bool QtDialogs::question(const std::string& text)
 
 std::optional<std::string> QtDialogs::openFile(const FileRequest& request)
 {
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(request.title),
-                                                      startPath(request), qtFilter(request.filter));
-    if (path.isEmpty())
+    if (request.places.empty()) {
+        const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), qs(request.title),
+                                                          startPath(request), qtFilter(request.filter));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path.toStdString();
+    }
+    // The further folders go into the side bar, after the usual places.
+    QFileDialog dialog(QApplication::activeWindow(), qs(request.title), startPath(request), qtFilter(request.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const std::string& place : request.places)
+        places << QUrl::fromLocalFile(qs(place));
+    dialog.setSidebarUrls(places);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path.toStdString();
+    return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
@@ -132,7 +145,10 @@ void QtHelp::showContext(const std::string& helpFile, int context)
     if (!window_)
         window_ = new HelpWindow();
     const QString page = pageFor(helpFile, context);
-    if (page.isEmpty())
+    const QString folder = qs(programDir_) + "help/" + QFileInfo(qs(helpFile)).completeBaseName().toLower();
+    if (page.isEmpty() && !QFileInfo(folder).isDir())
+        window_->showMissingFolder(folder);
+    else if (page.isEmpty())
         window_->showMissing(context);
     else
         window_->showPage(page);

@@ -86,7 +86,7 @@ public:
 struct QtServices {
     explicit QtServices(const std::string& programDir);
     QtPump pump;
-    FastRandom random;
+    Random random = Random::FromClock();
     SteadyClock clock;
     QtDialogs dialogs;
     QtHelp help;

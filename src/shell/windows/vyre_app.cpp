@@ -5,6 +5,7 @@
 #include "creatures/windows/register_windows.h"
 #include "flock25d/windows/register_windows.h"
 #include "flock3d/windows/register_windows.h"
+#include "platform/dialogs.h"
 #include "shell/windows/vyre_main_form.h"
 
 namespace shell {
@@ -34,7 +35,11 @@ void VyreApp::Start()
 {
     if (windows.Rows().empty())
         RegisterAllWindows(windows);
+    // What the windows miss while they are made (models, pictures) is told in
+    // one box before the launcher, not one box each.
+    context.services.dialogs.HoldMessages();
     windows.CreateAll(context);
+    context.services.dialogs.ShowHeld("Some of the program's files are missing or cannot be read:");
     Launcher()->show();
 }
 

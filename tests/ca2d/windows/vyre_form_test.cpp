@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace ca2d;
@@ -63,7 +64,7 @@ TEST_F(VyreFormTest, BlinkerRunsToItsSettledEndAndOffersBothSaves)
     button("POGeniBtn")->click();
 
     ASSERT_EQ(fakes.dialogs.openRequests.size(), 1u);
-    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.llf");
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.llf|Life patterns|*.rle;*.cells");
     EXPECT_EQ(fakes.dialogs.openRequests[0].folder, dir.string() + "/");
     EXPECT_EQ(fakes.dialogs.questions, (std::vector<std::string>{"Save the Beggining of Vyre values?",
                                                                  "Save the End of Vyre values into a file ?"}));
@@ -213,16 +214,18 @@ TEST_F(VyreFormTest, SlowMotionShowsTheNewGenerationBeforePaintingItsCells)
     EXPECT_EQ(numberAtFirstPause, "# 1 ");
 }
 
-// The window is as large as its picture and the button row: the scoreboard
+// The window is as large as its picture and the rows above it: the scoreboard
 // takes what room is left. So it is after a run, and after hiding it during a
 // run of a larger picture.
 TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
 {
     form->show();
     QWidget* picture = form->findChild<QWidget*>("Image1");
-    const int runBar = form->findChild<QWidget*>("RunBar")->sizeHint().height();
+    // The rows above the picture (buttons and scoreboard, and any bar below
+    // them) and the picture itself: nothing to the right or below.
     const auto fitsPicture = [&] {
-        return form->size() == QSize(picture->width(), 25 + picture->height() + runBar);
+        return form->size() ==
+               QSize(picture->width(), picture->mapTo(form.get(), QPoint(0, 0)).y() + picture->height());
     };
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
@@ -304,7 +307,7 @@ TEST_F(VyreFormTest, PixelRunFromAPictureCountsGrowingCellsAndOffersThePicture)
     const std::string end = (dir / "end.bmp").string();
     fakes.dialogs.saveAnswers = {end};
     button("POGeniBtn")->click();
-    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.bmp");
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter, "Vyre files|*.bmp|Life patterns|*.rle;*.cells");
     EXPECT_EQ(fakes.dialogs.questions, std::vector<std::string>{"Save the End of Vyre values into a file ?"});
     EXPECT_EQ(panel(), "Pixel Vyre:  Hamming:0 Cells:7");
     EXPECT_EQ(numberEdit()->text().toStdString(), "# 3 ");
@@ -439,4 +442,76 @@ TEST_F(VyreFormTest, ARunKeepsTheColoursItStartedWith)
     fakes.dialogs.questionAnswers = {false, false};
     button("POGeniBtn")->click();
     EXPECT_EQ(form->CurrentPicture().At(19 * 10 + 5, 11 * 10 + 5), 0x00FF00u);
+}
+
+TEST_F(VyreFormTest, LifePatternsStartInTheSelectedGridAndOfferTheirRule)
+{
+    auto text = [&](const char* name, const std::string& content) {
+        return write(name, std::vector<uint8_t>(content.begin(), content.end()));
+    };
+    // A blinker in RLE, Medium selected: centred in 78 x 48, it settles; no rule question.
+    action("MediumVyre")->trigger();
+    fakes.dialogs.openAnswers = {text("blinker.rle", "#N Blinker\nx = 3, y = 1, rule = B3/S23\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    EXPECT_EQ(fakes.dialogs.questions, (std::vector<std::string>{"Save the Beginning of Vyre values?",
+                                                                 "Save the End of Vyre values into a file ?"}));
+    EXPECT_NE(panel().find("Cells:3"), std::string::npos);
+    EXPECT_TRUE(idle());
+
+    // A rule the window has under another entry is offered; No keeps the selection.
+    fakes.dialogs.questions.clear();
+    fakes.dialogs.openAnswers = {text("brain.rle", "x = 3, y = 1, rule = B2/S/C3\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false, false};
+    button("POGeniBtn")->click();
+    ASSERT_FALSE(fakes.dialogs.questions.empty());
+    EXPECT_EQ(fakes.dialogs.questions[0], "The pattern's rule \"B2/S/C3\" is Brians Brain. Run it under that rule?");
+    EXPECT_TRUE(action("MediumVyre")->isChecked());
+
+    // A rule the window has not is named; a pattern larger than the grid is refused with its size.
+    fakes.dialogs.questions.clear();
+    action("LargeVyre")->trigger();
+    fakes.dialogs.openAnswers = {
+        text("wide.cells", "!HighLife? no, plain text has no rule\n" + std::string(40, 'O') + "\n")};
+    button("POGeniBtn")->click();
+    ASSERT_FALSE(fakes.dialogs.messages.empty());
+    EXPECT_EQ(fakes.dialogs.messages.back().text,
+              "\"wide.cells\" cannot start a run: the pattern is 40 x 1 cells, larger than the 39 x 24 grid.");
+    EXPECT_TRUE(idle());
+    fakes.dialogs.openAnswers = {text("high.rle", "x = 3, y = 1, rule = B36/S23\n3o!\n")};
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POGeniBtn")->click();
+    bool named = false;
+    for (const auto& message : fakes.dialogs.messages)
+        named = named ||
+                message.text == "The pattern's rule \"B36/S23\" is none of the cellular window's rules; it is ignored.";
+    EXPECT_TRUE(named);
+}
+
+TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
+{
+    const std::string gun =
+        "#N Gosper glider gun\nx = 36, y = 9, rule = B3/S23\n"
+        "24bo$22bobo$12b2o6b2o12b2o$11bo3bo4b2o12b2o$2o8bo5bo3b2o$2o8bo3bob2o4b\n"
+        "obo$10bo5bo7bo$11bo3bo$12b2o!\n";
+    action("MediumVyre")->trigger();
+    fakes.dialogs.openAnswers = {write("gun.rle", std::vector<uint8_t>(gun.begin(), gun.end()))};
+    fakes.dialogs.questionAnswers = {false, false};
+    // The gun never settles: Exodus after about 60 generations (two pumps each).
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 120)
+            button("POExBtn")->click();
+    };
+    form->show();
+    button("POGeniBtn")->click();
+    // By then two gliders have left the gun (36 + 2 x 5 cells) and none has come back round.
+    const int generation = numberEdit()->text().mid(2).trimmed().toInt();
+    EXPECT_GE(generation, 50);
+    EXPECT_LT(generation, 70);
+    const std::string score = panel();
+    const int cells = std::stoi(score.substr(score.find("Cells:") + 6));
+    EXPECT_GE(cells, 41);
+    EXPECT_LE(cells, 56);
+    if (const char* shots = std::getenv("VYRE_SCREENSHOT_DIR"))
+        form->grab().save(QString::fromStdString(std::string(shots) + "/cellular-gun.png"));
 }

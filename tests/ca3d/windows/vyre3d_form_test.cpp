@@ -7,6 +7,9 @@
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -347,6 +350,55 @@ TEST_F(Viewer3D, ABadRuleCharacterGivesOneConversionErrorAndNoOtherBox)
     EXPECT_FALSE(viewer->Running());
 }
 
+TEST_F(Viewer3D, VolumeViewShowsTheCellsWithoutCubesAndBackAgain)
+{
+    Show();
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    ASSERT_EQ(ShownCubes(), 4);
+    find<QAction>(viewer.get(), "FitView")->trigger();
+    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    EXPECT_TRUE(viewer->VolumeViewShown());
+    EXPECT_EQ(ShownCubes(), 0);
+    // The block, ray cast, in the middle of the fitted view: green, shaded.
+    const QImage shot = viewer->SceneViewer()->Screenshot();
+    const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2);
+    EXPECT_GT(qGreen(middle), 100) << std::hex << middle;
+    EXPECT_LT(qRed(middle), 60) << std::hex << middle;
+    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    EXPECT_FALSE(viewer->VolumeViewShown());
+    EXPECT_EQ(ShownCubes(), 4);
+}
+
+TEST_F(Viewer3D, StatusSaysHowManyCellsTheLimitHidesAndTheMenuRaisesIt)
+{
+    Show();
+    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("3");
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    EXPECT_EQ(ShownCubes(), 2);
+    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "shown 2 of 4");
+    find<QAction>(viewer.get(), "CellLimit10000")->trigger();
+    EXPECT_EQ(find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->text(), "10000");
+    EXPECT_EQ(ShownCubes(), 4);
+    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "");
+}
+
+TEST_F(Viewer3D, ClearUniverseEmptiesItAndTheSideLightIsRemembered)
+{
+    Show();
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    find<QAction>(viewer.get(), "ClearUniverse")->trigger();
+    EXPECT_EQ(ShownCubes(), 0);
+    EXPECT_EQ(viewer->Universe().Cell(4, 4, 4), 0);
+
+    EXPECT_FALSE(find<QAction>(viewer.get(), "SideLight")->isChecked()); // the system's light first
+    const scene::Vec3 behind = viewer->Scene().light1->position;
+    find<QAction>(viewer.get(), "SideLight")->trigger();
+    EXPECT_EQ(context->options.settings.Light3D(), 1);
+    EXPECT_GT(scene::Length(viewer->Scene().light1->position - behind), 1.0);
+    Tavyre3dForm again(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
+    EXPECT_TRUE(again.findChild<QAction*>("SideLight")->isChecked());
+}
+
 // ---- the rules dialog ----
 
 TEST_F(Viewer3D, RulesDialogPresetsTickExactlyTheirCountsAndOkFillsTheTable)
@@ -386,3 +438,45 @@ TEST_F(Viewer3D, RulesDialogCancelKeepsTheTableButTheBoxesAndFallsBackToConway)
 }
 
 } // namespace
+
+TEST_F(Viewer3D, GliderGunInRleRunsInTheMiddlePlane)
+{
+    Show();
+    const std::string gun =
+        "#N Gosper glider gun\nx = 36, y = 9, rule = B3/S23\n"
+        "24bo$22bobo$12b2o6b2o12b2o$11bo3bo4b2o12b2o$2o8bo5bo3b2o$2o8bo3bob2o4b\n"
+        "obo$10bo5bo7bo$11bo3bo$12b2o!\n";
+    const std::string path = write("gun.rle", std::vector<uint8_t>(gun.begin(), gun.end()));
+    fakes.dialogs.openAnswers = {path};
+    fakes.dialogs.questionAnswers = {true}; // run it under its rule
+    const char* shots = std::getenv("VYRE_SCREENSHOT_DIR");
+    bool first = true;
+    fakes.pump.onPump = [&](int calls) {
+        if (first && viewer->windowTitle() == "Vyre: gun.rle") {
+            first = false;
+            if (shots)
+                viewer->grab().save(QString::fromStdString(std::string(shots) + "/viewer-gun-start.png"));
+        }
+        if (calls == 12)
+            viewer->StopVyreBtnClick();
+    };
+    viewer->VyreFileBtnClick();
+    ASSERT_EQ(fakes.dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.openRequests[0].filter,
+              "Vyre files|*.l01;*.l02;*.l05;*.l10;*.l15;*.l20;*.l25;*.l30;*.l40;*.l50;*.llf;*.lmf;*.lrf;*.lif|"
+              "Life patterns|*.rle;*.cells");
+    EXPECT_EQ(fakes.dialogs.questions.at(0), "The pattern's rule is \"B3/S23\". Run it under this rule?");
+    EXPECT_FALSE(first);
+    EXPECT_EQ(viewer->Universe().MaxIndex(), 49); // "50": the smallest that takes 36 x 9
+    // The run began in the middle plane: its cells spread from plane 24 by at most a plane a generation.
+    const auto& u = viewer->Universe();
+    int middle = 0;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j)
+            middle += u.Cell(i, j, 24);
+    EXPECT_GT(middle, 0);
+    EXPECT_EQ(viewer->windowTitle(), "Vyre: gun.rle");
+    EXPECT_EQ(Panel(0), "23/3");
+    if (shots)
+        viewer->grab().save(QString::fromStdString(std::string(shots) + "/viewer-gun.png"));
+}

@@ -135,6 +135,51 @@ TEST_F(TermitesWindow, RecordFilmsWhatThePictureShowsAndStopClosesTheFilm)
             << "row " << y;
 }
 
+TEST_F(TermitesWindow, ThePlotFollowsTheCountsOfTheWorldShown)
+{
+    click("PlotBtn");
+    auto* plot = find<platform::PlotPanel>("PlotDock");
+    EXPECT_TRUE(plot->isVisible());
+    setText("TermitesEdit", "300");
+    atPump(8, [this] { click("CancelBtn"); });
+    click("TermitesOKBtn");
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Samples(), 2);
+    // Carried: the status line's last count.
+    const QString status = find<QLabel>("StatusLine")->text();
+    EXPECT_EQ(QString::number(history.Last(0)), status.section("Carried ", 1).trimmed());
+    // In piles: chips of the picture (one pixel a cell) with a chip among their eight neighbours.
+    const QImage image = picture()->image();
+    const QRgb chip = pixelOf(context->options.settings.FullColor);
+    auto isChip = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && (image.pixel(x, y) | 0xFF000000u) == chip;
+    };
+    int64_t inPiles = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            bool neighbour = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    neighbour = neighbour || ((dx || dy) && isChip(x + dx, y + dy));
+            inPiles += isChip(x, y) && neighbour;
+        }
+    EXPECT_EQ(history.Last(1), inPiles);
+    EXPECT_NE(plot->Csv().find("first,last,chips carried low,chips carried high"), std::string::npos);
+    click("PlotBtn");
+    EXPECT_FALSE(plot->isVisible());
+}
+
+TEST_F(AntsWindow, ThePlotFollowsBothFoodCounts)
+{
+    click("PlotBtn");
+    atPump(6, [this] { click("CancelBtn"); });
+    click("AntsOkBtn");
+    const platform::MinMaxHistory& history = find<platform::PlotPanel>("PlotDock")->History();
+    const QString status = find<QLabel>("StatusLine")->text();
+    EXPECT_EQ(QString::number(history.Last(0)), status.section("Food 1: ", 1).section(" ", 0, 0));
+    EXPECT_EQ(QString::number(history.Last(1)), status.section("Food 2: ", 1).trimmed());
+}
+
 TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
 {
     struct Case {

@@ -38,7 +38,7 @@ protected:
     QString Label(const char* name) const { return form->findChild<QLabel*>(name)->text(); }
     void Click(const char* name) { QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton); }
 
-    platform::FastRandom random{3};
+    platform::Random random{3};
     testing_support::FakeServices fakes;
     std::filesystem::path previous;
     std::unique_ptr<app::AppContext> context;

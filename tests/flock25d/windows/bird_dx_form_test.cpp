@@ -62,7 +62,7 @@ protected:
         find<QRadioButton>(("BirdsSizeRG" + std::to_string(scenario)).c_str())->setChecked(true);
     }
 
-    platform::FastRandom random{21};
+    platform::Random random{21};
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
     std::unique_ptr<TBirdDXForm> form;

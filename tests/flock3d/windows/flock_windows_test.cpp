@@ -94,7 +94,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    platform::FastRandom random{31};
+    platform::Random random{31};
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
     std::unique_ptr<TAAABirdForm> bird;

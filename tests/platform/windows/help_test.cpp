@@ -29,9 +29,16 @@ TEST(HelpViewer, OpensContentsAndTopicsAndSaysWhenATopicIsMissing)
     EXPECT_TRUE(help.window()->currentText().contains("No help for this topic"));
     EXPECT_TRUE(help.window()->currentText().contains("4242"));
 
-    // Another help file with no pages at all.
+    // Another help file whose folder is missing: the window says the folder is
+    // missing, not that the topic has no page yet.
     help.showContext("Plumex.hlp", 0);
     EXPECT_TRUE(help.window()->currentText().contains("No help for this topic"));
+    EXPECT_TRUE(help.window()->currentText().contains("help folder"));
+    EXPECT_TRUE(help.window()->currentText().contains("plumex is missing"));
+    EXPECT_FALSE(help.window()->currentText().contains("yet"));
+    fs::remove_all(dir / "help");
+    help.showContext("Deruz.hlp", 0);
+    EXPECT_TRUE(help.window()->currentText().contains("help/deruz is missing"));
     fs::remove_all(dir);
 }
 

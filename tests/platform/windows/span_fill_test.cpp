@@ -201,7 +201,7 @@ TEST(SpanFill, ShapesMatchThePainter)
 // them, anywhere on and around a small canvas.
 TEST(SpanFill, RandomShapesMatchThePainter)
 {
-    platform::FastRandom random(2024);
+    platform::Random random(2024);
     const auto coordinate = [&](int size) { return random.next(size + 30) - 15; };
     int failures = 0;
     for (int i = 0; i < 4000 && failures < 5; ++i) {

@@ -306,3 +306,21 @@ TEST(SplashScreen, TitleTimerAndClick)
     QTRY_VERIFY_WITH_TIMEOUT(timedGuard.isNull(), 5000);
     EXPECT_TRUE(timedGuard.isNull());
 }
+
+// A program folder missing its models and pictures gives one box before the
+// launcher, naming each missing file once, not one box per window.
+TEST_F(LauncherTest, MissingFilesAtStartUpAreListedInOneBox)
+{
+    start(); // the options file
+    app.reset();
+    for (const char* name : {"Plumex.3ds", "GlsHunter.3ds", "media"})
+        fs::remove_all(dir / name);
+    fakes.dialogs.messages.clear();
+    start();
+    const std::vector<std::string> texts = fakes.dialogs.messageTexts();
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("Some of the program's files are missing or cannot be read:", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("Plumex.3ds"), std::string::npos) << texts[0];
+    const std::size_t first = texts[0].find("Plumex.3ds file is missing");
+    EXPECT_EQ(texts[0].find("Plumex.3ds file is missing", first + 1), std::string::npos) << texts[0];
+}

@@ -1,4 +1,6 @@
-// CELLS text patterns (.cells): read, checked against the limits, placed in
+// Text patterns (.rle, or .cells: the file name's extension picks the
+// reader, and the build gives each program its own in VYRE_PATTERN_EXTENSION):
+// read, checked against the limits, placed in
 // a 2-D grid and run a few generations, written back as RLE and read again
 // (the same cells), and laid in the middle plane of a small universe.
 
@@ -15,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    const std::string path = fuzzing::WriteInput(data, size, "input.cells");
+    const std::string path = fuzzing::WriteInput(data, size, "input." VYRE_PATTERN_EXTENSION);
     const ca2d::TextPattern pattern = ca2d::ReadTextPattern(path);
     fuzzing::Check(pattern.Ok() || pattern.Cells.empty(), "a refused pattern holds no cells");
     fuzzing::Check(pattern.Cells.size() == static_cast<std::size_t>(pattern.Width) * pattern.Height,
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         ca2d::ParseRle(ca2d::RleText(pattern.Cells, pattern.Width, pattern.Height, "B3/S23"));
     fuzzing::Check(back.Ok() && back.Cells == pattern.Cells, "written RLE reads back the same cells");
 
-    platform::FastRandom random(1);
+    platform::Random random(1);
     std::vector<uint8_t> grid;
     if (ca2d::PlaceTextPattern(pattern, ca2d::Grid78x48, grid).empty()) {
         auto run = ca2d::MakeRun(ca2d::Member::GaiaM, ca2d::RunSettings{}, random);

@@ -1,0 +1,315 @@
+#include "ca3d/volume_view.h"
+
+#include "ca3d/rule_table.h"
+#include "ca3d/universe.h"
+#include "ca3d/universe_view.h"
+#include "platform/random.h"
+#include "test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+using ca3d::ColourScheme;
+using ca3d::SliceBounds;
+using ca3d::VolumeHit;
+using ca3d::VolumeStyle;
+using ca3d::VolumeView;
+
+const ca3d::GatherColours Colours{0x20C040, 0xC08020, 0x2020E0};
+
+bool ShowsIn(const ca3d::Universe3D& u, ColourScheme scheme, const SliceBounds& b, int i, int j, int k)
+{
+    if (i < b.Min[0] || i > b.Max[0] || j < b.Min[1] || j > b.Max[1] || k < b.Min[2] || k > b.Max[2])
+        return false;
+    if (scheme == ColourScheme::ColorAll) {
+        const auto m = u.Mark(i, j, k);
+        return m == ca3d::CellMark::Survivor || m == ca3d::CellMark::Born || m == ca3d::CellMark::Crowded;
+    }
+    return u.Cell(i, j, k) == 1;
+}
+
+// The first hit found the plain way: the ray against every shown cell's box.
+VolumeHit BruteForceHit(const std::vector<std::array<int, 3>>& shown, const scene::Vec3& eye, const scene::Vec3& dir)
+{
+    const double o[3] = {eye.x + 0.5, eye.y + 0.5, eye.z + 0.5};
+    const double d[3] = {dir.x, dir.y, dir.z};
+    const double inv[3] = {1 / d[0], 1 / d[1], 1 / d[2]};
+    VolumeHit best;
+    best.T = std::numeric_limits<double>::infinity();
+    for (const auto& [i, j, k] : shown) {
+        const double lo[3] = {double(k), double(j), double(i)};
+        double in = -std::numeric_limits<double>::infinity(), out = std::numeric_limits<double>::infinity();
+        int axis = 0;
+        for (int a = 0; a < 3; ++a) {
+            double t0 = (lo[a] - o[a]) * inv[a], t1 = (lo[a] + 1.0 - o[a]) * inv[a];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            if (t0 > in) {
+                in = t0;
+                axis = a;
+            }
+            out = std::min(out, t1);
+        }
+        if (in <= out && out > 0 && in < best.T)
+            best = {i, j, k, in, axis};
+    }
+    if (best.I < 0)
+        best.T = 0;
+    return best;
+}
+
+std::vector<std::array<int, 3>> ShownCells(const ca3d::Universe3D& u, ColourScheme scheme, const SliceBounds& b)
+{
+    std::vector<std::array<int, 3>> shown;
+    const int S = u.EdgeLength();
+    for (int i = 0; i < S; ++i)
+        for (int j = 0; j < S; ++j)
+            for (int k = 0; k < S; ++k)
+                if (ShowsIn(u, scheme, b, i, j, k))
+                    shown.push_back({i, j, k});
+    return shown;
+}
+
+// A small universe: what to put in it.
+struct Case {
+    const char* what;
+    std::vector<std::array<int, 3>> cells; // empty: a random third of the cells
+};
+
+TEST(VolumeView, RayCasterMatchesABruteForceMarchPixelForPixel)
+{
+    const int S = 9;
+    const Case cases[] = {
+        {"corner 0", {{0, 0, 0}}},
+        {"far corner", {{8, 8, 8}}},
+        {"corner mixed", {{0, 8, 0}, {8, 0, 8}}},
+        {"face centres", {{0, 4, 4}, {4, 8, 4}, {4, 4, 0}}},
+        {"inner", {{3, 4, 5}}},
+        {"random", {}},
+    };
+    const SliceBounds slices[] = {
+        {{0, 0, 0}, {S - 1, S - 1, S - 1}},
+        {{1, 2, 0}, {6, 8, 5}},
+        {{0, 0, 4}, {S - 1, S - 1, 4}},
+    };
+    const scene::Vec3 eyes[] = {{17.3, 13.7, 15.1}, {-9.2, 13.9, -5.4}};
+    for (const Case& c : cases)
+        for (ca3d::EdgeRule edges : {ca3d::EdgeRule::FallOff, ca3d::EdgeRule::WrapAround}) {
+            platform::Random random{3};
+            ca3d::Universe3D u(random);
+            u.SetMaxIndex(S - 1);
+            u.Edges = edges;
+            std::mt19937 draw(11);
+            if (c.cells.empty()) {
+                for (auto& cell : u.Cells())
+                    cell = draw() % 3 == 0;
+            } else {
+                for (const auto& at : c.cells)
+                    u.Cell(at[0], at[1], at[2]) = 1;
+            }
+            // One generation gives the marks of "Color All"; then the cells
+            // are put back so that every scheme has something to show.
+            const std::vector<uint8_t> before = u.Cells();
+            ca3d::RuleTable table(27);
+            table.SetRetain(0, true);
+            table.SetCreate(1, true);
+            u.UseRuleTable = true;
+            u.StepRules(table, true);
+            u.Cells() = before;
+            for (const SliceBounds& slice : slices)
+                for (ColourScheme scheme : {ColourScheme::TwoTone, ColourScheme::ColorRgb, ColourScheme::ColorAll})
+                    for (const scene::Vec3& eye : eyes)
+                        for (bool fog : {false, true}) {
+                            SCOPED_TRACE(std::string(c.what) +
+                                         (edges == ca3d::EdgeRule::FallOff ? " falloff" : " warp") + " slice " +
+                                         std::to_string(slice.Min[1]) + " scheme " + std::to_string(int(scheme)) +
+                                         " eye " + std::to_string(eye.x) + (fog ? " fog" : ""));
+                            VolumeView view;
+                            view.Build(u.Cells().data(), u.Marks().data(), S, slice, scheme);
+                            const auto shown = ShownCells(u, scheme, slice);
+                            scene::Dummy target;
+                            target.position = {4, 4, 4};
+                            scene::Camera camera;
+                            camera.target = &target;
+                            camera.position = eye;
+                            camera.SetOrientation({0, 1, 0}, {0, 0, 1});
+                            camera.AimAtTarget();
+                            VolumeStyle style;
+                            style.Scheme = scheme;
+                            style.Colours = Colours;
+                            style.Light = {40, -10, 25};
+                            style.Fog = fog;
+                            const int W = 40, H = 30;
+                            std::vector<uint32_t> picture(W * H, 0);
+                            view.Render(camera, W, H, style, picture.data(), 2);
+
+                            const scene::Mat4 inverse = (camera.ProjectionMatrix(W, H) * camera.ViewMatrix()).Inverse();
+                            int differing = 0, hits = 0;
+                            for (int y = 0; y < H; ++y)
+                                for (int x = 0; x < W; ++x) {
+                                    const scene::Vec3 far =
+                                        inverse.TransformPoint({2 * (x + 0.5) / W - 1, 1 - 2 * (y + 0.5) / H, 1});
+                                    const scene::Vec3 dir = scene::Normalized(far - eye);
+                                    const VolumeHit hit = BruteForceHit(shown, eye, dir);
+                                    uint32_t expected = 0xFFC0C0C0u;
+                                    if (hit.I >= 0) {
+                                        ++hits;
+                                        expected = view.Shade(hit, dir, style);
+                                        const VolumeHit cast = view.Cast(eye, dir);
+                                        EXPECT_EQ(cast.I * 100 + cast.J * 10 + cast.K, hit.I * 100 + hit.J * 10 + hit.K)
+                                            << x << "," << y;
+                                        EXPECT_EQ(cast.Axis, hit.Axis) << x << "," << y;
+                                    }
+                                    if (fog && hit.I >= 0) {
+                                        // Fog only darkens toward the background: compare without it.
+                                        continue;
+                                    }
+                                    differing += picture[std::size_t(y * W + x)] != expected;
+                                }
+                            EXPECT_EQ(differing, 0);
+                            if (std::string(c.what) == "random" && slice.Min[2] == 0 &&
+                                scheme != ColourScheme::ColorAll) {
+                                EXPECT_GT(hits, 50);
+                            }
+                        }
+        }
+}
+
+TEST(VolumeView, OccupancyGridNeverSkipsAShownCell)
+{
+    const int S = 37; // blocks that do not divide the edge
+    for (int percent : {1, 30}) {
+        platform::Random random{5};
+        ca3d::Universe3D u(random);
+        u.SetMaxIndex(S - 1);
+        std::mt19937 draw(percent);
+        // The sparse universe lives in a slab of low first indices only.
+        for (int i = 0; i < (percent == 1 ? 12 : S); ++i)
+            for (int j = 0; j < S; ++j)
+                for (int k = 0; k < S; ++k)
+                    u.Cell(i, j, k) = draw() % 100 < 30u ? 1 : (draw() % 40 == 0 ? 2 : 0);
+        u.StepConway(); // marks, and cells that moved on
+        const SliceBounds slices[] = {{{0, 0, 0}, {S - 1, S - 1, S - 1}}, {{3, 9, 17}, {30, 33, 20}}};
+        for (const SliceBounds& slice : slices)
+            for (ColourScheme scheme : {ColourScheme::TwoTone, ColourScheme::ColorAll}) {
+                SCOPED_TRACE(std::to_string(percent) + "% slice " + std::to_string(slice.Min[0]) + " scheme " +
+                             std::to_string(int(scheme)));
+                VolumeView view;
+                view.Build(u.Cells().data(), u.Marks().data(), S, slice, scheme);
+                SliceBounds tight{{S, S, S}, {-1, -1, -1}};
+                int shown = 0;
+                for (int i = 0; i < S; ++i)
+                    for (int j = 0; j < S; ++j)
+                        for (int k = 0; k < S; ++k) {
+                            if (!ShowsIn(u, scheme, slice, i, j, k))
+                                continue;
+                            ++shown;
+                            const int at[3] = {i, j, k};
+                            for (int a = 0; a < 3; ++a) {
+                                tight.Min[a] = std::min(tight.Min[a], at[a]);
+                                tight.Max[a] = std::max(tight.Max[a], at[a]);
+                            }
+                            ASSERT_TRUE(view.BlockOccupied(i / 8, j / 8, k / 8)) << i << "," << j << "," << k;
+                            // A ray from far away straight at the cell finds it, or a cell before it.
+                            const scene::Vec3 centre{double(k), double(j), double(i)};
+                            for (const scene::Vec3& from :
+                                 {scene::Vec3{-50.3, -41.7, -60.1}, scene::Vec3{90.2, 70.9, -30.4}}) {
+                                const scene::Vec3 dir = scene::Normalized(centre - from);
+                                const VolumeHit hit = view.Cast(from, dir);
+                                ASSERT_GE(hit.I, 0) << i << "," << j << "," << k;
+                                EXPECT_LE(hit.T, scene::Length(centre - from)) << i << "," << j << "," << k;
+                            }
+                        }
+                ASSERT_GT(shown, 0);
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_EQ(view.ShownBox().Min[a], tight.Min[a]);
+                    EXPECT_EQ(view.ShownBox().Max[a], tight.Max[a]);
+                }
+                // And a block with nothing shown is marked empty.
+                int emptyBlocks = 0;
+                for (int bi = 0; bi < view.Blocks(); ++bi)
+                    for (int bj = 0; bj < view.Blocks(); ++bj)
+                        for (int bk = 0; bk < view.Blocks(); ++bk)
+                            emptyBlocks += !view.BlockOccupied(bi, bj, bk);
+                if (percent == 1) {
+                    EXPECT_GT(emptyBlocks, 0); // the sparse universe has room to skip
+                }
+            }
+    }
+}
+
+TEST(VolumeView, AnEmptyUniverseOrSliceDrawsOnlyTheBackground)
+{
+    platform::Random random{5};
+    ca3d::Universe3D u(random);
+    u.SetMaxIndex(9);
+    u.Cell(5, 5, 5) = 1;
+    scene::Dummy target;
+    scene::Camera camera;
+    camera.target = &target;
+    camera.position = {30, 20, 25};
+    camera.AimAtTarget();
+    VolumeStyle style;
+    style.Background = 0x112233;
+    for (const SliceBounds& slice : {SliceBounds{{0, 0, 0}, {4, 9, 9}}, SliceBounds{{6, 0, 0}, {2, 9, 9}}}) {
+        VolumeView view;
+        view.Build(u.Cells().data(), u.Marks().data(), 10, slice, ColourScheme::TwoTone);
+        EXPECT_TRUE(view.Empty());
+        std::vector<uint32_t> picture(16 * 12, 0);
+        view.Render(camera, 16, 12, style, picture.data());
+        for (uint32_t p : picture)
+            EXPECT_EQ(p, 0xFF332211u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Fit View: every corner of the box lands inside the picture and between the
+// near and the far plane, from any direction, for the whole universe and for
+// small boxes of live cells off its middle.
+TEST(UniverseSceneFit, EveryCornerOfTheBoxIsInsideTheFrustum)
+{
+    const SliceBounds boxes[] = {{{0, 0, 0}, {511, 511, 511}},
+                                 {{0, 0, 0}, {9, 9, 9}},
+                                 {{3, 200, 7}, {3, 260, 40}},
+                                 {{500, 0, 511}, {511, 0, 511}}};
+    const std::pair<double, double> turns[] = {{0, 0}, {35, 80}, {-60, 200}, {89, 10}};
+    const std::pair<int, int> sizes[] = {{800, 600}, {300, 700}};
+    for (const SliceBounds& box : boxes)
+        for (auto [pitch, turn] : turns)
+            for (auto [w, h] : sizes) {
+                SCOPED_TRACE(std::to_string(box.Max[0]) + " turn " + std::to_string(turn) + " " + std::to_string(w));
+                ca3d::UniverseScene view;
+                view.ResetView();
+                view.mainCam->Orbit(pitch, turn);
+                view.mainCam->focalLength = 80;
+                view.FitView(box, w, h, 512);
+                const scene::Mat4 vp = view.mainCam->ProjectionMatrix(w, h) * view.mainCam->ViewMatrix();
+                double widest = 0;
+                for (int c = 0; c < 8; ++c) {
+                    const scene::Vec3 corner{(c & 1 ? box.Max[2] + 0.5 : box.Min[2] - 0.5),
+                                             (c & 2 ? box.Max[1] + 0.5 : box.Min[1] - 0.5),
+                                             (c & 4 ? box.Max[0] + 0.5 : box.Min[0] - 0.5)};
+                    const auto clip = vp.TransformHomogeneous(corner);
+                    ASSERT_GT(clip[3], 0);
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_LE(std::abs(clip[a] / clip[3]), 1.0) << "corner " << c << " axis " << a;
+                    }
+                    widest = std::max({widest, std::abs(clip[0] / clip[3]), std::abs(clip[1] / clip[3])});
+                }
+                if (box.Max[0] == 511 && box.Min[0] == 0) {
+                    EXPECT_GT(widest, 0.4); // and the universe fills a good part of the picture
+                }
+            }
+}
+
+} // namespace
