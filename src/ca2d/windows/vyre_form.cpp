@@ -109,6 +109,25 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     row->addWidget(NumberEdit_);
     column->addWidget(top);
 
+    // The run bar under the buttons, with this window's own stop rules on it.
+    // It takes the picture's width: what does not fit folds behind its
+    // extension button, and the window stays as wide as its picture.
+    runBar_ = new platform::RunBar(Session(), "generations", body);
+    runBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    runBar_->addSeparator();
+    StopWhenSettled_ = new QCheckBox("Stop when settled", runBar_);
+    StopWhenSettled_->setObjectName("StopWhenSettled");
+    StopWhenSettled_->setChecked(true);
+    SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus or the limit)");
+    runBar_->addWidget(StopWhenSettled_);
+    runBar_->addWidget(new QLabel(" Limit ", runBar_));
+    GenerationLimit_ = new QLineEdit(runBar_);
+    GenerationLimit_->setObjectName("GenerationLimit");
+    GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
+    SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
+    runBar_->addWidget(GenerationLimit_);
+    column->addWidget(runBar_);
+
     // Record films the picture as the run paints it.
     recorder_ = new platform::FilmRecorder(
         context.services,
@@ -202,19 +221,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     FitToPicture();
     Session().SetPoster(PostToEventQueue());
 
-    platform::RunBar* bar = platform::AddRunBar(*this, Session(), "generations");
-    bar->addSeparator();
-    StopWhenSettled_ = new QCheckBox("Stop when settled", bar);
-    StopWhenSettled_->setObjectName("StopWhenSettled");
-    StopWhenSettled_->setChecked(true);
-    SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus)");
-    bar->addWidget(StopWhenSettled_);
-    bar->addWidget(new QLabel(" Limit ", bar));
-    GenerationLimit_ = new QLineEdit(bar);
-    GenerationLimit_->setObjectName("GenerationLimit");
-    GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
-    SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
-    bar->addWidget(GenerationLimit_);
+    platform::AddRunBarKeys(*this, *runBar_);
 }
 
 // --- the choices ------------------------------------------------------------
@@ -372,7 +379,7 @@ int TVyreForm::ReadSlowDelay() const
 bool TVyreForm::ReadGenerationLimit(std::optional<int64_t>& limit)
 {
     limit.reset();
-    const std::string text = GenerationLimit_->text().toStdString();
+    const std::string text = GenerationLimit_->text().trimmed().toStdString();
     if (text.empty())
         return true;
     const auto parsed = platform::parseInteger(text);
@@ -406,12 +413,8 @@ void TVyreForm::FitToPicture()
     // The layouts take the picture's size now, so the window can shrink to it.
     centralWidget()->layout()->activate();
     layout()->activate();
-    // The picture and the row above it, and the run bar's height below (the
-    // bar folds its tail away when the picture is narrower than it).
-    QSize size = centralWidget()->sizeHint();
-    if (const auto* bar = findChild<platform::RunBar*>("RunBar"))
-        size.rheight() += bar->sizeHint().height();
-    resize(size);
+    // The picture and the rows above it (buttons, scoreboard, run bar).
+    resize(sizeHint());
     KeepOnScreen();
 }
 

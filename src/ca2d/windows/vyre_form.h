@@ -5,6 +5,7 @@
 #include "ca2d/members.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/run_bar.h"
 
 #include <QWidget>
 
@@ -136,6 +137,7 @@ private:
     QAction* Slow1_ = nullptr;
     QAction* ColorMyWorld_ = nullptr;
     QAction* FullScreen_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
     // On the run bar: the automatic stop, and a generation to end the run at.
     QCheckBox* StopWhenSettled_ = nullptr;
     QLineEdit* GenerationLimit_ = nullptr;

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
@@ -154,6 +155,10 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
     cursors_ = MakeCursors();
     BuildControls();
     platform::AddRunBar(*this, Session(), "generations");
+    // The keypad's "." keeps picking the light mode: only the main "." steps.
+    auto* keypadDot = new QShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Period), this);
+    keypadDot->setAutoRepeat(false);
+    connect(keypadDot, &QShortcut::activated, this, [this] { SetMode(MouseMode::Light); });
     BuildMenu();
 
     // Creation: boxes from the settings; cell size 1.0; "10"; "Fall off";

@@ -130,15 +130,20 @@ RunBar* AddRunBar(QMainWindow& window, RunSession& session, const QString& unit)
 {
     auto* bar = new RunBar(session, unit, &window);
     window.addToolBar(Qt::BottomToolBarArea, bar);
+    AddRunBarKeys(window, *bar);
+    return bar;
+}
+
+void AddRunBarKeys(QWidget& window, RunBar& bar)
+{
     auto key = [&](const QKeySequence& sequence, void (RunBar::*action)()) {
         auto* shortcut = new QShortcut(sequence, &window);
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, bar, action);
+        QObject::connect(shortcut, &QShortcut::activated, &bar, action);
     };
     key(QKeySequence(Qt::Key_Space), &RunBar::TogglePause);
     key(QKeySequence(Qt::Key_Period), &RunBar::SingleStep);
     key(QKeySequence(Qt::Key_Right), &RunBar::SingleStep);
-    return bar;
 }
 
 } // namespace platform

@@ -58,4 +58,8 @@ private:
 // Puts a run bar for `session` at the bottom of `window`, with its keys.
 RunBar* AddRunBar(QMainWindow& window, RunSession& session, const QString& unit);
 
+// The bar's keys anywhere in `window` (for a bar the window places itself):
+// Space, "." and Right. A focused text box keeps the keys it edits with.
+void AddRunBarKeys(QWidget& window, RunBar& bar);
+
 } // namespace platform
