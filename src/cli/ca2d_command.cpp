@@ -35,6 +35,9 @@ namespace cli {
 
 namespace {
 
+// The --csv rows: live cells and cells changed by the generation.
+constexpr const char* Ca2dColumns[] = {"generation", "live", "changed"};
+
 struct Ca2dOptions {
     std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours, csv;
     bool colour = false;
@@ -64,11 +67,10 @@ OptionParser Options()
         .Output()
         .Text("--save-end", "FILE", "write the end values (as RLE when FILE ends in .rle; a picture for pixels)")
         .Output()
-        .Text("--csv", "FILE", CsvHelp)
-        .Output()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Output()
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddCsvOption(parser, Ca2dColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -204,7 +206,7 @@ int Run(const ParsedOptions& options)
     film.Open({run->Image().Width(), run->Image().Height()});
     film.Offer(run->Generation(), draw);
 
-    const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
+    const auto csv = SeriesCsv::Open(o.csv, Ca2dColumns);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);

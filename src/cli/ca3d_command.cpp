@@ -34,6 +34,9 @@ namespace cli {
 
 namespace {
 
+// The --csv rows: live cells, cells born and cells died in the generation.
+constexpr const char* Ca3dColumns[] = {"generation", "live", "born", "died"};
+
 class CollectedErrors final : public platform::DataErrorSink {
 public:
     void reportDataError(const std::string& text, int position) override
@@ -165,8 +168,6 @@ OptionParser Options()
         .Output()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube (FILE.rle: the middle plane)")
         .Output()
-        .Text("--csv", "FILE", "write one CSV row a generation: generation, live, born, died")
-        .Output()
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Output()
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
@@ -179,6 +180,7 @@ OptionParser Options()
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .OutputFolder()
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
+    AddCsvOption(parser, Ca3dColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -268,7 +270,7 @@ int Run(const ParsedOptions& options)
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
     CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
-    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "live", "born", "died"});
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), Ca3dColumns);
     listener.csv = csv.get();
     int64_t frames = 0;
     int64_t lastCycle = 0;

@@ -154,10 +154,13 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     plotButton->setCheckable(true);
     plotButton->setToolTip("Show or hide the plot of the counts");
     connect(plotButton, &QPushButton::toggled, plot_, &QWidget::setVisible);
-    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [this, plotButton](bool) {
+    // The dock also reports being hidden while the window is destroyed, after
+    // this window's own part is gone: the handler touches only the dock and
+    // the button.
+    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [plot = plot_, plotButton](bool) {
         const QSignalBlocker quiet(plotButton);
-        plotButton->setChecked(!plot_->isHidden());
-        plot_->Refresh();
+        plotButton->setChecked(!plot->isHidden());
+        plot->Refresh();
     });
     statusBar()->addPermanentWidget(plotButton);
     statusBar()->setSizeGripEnabled(false);

@@ -5,8 +5,6 @@
 #include "creatures/windows/grf_form.h"
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/termites_form.h"
-#include "creatures/windows/torso_form.h"
-#include "creatures/windows/tree_form.h"
 
 #include <QPointer>
 
@@ -65,23 +63,6 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .menu = app::LauncherMenuEntry{"Ant1", "Ant", 4},
                .closeOrder = 12,
                .runs = true});
-    table.Add({.name = "TDXTorsoForm",
-               .caption = "Torso",
-               .create = app::Factory<TDXTorsoForm>(),
-               .helpContext = 9000,
-               .position = app::FormId::DXTorsoForm,
-               .button = app::LauncherButton{"TorsoBtn", 260, 34, "Torso"},
-               .menu = app::LauncherMenuEntry{"Bod1", "Bod", 8},
-               .closeOrder = 20,
-               .runs = true});
-    table.Add({.name = "TATreeForm",
-               .caption = "ATreeForm",
-               .create = app::Factory<TATreeForm>(),
-               .helpContext = 9900,
-               .position = std::nullopt,
-               .button = std::nullopt,
-               .menu = app::LauncherMenuEntry{"Tools1", "Tools", 9},
-               .closeOrder = 25});
 }
 
 } // namespace creatures

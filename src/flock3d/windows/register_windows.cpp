@@ -1,7 +1,6 @@
 #include "flock3d/windows/register_windows.h"
 
 #include "app/windows/window_table.h"
-#include "flock3d/windows/about_boids.h"
 #include "flock3d/windows/bird_form.h"
 #include "flock3d/windows/demo_form.h"
 #include "flock3d/windows/frenzy_form.h"
@@ -10,13 +9,6 @@ namespace flock3d {
 
 void RegisterFlock3dWindows(app::WindowTable& table)
 {
-    table.Add({.name = "TAboutBoids",
-               .caption = " About Vyre",
-               .create = app::Factory<TAboutBoids>(),
-               .position = app::FormId::AboutBoids,
-               .button = app::LauncherButton{"AboutBtn", 364, 30, "About Vyre"},
-               .menu = app::LauncherMenuEntry{"About1", "About", 11},
-               .closeOrder = 21});
     table.Add({.name = "TAAABirdForm",
                .caption = "Birds 3D",
                .create = app::Factory<TAAABirdForm>(),

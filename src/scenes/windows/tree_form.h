@@ -25,7 +25,7 @@ class Cadencer;
 class Viewer;
 } // namespace scene
 
-namespace creatures {
+namespace scenes {
 
 class TATreeForm : public platform::Form {
     Q_OBJECT
@@ -94,4 +94,4 @@ private:
     bool haveMouse_ = false;
 };
 
-} // namespace creatures
+} // namespace scenes

@@ -1,4 +1,4 @@
-#include "creatures/windows/tree_form.h"
+#include "scenes/windows/tree_form.h"
 
 #include "platform/dialogs.h"
 #include "platform/random.h"
@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace creatures {
+namespace scenes {
 
 namespace {
 
@@ -401,4 +401,4 @@ bool TATreeForm::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
-} // namespace creatures
+} // namespace scenes

@@ -1,4 +1,4 @@
-#include "flock3d/windows/about_boids.h"
+#include "shell/windows/about_boids.h"
 
 #include "app/settings.h"
 #include "platform/dialogs.h"
@@ -25,7 +25,7 @@
 #define VYRE_VERSION_PATCH 0
 #endif
 
-namespace flock3d {
+namespace shell {
 
 std::optional<MemoryFacts> ReadMemoryFacts(const std::string& meminfoText)
 {
@@ -276,4 +276,4 @@ void TAboutBoids::SystemInformationBtnClick()
 
 void TAboutBoids::FormClose() { app::SaveOptions(context_.options, services_.dialogs); }
 
-} // namespace flock3d
+} // namespace shell

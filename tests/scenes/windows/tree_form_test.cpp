@@ -1,5 +1,5 @@
-#include "creatures/windows/tree_form.h"
 #include "scene/gl/viewer.h"
+#include "scenes/windows/tree_form.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-using namespace creatures;
+using namespace scenes;
 
 namespace {
 

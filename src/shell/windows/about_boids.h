@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace flock3d {
+namespace shell {
 
 // What /proc/meminfo says, in kilobytes.
 struct MemoryFacts {
@@ -42,4 +42,4 @@ private:
     app::AppContext& context_;
 };
 
-} // namespace flock3d
+} // namespace shell
