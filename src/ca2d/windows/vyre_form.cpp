@@ -109,24 +109,32 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     row->addWidget(NumberEdit_);
     column->addWidget(top);
 
-    // The run bar under the buttons, with this window's own stop rules on it.
-    // It takes the picture's width: what does not fit folds behind its
-    // extension button, and the window stays as wide as its picture.
+    // The run bar under the buttons, and under it this window's own stop
+    // rules. The bar takes the picture's width: what does not fit folds
+    // behind its extension button, and the window stays as wide as its
+    // picture.
     runBar_ = new platform::RunBar(Session(), "generations", body);
     runBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    runBar_->addSeparator();
-    StopWhenSettled_ = new QCheckBox("Stop when settled", runBar_);
+    column->addWidget(runBar_);
+    auto* rules = new QWidget(body);
+    rules->setObjectName("StopRules");
+    rules->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* rulesRow = new QHBoxLayout(rules);
+    rulesRow->setContentsMargins(4, 0, 4, 2);
+    StopWhenSettled_ = new QCheckBox("Stop when settled", rules);
     StopWhenSettled_->setObjectName("StopWhenSettled");
     StopWhenSettled_->setChecked(true);
     SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus or the limit)");
-    runBar_->addWidget(StopWhenSettled_);
-    runBar_->addWidget(new QLabel(" Limit ", runBar_));
-    GenerationLimit_ = new QLineEdit(runBar_);
+    rulesRow->addWidget(StopWhenSettled_);
+    rulesRow->addSpacing(12);
+    rulesRow->addWidget(new QLabel("Generation limit", rules));
+    GenerationLimit_ = new QLineEdit(rules);
     GenerationLimit_->setObjectName("GenerationLimit");
     GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
     SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
-    runBar_->addWidget(GenerationLimit_);
-    column->addWidget(runBar_);
+    rulesRow->addWidget(GenerationLimit_);
+    rulesRow->addStretch(1);
+    column->addWidget(rules);
 
     // Record films the picture as the run paints it.
     recorder_ = new platform::FilmRecorder(
@@ -143,6 +151,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
+    Image1_->setFocusPolicy(Qt::ClickFocus); // a click leaves the text boxes
     SetHint(Image1_, "Right click for Menu");
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1_, &QWidget::customContextMenuRequested, this,
@@ -279,6 +288,11 @@ EdgeMode TVyreForm::CurrentEdgeMode() const
 
 void TVyreForm::EnableStartButtons(bool enabled)
 {
+    // A start button that is switched off while it has the focus would hand
+    // it to the number box, which keeps Space and "." for itself: the picture
+    // takes it, so the run bar's keys work at once.
+    if (!enabled && (POGeniBtn_->hasFocus() || POLeviBtn_->hasFocus()))
+        Image1_->setFocus(Qt::OtherFocusReason);
     POGeniBtn_->setEnabled(enabled);
     POLeviBtn_->setEnabled(enabled);
 }
@@ -413,7 +427,8 @@ void TVyreForm::FitToPicture()
     // The layouts take the picture's size now, so the window can shrink to it.
     centralWidget()->layout()->activate();
     layout()->activate();
-    // The picture and the rows above it (buttons, scoreboard, run bar).
+    // The picture and the rows above it (buttons and scoreboard, run bar,
+    // stop rules).
     resize(sizeHint());
     KeepOnScreen();
 }

@@ -37,14 +37,14 @@ RunBar::RunBar(RunSession& session, const QString& unit, QWidget* parent)
     connect(step_, &QToolButton::clicked, this, &RunBar::SingleStep);
     addWidget(step_);
 
-    auto* speedCaption = new QLabel(" Speed ", this);
-    addWidget(speedCaption);
+    // The slider's tool tip names it: the bar stays narrow enough for the
+    // smallest picture.
     speed_ = new QSlider(Qt::Horizontal, this);
     speed_->setObjectName("RunBarSpeed");
     speed_->setRange(0, UnlimitedPosition);
     speed_->setPageStep(PositionsPerDecade);
-    speed_->setFixedWidth(120);
-    speed_->setToolTip("At most so many " + unit_ + " a second; at the right end unlimited");
+    speed_->setFixedWidth(100);
+    speed_->setToolTip("Speed: at most so many " + unit_ + " a second; at the right end unlimited");
     addWidget(speed_);
     speedText_ = new QLabel(this);
     speedText_->setObjectName("RunBarSpeedText");
@@ -53,7 +53,8 @@ RunBar::RunBar(RunSession& session, const QString& unit, QWidget* parent)
 
     rate_ = new QLabel(this);
     rate_->setObjectName("RunBarRate");
-    rate_->setMinimumWidth(rate_->fontMetrics().horizontalAdvance(" 9999999 " + unit_ + "/s") + 4);
+    rateUnit_ = unit_ == "generations" ? QString("gen") : unit_;
+    rate_->setMinimumWidth(rate_->fontMetrics().horizontalAdvance(" 999999 " + rateUnit_ + "/s") + 4);
     rate_->setToolTip(unit_ + " a second of the run, as achieved");
     addWidget(rate_);
 
@@ -122,7 +123,7 @@ void RunBar::Refresh()
     } else if (session_.Held()) {
         rate_->setText(" paused at " + QString::number(session_.Steps()));
     } else {
-        rate_->setText(" " + QString::number(std::lround(session_.Rate())) + " " + unit_ + "/s");
+        rate_->setText(" " + QString::number(std::lround(session_.Rate())) + " " + rateUnit_ + "/s");
     }
 }
 

@@ -47,6 +47,7 @@ private:
 
     RunSession& session_;
     QString unit_;
+    QString rateUnit_; // the readout's short form: "gen/s", "frames/s"
     QToolButton* pause_ = nullptr;
     QToolButton* step_ = nullptr;
     QSlider* speed_ = nullptr;

@@ -232,12 +232,16 @@ TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
     };
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
-    // The run bar is one of those rows, as wide as the picture.
-    QWidget* bar = form->findChild<QWidget*>("RunBar");
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->width(), picture->width());
-    EXPECT_EQ(bar->mapTo(form.get(), QPoint(0, bar->height())).y(), picture->mapTo(form.get(), QPoint(0, 0)).y());
+    // The run bar and the stop rules are among those rows, as wide as the
+    // picture.
+    for (const char* name : {"RunBar", "StopRules"}) {
+        QWidget* row = form->findChild<QWidget*>(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_TRUE(row->isVisible()) << name;
+        EXPECT_EQ(row->width(), picture->width()) << name;
+        EXPECT_LE(row->mapTo(form.get(), QPoint(0, row->height())).y(), picture->mapTo(form.get(), QPoint(0, 0)).y())
+            << name;
+    }
 
     fakes.dialogs.openAnswers = {blinker()};
     fakes.dialogs.questionAnswers = {false, false};
@@ -328,6 +332,9 @@ TEST_F(VyreFormTest, TheRunBarKeysPauseAndStepTheRun)
     };
     fakes.dialogs.openAnswers = {blinker()};
     fakes.dialogs.questionAnswers = {false, false};
+    // The start button has the focus; the number box next to it must not
+    // get it when the button is switched off (it would keep Space).
+    button("POGeniBtn")->setFocus();
     button("POGeniBtn")->click();
     ASSERT_EQ(afterSpace.size(), 5u);
     ASSERT_EQ(afterDot.size(), 5u);

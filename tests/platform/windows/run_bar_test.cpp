@@ -123,7 +123,7 @@ TEST_F(RunBarTest, TheReadoutShowsTheRateAchieved)
     pump.onPump = [&](int) {
         if (clock.now >= 3000) {
             bar->Refresh();
-            EXPECT_EQ(find<QLabel>("RunBarRate")->text().toStdString(), " 250 generations/s");
+            EXPECT_EQ(find<QLabel>("RunBarRate")->text().toStdString(), " 250 gen/s");
             session.RequestStop();
         }
     };
