@@ -176,10 +176,10 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     QImage blank(size_.width, size_.height, QImage::Format_RGB32);
     blank.fill(Qt::white);
     picture_->setImage(blank);
+    runBar_ = platform::AddRunBar(*this, Session(), "sweeps");
     Arrange(size_);
     RequestStop();
     Session().SetPoster(PostToEventQueue());
-    platform::AddRunBar(*this, Session(), "sweeps");
 }
 
 void FarmForm::Arrange(GridSize size)
@@ -209,7 +209,9 @@ void FarmForm::Arrange(GridSize size)
     const int columnHeight = column_->sizeHint().height();
     column_->setGeometry(0, 0, columnWidth_, columnHeight);
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
-    const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
+    // Under the picture and the column: the run bar, then the status line.
+    const int clientHeight =
+        std::max(panelSize.height(), columnHeight) + runBar_->sizeHint().height() + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
     // The window takes the new minimum before it is resized: the minimum of a
     // larger grid would otherwise hold it at the larger size.

@@ -26,6 +26,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace platform {
+class RunBar;
+}
 
 namespace creatures {
 
@@ -102,6 +105,7 @@ private:
     std::array<QLineEdit*, 4> boxes_{};
     QButtonGroup* sizes_ = nullptr;
     QPushButton* go_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
     QPushButton* stop_ = nullptr;
     QFrame* panel_ = nullptr;
     QLabel* status_ = nullptr;
