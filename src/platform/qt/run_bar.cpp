@@ -37,26 +37,27 @@ RunBar::RunBar(RunSession& session, const QString& unit, QWidget* parent)
     connect(step_, &QToolButton::clicked, this, &RunBar::SingleStep);
     addWidget(step_);
 
-    // The slider's tool tip names it: the bar stays narrow enough for the
-    // smallest picture.
+    // The slider's tool tip names it and its setting, and the rate achieved
+    // comes before the setting's text: in a narrow window what folds away
+    // first is what the slider's tip repeats.
     speed_ = new QSlider(Qt::Horizontal, this);
     speed_->setObjectName("RunBarSpeed");
     speed_->setRange(0, UnlimitedPosition);
     speed_->setPageStep(PositionsPerDecade);
-    speed_->setFixedWidth(100);
-    speed_->setToolTip("Speed: at most so many " + unit_ + " a second; at the right end unlimited");
+    speed_->setFixedWidth(80);
     addWidget(speed_);
-    speedText_ = new QLabel(this);
-    speedText_->setObjectName("RunBarSpeedText");
-    speedText_->setMinimumWidth(speedText_->fontMetrics().horizontalAdvance("unlimited ") + 4);
-    addWidget(speedText_);
 
     rate_ = new QLabel(this);
     rate_->setObjectName("RunBarRate");
     rateUnit_ = unit_ == "generations" ? QString("gen") : unit_;
-    rate_->setMinimumWidth(rate_->fontMetrics().horizontalAdvance(" 999999 " + rateUnit_ + "/s") + 4);
+    rate_->setMinimumWidth(rate_->fontMetrics().horizontalAdvance(" 99999 " + rateUnit_ + "/s") + 4);
     rate_->setToolTip(unit_ + " a second of the run, as achieved");
     addWidget(rate_);
+
+    speedText_ = new QLabel(this);
+    speedText_->setObjectName("RunBarSpeedText");
+    speedText_->setMinimumWidth(speedText_->fontMetrics().horizontalAdvance(" max unlimited") + 4);
+    addWidget(speedText_);
 
     // Unlimited unless the session was paced before: the engine's own speed.
     int position = UnlimitedPosition;
@@ -95,6 +96,8 @@ void RunBar::SpeedChanged(int position)
     const double pace = PaceAt(position);
     session_.SetPace(pace);
     speedText_->setText(PaceText(pace));
+    speed_->setToolTip("Speed: at most so many " + unit_ + " a second, now " + PaceText(pace) +
+                       " (at the right end unlimited: the engine's own speed)");
 }
 
 void RunBar::TogglePause()
