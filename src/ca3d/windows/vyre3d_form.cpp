@@ -3,6 +3,7 @@
 #include "ca2d/text_pattern.h"
 
 #include "app/settings.h"
+#include "app/windows/window_table.h"
 #include "ca3d/cube_file.h"
 #include "ca3d/rules.h"
 #include "ca3d/universe_file.h"
@@ -412,7 +413,7 @@ void Tavyre3dForm::BuildMenu()
     viewLif_ = popupMenu1_->addAction("View .lif files...");
     viewLif_->setObjectName("ViewLifFiles");
     connect(viewLif_, &QAction::triggered, this, [this] {
-        if (TVyreFilesForm* browser = filesBrowser ? filesBrowser() : nullptr)
+        if (auto* browser = app::WindowOf<TVyreFilesForm>(context_))
             browser->ShowForm();
     });
     startRunning_ = popupMenu1_->addAction("Start - Running");
@@ -483,7 +484,7 @@ void Tavyre3dForm::Conway1Click()
 
 void Tavyre3dForm::UniversesClick()
 {
-    TaUniversesForm* dialog = universesDialog ? universesDialog() : nullptr;
+    TaUniversesForm* dialog = app::WindowOf<TaUniversesForm>(context_);
     if (dialog && dialog->Execute()) {
         universes_->setChecked(true);
         conway1_->setChecked(false);

@@ -20,7 +20,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,18 +43,11 @@ class Viewer;
 
 namespace ca3d {
 
-class TaUniversesForm;
-class TVyreFilesForm;
-
 class Tavyre3dForm : public platform::Form, private CycleListener {
     Q_OBJECT
 public:
     Tavyre3dForm(app::AppContext& context, platform::FormSpec spec);
     ~Tavyre3dForm() override;
-
-    // The rules dialog and the Life browser, found when first needed.
-    std::function<TaUniversesForm*()> universesDialog;
-    std::function<TVyreFilesForm*()> filesBrowser;
 
     // The loader dispatch: stops a running cycle first (the load waits for it
     // to return), loads the file and starts a cycle named after it.

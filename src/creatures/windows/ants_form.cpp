@@ -25,6 +25,7 @@ const FarmControls AntControls{
     4,
     "Food cells",
     {"food 1", "food 2"},
+    app::PlotBits::Ants,
 };
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -144,24 +143,12 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
         },
         [this] { return sweep_; }, this);
     statusBar()->addPermanentWidget(recorder_);
-    // The plot of the world's counts, under the picture; hidden until asked for.
+    // The plot of the world's counts, under the picture, shown or hidden as it was left.
     plot_ = new platform::PlotPanel(context.services, controls.plotTitle,
                                     {controls.plotSeries[0], controls.plotSeries[1]}, this);
     addDockWidget(Qt::BottomDockWidgetArea, plot_);
-    plot_->hide();
-    auto* plotButton = new QPushButton("Plot", this);
-    plotButton->setObjectName("PlotBtn");
-    plotButton->setCheckable(true);
-    plotButton->setToolTip("Show or hide the plot of the counts");
-    connect(plotButton, &QPushButton::toggled, plot_, &QWidget::setVisible);
-    // The dock also reports being hidden while the window is destroyed, after
-    // this window's own part is gone: the handler touches only the dock and
-    // the button.
-    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [plot = plot_, plotButton](bool) {
-        const QSignalBlocker quiet(plotButton);
-        plotButton->setChecked(!plot->isHidden());
-        plot->Refresh();
-    });
+    plot_->RememberShown(context.options.settings.PlotsShown(), controls.plotBit, false);
+    auto* plotButton = plot_->MakeToggleButton(this);
     statusBar()->addPermanentWidget(plotButton);
     statusBar()->setSizeGripEnabled(false);
 
@@ -270,19 +257,20 @@ void FarmForm::RunFarm()
     services.pump.processPendingEvents();
 
     plot_->Clear();
-    plot_->Append(PlotValues());
     platform::RunHooks hooks;
+    // The counts are sampled when the picture is shown: never more often.
     hooks.Display = [this] {
         Display();
+        plot_->Append(sweep_, PlotValues());
         plot_->Refresh();
     };
+    plot_->Append(sweep_, PlotValues());
     recorder_->RunBegun();
     Session().Loop(
         [this] {
             const int64_t sweeps = StepWorld();
             sweep_ += sweeps;
             Session().CountMore(sweeps - 1); // the rate counts sweeps
-            plot_->Append(PlotValues());
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));

@@ -55,6 +55,8 @@ struct FarmControls {
     // The title and the two series of the window's plot.
     const char* plotTitle;
     std::array<const char*, 2> plotSeries;
+    // The bit of Settings::PlotsShown that remembers whether the plot is shown.
+    int32_t plotBit;
 };
 
 class FarmForm : public platform::Form {

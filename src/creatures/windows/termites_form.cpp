@@ -27,6 +27,7 @@ const FarmControls TermiteControls{
     2,
     "Chips",
     {"chips carried", "chips in piles of 2 or more"},
+    app::PlotBits::Termites,
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "flock25d/windows/bird_dx_form.h"
 
+#include "app/windows/window_table.h"
 #include "flock25d/dx_files.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -799,13 +800,7 @@ void TBirdDXForm::PrintitBtnClick()
         ShowMessage(flock3d::ReportNotOpenedText(path));
 }
 
-void TBirdDXForm::BirdsFrenzyBtnClick()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "TFrenzyForm")
-            if (auto* form = qobject_cast<platform::Form*>(widget))
-                form->ShowForm();
-}
+void TBirdDXForm::BirdsFrenzyBtnClick() { app::ShowWindow(context_, "TFrenzyForm"); }
 
 void TBirdDXForm::HelpBtnClick() { OpenHelp(8000); }
 

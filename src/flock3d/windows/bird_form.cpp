@@ -1,5 +1,6 @@
 #include "flock3d/windows/bird_form.h"
 
+#include "app/windows/window_table.h"
 #include "flock3d/bird_file.h"
 #include "flock3d/flock_files.h"
 #include "platform/atomic_file.h"
@@ -1136,22 +1137,10 @@ void TAAABirdForm::PrintitBtnClick()
         Message(ReportNotOpenedText(path));
 }
 
-namespace {
-
-void ShowWindowNamed(const char* name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            if (auto* form = qobject_cast<platform::Form*>(widget))
-                form->ShowForm();
-}
-
-} // namespace
-
 void TAAABirdForm::BirdsFrenzyBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TFrenzyForm");
+    app::ShowWindow(context_, "TFrenzyForm");
 }
 
 void TAAABirdForm::ClearBtnClick()
@@ -1163,10 +1152,10 @@ void TAAABirdForm::ClearBtnClick()
 void TAAABirdForm::DisplayDemoBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TAAADemoForm");
+    app::ShowWindow(context_, "TAAADemoForm");
 }
 
-void TAAABirdForm::AboutBtnClick() { ShowWindowNamed("TAboutBoids"); }
+void TAAABirdForm::AboutBtnClick() { app::ShowWindow(context_, "TAboutBoids"); }
 
 void TAAABirdForm::HelpBtnClick() { OpenHelp(8000); }
 

@@ -4,6 +4,7 @@
 #include "creatures/windows/picture_box.h"
 #include "creatures/windows/population_plot.h"
 #include "support/fakes.h"
+#include "support/qt/window_rows.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -27,17 +28,18 @@ protected:
         TempFolderTest::SetUp();
         context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
         app::SetDefaults(context->options.settings);
-        grf = std::make_unique<TGRFForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
-        show = std::make_unique<TGSRShowForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
-        grf->AttachShowForm(show.get());
-        show->AttachParameterForm(grf.get());
+        // The two windows find each other through their table.
+        table.Add(testing_support::TestRow<TGRFForm>("TGRFForm", {"Grass Rabbit Fox", nullptr, nullptr, 5000}));
+        table.Add(testing_support::TestRow<TGSRShowForm>("TGSRShowForm", {"Grass Rabbit Fox", nullptr, nullptr, 5000}));
+        table.CreateAll(*context);
+        grf = table.Get<TGRFForm>();
+        show = table.Get<TGSRShowForm>();
         grf->show();
         QApplication::processEvents();
     }
     void TearDown() override
     {
-        show.reset();
-        grf.reset();
+        table.DestroyAll();
         context.reset();
         TempFolderTest::TearDown();
     }
@@ -55,8 +57,9 @@ protected:
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<TGRFForm> grf;
-    std::unique_ptr<TGSRShowForm> show;
+    app::WindowTable table;
+    TGRFForm* grf = nullptr;
+    TGSRShowForm* show = nullptr;
 };
 
 TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
@@ -182,11 +185,11 @@ TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
 
 TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
 {
-    QApplication::setActiveWindow(show.get());
+    QApplication::setActiveWindow(show);
     fakes.pump.calls = 0;
     fakes.pump.onPump = [this](int calls) {
         if (calls == 8) {
-            QApplication::setActiveWindow(grf.get());
+            QApplication::setActiveWindow(grf);
             QApplication::processEvents();
         }
     };

@@ -23,7 +23,6 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using app::FormId;
 
 namespace {
 
@@ -312,7 +311,7 @@ TEST_F(LauncherTest, TheTableCreatesEveryWindowOnceAndShutdownClosesThemInItsOrd
     for (const app::WindowRow& row : rows) {
         if (!row.position)
             continue;
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         EXPECT_EQ(QPoint(word(slot.leftOffset), word(slot.topOffset)), placed[row.name]) << row.name;
     }
 }

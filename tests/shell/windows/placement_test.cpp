@@ -75,12 +75,12 @@ protected:
 
     static QPoint storedPlace(const std::vector<uint8_t>& bytes, const app::WindowRow& row)
     {
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         return {wordAt(bytes, slot.leftOffset), wordAt(bytes, slot.topOffset)};
     }
     static void setStoredPlace(std::vector<uint8_t>& bytes, const app::WindowRow& row, QPoint place)
     {
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         setWordAt(bytes, slot.leftOffset, place.x());
         setWordAt(bytes, slot.topOffset, place.y());
     }
