@@ -5,6 +5,7 @@
 #include "ca2d/members.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 #include "platform/qt/run_bar.h"
 
 #include <QWidget>
@@ -111,6 +112,9 @@ private:
     void ShowPictureOf(const Picture* picture, bool maximised);
     // Sizes the window to its picture (unless maximised) and keeps it on screen.
     void FitToPicture();
+    // The plot of live and changed cells, and one sample of the run shown.
+    void MakePlot();
+    void SamplePlot();
     int ReadSlowDelay() const;
     // The generation limit box: empty is none; false (reported) when its
     // text is no whole number above 0.
@@ -129,6 +133,7 @@ private:
     QLineEdit* NumberEdit_ = nullptr;
     PictureView* Image1_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
+    platform::PlotPanel* plot_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;
