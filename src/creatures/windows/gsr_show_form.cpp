@@ -3,8 +3,8 @@
 #include "app/windows/window_table.h"
 
 #include "creatures/windows/grf_form.h"
-#include "platform/qt/run_bar.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 
 #include <QFrame>
 #include <QLayout>

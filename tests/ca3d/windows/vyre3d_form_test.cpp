@@ -300,8 +300,8 @@ TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
 TEST_F(Viewer3D, TheRunBarKeysLeaveTheKeypadDotToTheLightMode)
 {
     Show();
-    QApplication::setActiveWindow(viewer.get());
-    ASSERT_EQ(QApplication::activeWindow(), viewer.get());
+    QApplication::setActiveWindow(viewer);
+    ASSERT_EQ(QApplication::activeWindow(), viewer);
     ASSERT_NE(viewer->findChild<QWidget*>("RunBar"), nullptr);
     QTest::keyPress(viewer->SceneViewer(), Qt::Key_Period, Qt::KeypadModifier);
     EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Light);
