@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 
 namespace ca2d {
@@ -187,6 +188,8 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
         action(PopupMenu1_, "Record1", "Record Film...", "Film the picture: .mp4 or a folder of PNG pictures", true,
                [this] { recorder_->Button()->click(); });
     connect(recorder_->Button(), &QPushButton::toggled, record, &QAction::setChecked);
+    MakePlot();
+    PopupMenu1_->addAction(plot_->MakeToggleAction(PopupMenu1_));
     QAction* note = PopupMenu1_->addAction("(a double click on the picture saves it too)");
     note->setObjectName("DoubleClickNote");
     note->setEnabled(false);
@@ -363,6 +366,27 @@ void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
     }
 }
 
+void TVyreForm::MakePlot()
+{
+    // Live and changed cells under the picture, sampled when the picture is shown.
+    plot_ = new platform::PlotPanel(services_, "Cells", {"live cells", "changed cells"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Cellular, false);
+    connect(plot_, &platform::PlotPanel::shownChanged, this, [this](bool) {
+        if (!plot_->isFloating())
+            QTimer::singleShot(0, this, [this] { FitToPicture(); });
+    });
+}
+
+void TVyreForm::SamplePlot()
+{
+    if (!run_)
+        return;
+    const std::array<int64_t, 2> counts{run_->LiveCount(), run_->Hamming()};
+    plot_->Append(run_->Generation(), counts);
+    plot_->Refresh();
+}
+
 void TVyreForm::FitToPicture()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -448,7 +472,10 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     hooks.Display = [this] {
         RefreshTexts();
         Image1_->update();
+        SamplePlot();
     };
+    plot_->Clear();
+    SamplePlot();
     AutomatonRun& r = *run_;
     recorder_->RunBegun();
     Session().Loop(

@@ -5,6 +5,7 @@
 #include "ca2d/members.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 
 #include <QWidget>
 
@@ -109,6 +110,9 @@ private:
     void ShowPictureOf(const Picture* picture, bool maximised);
     // Sizes the window to its picture (unless maximised) and keeps it on screen.
     void FitToPicture();
+    // The plot of live and changed cells, and one sample of the run shown.
+    void MakePlot();
+    void SamplePlot();
     int ReadSlowDelay() const;
     void ServeImageSave();
     void EndOfRun();
@@ -124,6 +128,7 @@ private:
     QLineEdit* NumberEdit_ = nullptr;
     PictureView* Image1_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
+    platform::PlotPanel* plot_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;

@@ -39,6 +39,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -403,6 +404,8 @@ void Tavyre3dForm::BuildMenu()
     minMaxBar_->setObjectName("DisplayMinMaxBar");
     minMaxBar_->setCheckable(true);
     connect(minMaxBar_, &QAction::triggered, this, [this](bool on) { ShowSliderPanel(on); });
+    MakePlot();
+    popupMenu1_->addAction(plot_->MakeToggleAction(popupMenu1_));
     viewLif_ = popupMenu1_->addAction("View .lif files...");
     viewLif_->setObjectName("ViewLifFiles");
     connect(viewLif_, &QAction::triggered, this, [this] {
@@ -591,9 +594,11 @@ void Tavyre3dForm::StartRun(const std::string& name)
         if (!cycleStatus_.empty())
             SetStatus(1, QString::fromStdString(cycleStatus_));
         DisplayPass();
+        SamplePlot();
         // Drawn now, so that the run loop measures what the frame costs.
         viewer_->repaint();
     };
+    plot_->Clear();
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
@@ -618,6 +623,34 @@ void Tavyre3dForm::ReleaseUniverse()
     universe_.Release();
     released_ = true;
     ReleaseDrawing();
+}
+
+void Tavyre3dForm::MakePlot()
+{
+    plot_ = new platform::PlotPanel(services_, "Cells", {"live", "born", "died"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Viewer3D, false);
+}
+
+void Tavyre3dForm::SamplePlot()
+{
+    if (universe_.Cycle <= 0 || !plot_ || !universe_.Allocated())
+        return;
+    // Born and died: cells that became 1, and cells that were 1, against the
+    // copy of the generation before (cells never evaluated never change).
+    const std::vector<uint8_t>& now = universe_.Cells();
+    const std::vector<uint8_t>& before = universe_.PreviousCopy();
+    if (now.size() != before.size())
+        return;
+    int64_t born = 0, died = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool alive = now[i] == 1, was = before[i] == 1;
+        born += alive && !was;
+        died += was && !alive;
+    }
+    const std::array<int64_t, 3> counts{universe_.Population, born, died};
+    plot_->Append(universe_.Cycle, counts);
+    plot_->Refresh();
 }
 
 void Tavyre3dForm::CycleStarted(const std::string& name)

@@ -14,6 +14,7 @@
 #include "ca3d/universe_view.h"
 #include "ca3d/volume_view.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 #include "scene/scene.h"
 
 #include <QCursor>
@@ -138,6 +139,10 @@ private:
     QWidget* aVyrePanel_ = nullptr;
     QWidget* aMinMaxPanel_ = nullptr;
     QStatusBar* statusBarred_ = nullptr;
+    // Live, born and died cells of the run, sampled when the universe is shown.
+    platform::PlotPanel* plot_ = nullptr;
+    void MakePlot();
+    void SamplePlot();
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     QToolButton* runVyreBtn_ = nullptr;
     QToolButton* runBtn_ = nullptr;

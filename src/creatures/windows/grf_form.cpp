@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace creatures {
 
 namespace {
@@ -288,18 +290,25 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
     services.pump.processPendingEvents();
     starting_ = false;
 
+    // The caption and the plot show a generation's counts before an extinct
+    // population is sown again; they are written when the world is shown.
+    int64_t generation = 0;
+    GrfCounts counts = placed;
+    if (show) {
+        const std::array<int64_t, 3> start{counts.grass, counts.rabbits, counts.foxes};
+        show->Plot().Append(0, start);
+    }
     platform::RunHooks hooks;
-    hooks.Display = [this, show] {
+    hooks.Display = [&] {
         if (!show || !world_)
             return;
         show->ShowWorld(*world_);
-        show->ShowLatest();
+        show->ShowCounts(generation, counts);
     };
     Session().Loop(
         [&] {
-            const GrfCounts counts = world_->Generation(services.random, read.rules);
-            if (show)
-                show->Plot().Append(counts.grass, counts.rabbits, counts.foxes);
+            counts = world_->Generation(services.random, read.rules);
+            ++generation;
             if (!StopRequested() && reincarnation_->isChecked())
                 world_->Reincarnate(services.random, read.rules);
             return world_->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;

@@ -1,3 +1,4 @@
+#include "ca2d/automaton_run.h"
 #include "ca2d/pattern_file.h"
 #include "ca2d/picture.h"
 #include "ca2d/windows/vyre_form.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 using namespace ca2d;
 
@@ -514,4 +516,45 @@ TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
     EXPECT_LE(cells, 56);
     if (const char* shots = std::getenv("VYRE_SCREENSHOT_DIR"))
         form->grab().save(QString::fromStdString(std::string(shots) + "/cellular-gun.png"));
+}
+
+// Each sample of the plot holds the live and changed cells of the generation
+// it names: the same seeded random run without a window gives them.
+TEST_F(VyreFormTest, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
+{
+    form->show();
+    action("Plot1")->trigger();
+    auto* plot = form->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::Cellular, 0);
+    // Every pump takes 20 ms, so the run shows (and samples) generations on the way.
+    fakes.pump.onPump = [this, pumps = 0](int) mutable {
+        fakes.clock.now += 20;
+        if (++pumps == 40)
+            button("POExBtn")->click();
+    };
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POLeviBtn")->click();
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Buckets(), 5u);
+    ASSERT_EQ(history.SamplesPerBucket(), 1);
+
+    platform::Random random(1);
+    auto run = MakeRun(Member::Gaia, RunSettings{}, random);
+    run->SeedRandom();
+    run->Prepare();
+    std::map<int64_t, std::pair<int64_t, int64_t>> counts{{run->Generation(), {run->LiveCount(), run->Hamming()}}};
+    while (run->Generation() < plot->LastGeneration()) {
+        run->Step();
+        run->PaintPending();
+        counts[run->Generation()] = {run->LiveCount(), run->Hamming()};
+    }
+    EXPECT_EQ(plot->FirstGeneration(0), 0);
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        const int64_t generation = plot->FirstGeneration(b);
+        ASSERT_TRUE(counts.count(generation)) << generation;
+        EXPECT_EQ(history.At(b, 0).low, counts[generation].first) << "generation " << generation;
+        EXPECT_EQ(history.At(b, 1).low, counts[generation].second) << "generation " << generation;
+    }
+    EXPECT_EQ(plot->LastGeneration(), numberEdit()->text().remove('#').trimmed().toLongLong());
 }

@@ -9,7 +9,9 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -481,4 +483,53 @@ TEST_F(Viewer3D, GliderGunInRleRunsInTheMiddlePlane)
     EXPECT_EQ(Panel(0), "23/3");
     if (shots)
         viewer->grab().save(QString::fromStdString(std::string(shots) + "/viewer-gun.png"));
+}
+
+// Each sample of the plot holds the live, born and died cells of the
+// generation it names: the same seeded random universe stepped without a
+// window gives them.
+TEST_F(Viewer3D, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
+{
+    Show();
+    find<QAction>(viewer, "Plot1")->trigger();
+    auto* plot = viewer->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    find<QAction>(viewer, "Size25")->trigger();
+    // Every pump takes 20 ms, so the run shows (and samples) generations on the way.
+    fakes.pump.onPump = [&](int calls) {
+        fakes.clock.now += 20;
+        if (calls == 60)
+            QTest::mouseClick(find<QToolButton>(viewer, "StopVyreBtn"), Qt::LeftButton);
+    };
+    QTest::mouseClick(find<QToolButton>(viewer, "RunVyreBtn"), Qt::LeftButton);
+    ASSERT_FALSE(viewer->Running());
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Buckets(), 3u);
+    ASSERT_EQ(history.SamplesPerBucket(), 1);
+
+    platform::Random random(1);
+    Universe3D universe(random);
+    universe.Edges = viewer->Universe().Edges;
+    universe.UseRuleTable = viewer->Universe().UseRuleTable;
+    universe.SetMaxIndex(viewer->Universe().MaxIndex());
+    universe.Allocate();
+    universe.FillRandomly(1000);
+    std::map<int64_t, std::array<int64_t, 3>> counts;
+    for (int64_t cycle = 1; cycle <= plot->LastGeneration(); ++cycle) {
+        const std::vector<uint8_t> before = universe.Cells();
+        const StepCounts step = universe.Step(*context->ruleTable, false);
+        int64_t born = 0, died = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            born += before[i] != 1 && universe.Cells()[i] == 1;
+            died += before[i] == 1 && universe.Cells()[i] != 1;
+        }
+        counts[cycle] = {step.Population, born, died};
+    }
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        const int64_t cycle = plot->FirstGeneration(b);
+        ASSERT_TRUE(counts.count(cycle)) << cycle;
+        for (std::size_t s = 0; s < 3; ++s)
+            EXPECT_EQ(history.At(b, s).low, counts[cycle][s]) << "generation " << cycle << " series " << s;
+    }
+    EXPECT_EQ(plot->LastGeneration(), viewer->Universe().Cycle);
 }

@@ -213,7 +213,7 @@ TEST_F(WindowPlacement, TheLargestGrassRabbitFoxWorldFitsTheScreen)
     EXPECT_TRUE(available().contains(frame))
         << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
     EXPECT_EQ(frame.topLeft(), available().topLeft());
-    const QWidget* plot = world->findChild<QWidget*>("PopulationPlot");
+    const QWidget* plot = world->findChild<QWidget*>("PlotView");
     ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(plot->isVisible());
     EXPECT_GE(plot->height(), 60);
