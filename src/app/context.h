@@ -39,9 +39,9 @@ public:
     std::unique_ptr<ca3d::RuleTable> ruleTable;
     FlockList flocks;
     // The table whose windows share this context, set when it creates them
-    // (app/windows/window_table.h): how one window finds another, as
-    // `context.windows->Get<TSomeForm>()` or, to show one by name,
-    // `Find(name)`. Null for a window built on its own.
+    // (app/windows/window_table.h): how one window finds another, through
+    // `app::WindowOf<TSomeForm>(context)` or, to show one by its row's name,
+    // `app::ShowWindow(context, name)`. Null for a window built on its own.
     WindowTable* windows = nullptr;
 };
 

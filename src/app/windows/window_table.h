@@ -82,9 +82,9 @@ public:
     // `options`, help topic.
     static platform::FormSpec SpecFor(const WindowRow& row, Options& options);
 
-    // Makes this the table of `context` (AppContext::windows; the context
-    // must not outlive the table, or must be given another) and creates
-    // every window not yet created, in table order, hidden. Windows look each
+    // Makes this the table of `context` (AppContext::windows, which then
+    // points here for as long as the windows live) and creates every window
+    // not yet created, in table order, hidden. Windows look each
     // other up when they need one, not while they are built: a window built
     // early would miss those built after it.
     void CreateAll(AppContext& context);

@@ -3,12 +3,15 @@
 #include "ca2d/text_pattern.h"
 
 #include "platform/clock.h"
+#include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
@@ -109,6 +112,33 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     seed_ = new platform::SeedBox(context.services, Qt::Horizontal, body);
     column->addWidget(seed_, 0, Qt::AlignLeft);
 
+    // The run bar under the buttons, and under it this window's own stop
+    // rules. The bar takes the picture's width: what does not fit folds
+    // behind its extension button, and the window stays as wide as its
+    // picture.
+    runBar_ = new platform::RunBar(Session(), "generations", body);
+    runBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(runBar_);
+    auto* rules = new QWidget(body);
+    rules->setObjectName("StopRules");
+    rules->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* rulesRow = new QHBoxLayout(rules);
+    rulesRow->setContentsMargins(4, 0, 4, 2);
+    StopWhenSettled_ = new QCheckBox("Stop when settled", rules);
+    StopWhenSettled_->setObjectName("StopWhenSettled");
+    StopWhenSettled_->setChecked(true);
+    SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus or the limit)");
+    rulesRow->addWidget(StopWhenSettled_);
+    rulesRow->addSpacing(12);
+    rulesRow->addWidget(new QLabel("Generation limit", rules));
+    GenerationLimit_ = new QLineEdit(rules);
+    GenerationLimit_->setObjectName("GenerationLimit");
+    GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
+    SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
+    rulesRow->addWidget(GenerationLimit_);
+    rulesRow->addStretch(1);
+    column->addWidget(rules);
+
     // Record films the picture as the run paints it.
     recorder_ = new platform::FilmRecorder(
         context.services,
@@ -124,6 +154,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
+    Image1_->setFocusPolicy(Qt::ClickFocus); // a click leaves the text boxes
     SetHint(Image1_, "Right click for Menu");
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1_, &QWidget::customContextMenuRequested, this,
@@ -203,6 +234,8 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Image1_->Show(&idle_);
     FitToPicture();
     Session().SetPoster(PostToEventQueue());
+
+    platform::AddRunBarKeys(*this, *runBar_);
 }
 
 // --- the choices ------------------------------------------------------------
@@ -260,6 +293,11 @@ EdgeMode TVyreForm::CurrentEdgeMode() const
 
 void TVyreForm::EnableStartButtons(bool enabled)
 {
+    // A start button that is switched off while it has the focus would hand
+    // it to the number box, which keeps Space and "." for itself: the picture
+    // takes it, so the run bar's keys work at once.
+    if (!enabled && (POGeniBtn_->hasFocus() || POLeviBtn_->hasFocus()))
+        Image1_->setFocus(Qt::OtherFocusReason);
     POGeniBtn_->setEnabled(enabled);
     POLeviBtn_->setEnabled(enabled);
 }
@@ -357,6 +395,25 @@ int TVyreForm::ReadSlowDelay() const
     return parsed.ok() && parsed.value > 0 ? parsed.value : 0;
 }
 
+bool TVyreForm::ReadGenerationLimit(std::optional<int64_t>& limit)
+{
+    limit.reset();
+    const std::string text = GenerationLimit_->text().trimmed().toStdString();
+    if (text.empty())
+        return true;
+    const auto parsed = platform::parseInteger(text);
+    if (!parsed.ok()) {
+        services_.dataErrors.reportDataError(text, parsed.errorPosition);
+        return false;
+    }
+    if (parsed.value < 1) {
+        services_.dataErrors.reportDataError(text, 1);
+        return false;
+    }
+    limit = parsed.value;
+    return true;
+}
+
 void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
 {
     Image1_->Show(picture);
@@ -396,6 +453,8 @@ void TVyreForm::FitToPicture()
     // The layouts take the picture's size now, so the window can shrink to it.
     centralWidget()->layout()->activate();
     layout()->activate();
+    // The picture and the rows above it (buttons and scoreboard, run bar,
+    // stop rules).
     resize(sizeHint());
     KeepOnScreen();
 }
@@ -433,6 +492,12 @@ void TVyreForm::RunMember(Member member, const std::string& source)
 {
     if (Session().Running())
         return; // one loop at a time: no grid is replaced under a running loop
+    std::optional<int64_t> limit;
+    if (!ReadGenerationLimit(limit)) {
+        POGeniBtn_->setText("Genesis");
+        EnableStartButtons(true);
+        return;
+    }
     const MemberSpec& spec = SpecOf(member);
     const bool pixels = spec.rule == Rule::Pixels;
     if (source == "Random" && !seed_->Arm(services_.random))
@@ -506,7 +571,11 @@ void TVyreForm::RunMember(Member member, const std::string& source)
             }
             if (imageSaveRequested_)
                 ServeImageSave();
-            return r.StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
+            const bool settled = r.StopRuleFires();
+            if (limit && r.Generation() >= *limit)
+                return platform::StepVerdict::Finished;
+            return settled && StopWhenSettled_->isChecked() ? platform::StepVerdict::Settled
+                                                            : platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));
     recorder_->RunEnded();
