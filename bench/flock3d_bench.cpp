@@ -6,23 +6,40 @@
 //     (the reference is the plain scan with the flock pull's six draws per
 //     scanned bird, as the step is written; the fast one scans branch-free and
 //     skips the draws when the pull weighs nothing)
-//   BM_FrameStep/3000 / BM_FrameStep/1000             goal <= 10 (the step is quadratic)
+//   BM_FrameStep/3000 / BM_FrameStep/1000             goal <= 10 (a tight flock: every
+//     bird sees every other, so the step is quadratic)
+//   BM_FrameStepSparse/10000 / BM_FrameStepSparse/1000 goal <= 15 (birds spread through a
+//     box that grows with their number, as thin at 10 000 birds as at 1000: the grid
+//     scan visits only nearby birds; linear would be 10)
+//   BM_FrameStepSparse/10000 / BM_FrameStepSparseNoGrid/10000 (what the grid saves)
 
 #include "flock3d/flight.h"
 #include "platform/random.h"
+#include "support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-void Run(benchmark::State& state, int half, bool reference)
+enum class Way { Chosen, Reference, NoGrid };
+
+// The half-size of a box in which n birds fly as thinly as 1000 birds in a box
+// of half-size 443.
+int SparseHalf(int64_t n) { return static_cast<int>(std::lround(443 * std::cbrt(static_cast<double>(n) / 1000))); }
+
+void Run(benchmark::State& state, int half, Way way)
 {
+    const bool reference = way == Way::Reference;
     platform::Random random{2027};
     flock3d::Flight flight(random);
     flight.Extent = flock3d::Extents{half, half, half};
-    flight.PlainScan = reference;
+    using ScanWay = flock3d::Flight::ScanWay;
+    flight.Scan = reference ? ScanWay::Plain : way == Way::NoGrid ? ScanWay::Vectorised : ScanWay::Chosen;
     flight.SkipWeightlessPull = !reference;
     flock3d::BirdParams params;
     params.BirdCount = static_cast<int32_t>(state.range(0));
@@ -39,14 +56,33 @@ void Run(benchmark::State& state, int half, bool reference)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FrameStep(benchmark::State& state) { Run(state, 44, false); }
-void BM_FrameStepSparse(benchmark::State& state) { Run(state, 443, false); }
-void BM_ReferenceFrameStep(benchmark::State& state) { Run(state, 44, true); }
+void BM_FrameStep(benchmark::State& state) { Run(state, 44, Way::Chosen); }
+void BM_FrameStepSparse(benchmark::State& state) { Run(state, SparseHalf(state.range(0)), Way::Chosen); }
+void BM_FrameStepSparseNoGrid(benchmark::State& state) { Run(state, SparseHalf(state.range(0)), Way::NoGrid); }
+void BM_ReferenceFrameStep(benchmark::State& state) { Run(state, 44, Way::Reference); }
 
 } // namespace
 
 BENCHMARK(BM_FrameStep)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameStepSparse)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStepSparse)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameStepSparseNoGrid)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceFrameStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench_support::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    const auto cpu = [&](const char* name) { return reporter.Figure(name); };
+    bench_support::PrintRatio("BM_FrameStep/1000", cpu("BM_FrameStep/1000"), "BM_ReferenceFrameStep/1000",
+                              cpu("BM_ReferenceFrameStep/1000"), "goal <= 0.25");
+    bench_support::PrintRatio("BM_FrameStep/3000", cpu("BM_FrameStep/3000"), "BM_FrameStep/1000",
+                              cpu("BM_FrameStep/1000"), "goal <= 10");
+    bench_support::PrintRatio("BM_FrameStepSparse/10000", cpu("BM_FrameStepSparse/10000"), "BM_FrameStepSparse/1000",
+                              cpu("BM_FrameStepSparse/1000"), "goal <= 15");
+    bench_support::PrintRatio("BM_FrameStepSparse/10000", cpu("BM_FrameStepSparse/10000"),
+                              "BM_FrameStepSparseNoGrid/10000", cpu("BM_FrameStepSparseNoGrid/10000"), "");
+    benchmark::Shutdown();
+    return 0;
+}

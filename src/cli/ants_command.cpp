@@ -10,6 +10,8 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
+#include "cli/series_csv.h"
 #include "creatures/ants.h"
 #include "creatures/state_files.h"
 #include "platform/clock.h"
@@ -21,6 +23,9 @@
 namespace cli {
 
 namespace {
+
+// The --csv rows: the cells holding food of each kind, as the window plots them.
+constexpr const char* AntColumns[] = {"generation", "first", "second"};
 
 OptionParser AntOptions()
 {
@@ -39,6 +44,7 @@ OptionParser AntOptions()
         .Output()
         .Text("--save-end", "FILE", "write the end as a state file")
         .Output();
+    AddCsvOption(parser, AntColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -72,6 +78,7 @@ int RunAnts(const ParsedOptions& options)
     const int64_t sweeps = *options.Integer("--generations");
     int64_t sweep = 0;
 
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), AntColumns);
     // The window's picture with its ants shown, in the colours of the settings.
     film.Open({farm->width() * cellPixels, farm->height() * cellPixels});
     std::vector<uint32_t> cells;
@@ -88,6 +95,7 @@ int RunAnts(const ParsedOptions& options)
         return CellFrame(cells, farm->width(), farm->height());
     };
     film.Offer(0, draw);
+    ProgressLine progress("ants", "generation", sweeps);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -97,10 +105,16 @@ int RunAnts(const ParsedOptions& options)
         ++sweep;
         std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(farm->firstKind()),
                     static_cast<long long>(farm->secondKind()));
+        if (csv)
+            csv->Row({sweep, farm->firstKind(), farm->secondKind()});
+        progress.Reached(sweep);
         film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(sweep, draw);
+    if (csv)
+        csv->Close();
 
     if (const auto path = options.Text("--save-end"))
         WriteState("--save-end", *path, creatures::FormatAntState(*farm));

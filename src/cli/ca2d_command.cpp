@@ -19,6 +19,7 @@
 #include "ca2d/text_pattern.h"
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -34,6 +35,9 @@
 namespace cli {
 
 namespace {
+
+// The --csv rows: live cells and cells changed by the generation.
+constexpr const char* Ca2dColumns[] = {"generation", "live", "changed"};
 
 struct Ca2dOptions {
     std::optional<std::string> size, alien, member, edge, load, saveStart, saveEnd, savePicture, colours, csv;
@@ -64,11 +68,10 @@ OptionParser Options()
         .Output()
         .Text("--save-end", "FILE", "write the end values (as RLE when FILE ends in .rle; a picture for pixels)")
         .Output()
-        .Text("--csv", "FILE", CsvHelp)
-        .Output()
         .Text("--save-picture", "FILE", "write the last picture (.bmp or .png)")
         .Output()
         .Text("--colors", "FILE.clr", "the four colours of a colouring run");
+    AddCsvOption(parser, Ca2dColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -204,11 +207,12 @@ int Run(const ParsedOptions& options)
     film.Open({run->Image().Width(), run->Image().Height()});
     film.Offer(run->Generation(), draw);
 
-    const auto csv = SeriesCsv::Open(o.csv, {"generation", "live", "changed"});
+    const auto csv = SeriesCsv::Open(o.csv, Ca2dColumns);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
+    ProgressLine progress("ca2d", "generation", o.generations);
     session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
@@ -219,8 +223,10 @@ int Run(const ParsedOptions& options)
         film.Offer(run->Generation(), draw);
         if (csv)
             csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
+        progress.Reached(run->Generation());
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw UsageError("cannot write the generation lines");

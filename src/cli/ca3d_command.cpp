@@ -6,6 +6,7 @@
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 
 #include "ca2d/text_pattern.h"
@@ -33,6 +34,9 @@
 namespace cli {
 
 namespace {
+
+// The --csv rows: live cells, cells born and cells died in the generation.
+constexpr const char* Ca3dColumns[] = {"generation", "live", "born", "died"};
 
 class CollectedErrors final : public platform::DataErrorSink {
 public:
@@ -83,12 +87,15 @@ public:
             session_.RequestStop();
         if (afterGeneration)
             afterGeneration(cycle);
+        if (progress)
+            progress->Reached(cycle);
     }
     const ca3d::RuleTable& Rules() override { return table_; }
     bool ClassifyCrowded() override { return colorAll_; }
 
     std::vector<uint8_t> start;
     SeriesCsv* csv = nullptr;
+    ProgressLine* progress = nullptr;
     // --render-dir: a picture after some generations.
     std::function<void(int64_t)> afterGeneration;
     // --film: the start.
@@ -165,8 +172,6 @@ OptionParser Options()
         .Output()
         .Text("--save-end", "FILE", "write the universe as the run ended, as a raw cube (FILE.rle: the middle plane)")
         .Output()
-        .Text("--csv", "FILE", "write one CSV row a generation: generation, live, born, died")
-        .Output()
         .Text("--save-marks", "FILE", "write the marks of the last generation, as a raw cube")
         .Output()
         .Flag("--color-all", "rule table runs mark crowded cells (the viewer's \"Color All\")")
@@ -179,6 +184,7 @@ OptionParser Options()
         .Text("--render-dir", "DIR", "draw generations into DIR/frame000001.png, frame000002.png, ...")
         .OutputFolder()
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
+    AddCsvOption(parser, Ca3dColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -268,8 +274,10 @@ int Run(const ParsedOptions& options)
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
     CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
-    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "live", "born", "died"});
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), Ca3dColumns);
     listener.csv = csv.get();
+    ProgressLine progress("ca3d", "generation", generations > 0 ? std::optional<int64_t>(generations) : std::nullopt);
+    listener.progress = &progress;
     int64_t frames = 0;
     int64_t lastCycle = 0;
     if (film.Wanted()) {
@@ -295,6 +303,7 @@ int Run(const ParsedOptions& options)
     session.Begin();
     universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, session);
     session.Finish();
+    progress.Done();
     film.Finish(lastCycle, picture);
     std::fflush(stdout);
     if (csv)

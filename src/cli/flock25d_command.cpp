@@ -7,6 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
+#include "cli/series_csv.h"
 
 #include "flock25d/dx_engine.h"
 #include "flock25d/dx_files.h"
@@ -37,6 +39,9 @@ namespace cli {
 namespace {
 
 using namespace flock25d;
+
+// The --csv rows: the birds in the pie, on the ground and in the air.
+constexpr const char* Flock25dColumns[] = {"frame", "in_pie", "grounded", "flying"};
 
 std::optional<Scenario> ScenarioNamed(const std::string& name)
 {
@@ -95,6 +100,7 @@ OptionParser Options()
         .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
         .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write")
         .Output();
+    AddCsvOption(parser, Flock25dColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -146,7 +152,7 @@ int Fly(const ParsedOptions& options)
         if (!SaveBirdsFile(*saveBird, engine.Params, &error))
             SaveFailed("--save-bird", *saveBird, error);
     }
-    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted())
+    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted() && !options.Has("--csv"))
         return 0;
 
     // The scenario's start-up.
@@ -207,6 +213,7 @@ int Fly(const ParsedOptions& options)
         SaveFailed("--dump", *dumpFile, error);
     constexpr std::size_t DumpBuffer = std::size_t{1} << 20;
     film.Open({width, height});
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), Flock25dColumns);
     QImage rendered; // the frame --render-frame asks for
     const auto picture = [&] {
         const QImage& image = canvas->image();
@@ -215,6 +222,7 @@ int Fly(const ParsedOptions& options)
     };
     int64_t frame = 0;
     const char* reason = "frames";
+    ProgressLine progress("flock25d", "frame", frames);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
@@ -231,6 +239,9 @@ int Fly(const ParsedOptions& options)
         if (renderFrame && *renderFrame == frame)
             rendered = canvas->image().copy();
         film.Offer(frame, picture);
+        if (csv)
+            csv->Row({frame, c.InPie, c.Grounded, c.Flying});
+        progress.Reached(frame);
         lines += std::to_string(frame) + ' ' + std::to_string(c.InPie) + ' ' + std::to_string(c.Grounded) + ' ' +
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
         if (dumpFile) {
@@ -247,9 +258,12 @@ int Fly(const ParsedOptions& options)
         }
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     engine.AttachCanvas(nullptr);
     engine.AttachSession(nullptr);
     film.Finish(frame, picture);
+    if (csv)
+        csv->Close();
     lines += std::string("stop ") + reason + ' ' + std::to_string(frame) + '\n';
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);

@@ -15,6 +15,8 @@
 //                    [--status] [--state-in FILE] [--state-out FILE] [--save-brd FILE] [--report FILE]
 
 #include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "cli/series_csv.h"
 
 #include "flock3d/bird_file.h"
 #include "flock3d/flight.h"
@@ -47,6 +49,10 @@ using namespace flock3d;
 
 void Note(const std::string& text) { cli::Note("flock3d", text); }
 
+// The --csv rows: the birds alive after the frame, feeding and hungry in it,
+// and the mean step length of the birds flying after it.
+constexpr const char* Flock3dColumns[] = {"frame", "alive", "feeding", "hungry", "mean_speed"};
+
 OptionParser Options()
 {
     OptionParser parser("flock3d", "[options]",
@@ -75,6 +81,7 @@ OptionParser Options()
         .Text("--report", "FILE", "write the settings report of the current flock, after the run")
         .Output()
         .SeedDefault("1");
+    AddCsvOption(parser, Flock3dColumns);
     return parser;
 }
 
@@ -111,36 +118,46 @@ std::string Fixed(double value)
     return text;
 }
 
-std::string FrameLine(int64_t frame, const Flight& flight, const FrameReport& report, bool status)
-{
+// What the birds look like after a frame.
+struct BirdFigures {
     int birds = 0, alive = 0, flying = 0;
-    double step = 0, cx = 0, cy = 0, cz = 0;
+    double step = 0, cx = 0, cy = 0, cz = 0; // over the birds flying
+};
+
+BirdFigures CountBirds(const Flight& flight)
+{
+    BirdFigures f;
     for (const Flock& flock : flight.Flocks)
         for (const Bird& b : flock.Birds) {
-            ++birds;
+            ++f.birds;
             if (!b.Alive)
                 continue;
-            ++alive;
+            ++f.alive;
             if (b.Feeding)
                 continue;
-            ++flying;
-            step += std::sqrt(b.StepDx * b.StepDx + b.StepDy * b.StepDy + b.StepDz * b.StepDz);
-            cx += b.X;
-            cy += b.Y;
-            cz += b.Z;
+            ++f.flying;
+            f.step += std::sqrt(b.StepDx * b.StepDx + b.StepDy * b.StepDy + b.StepDz * b.StepDz);
+            f.cx += b.X;
+            f.cy += b.Y;
+            f.cz += b.Z;
         }
-    if (flying > 0) {
-        step /= flying;
-        cx /= flying;
-        cy /= flying;
-        cz /= flying;
+    if (f.flying > 0) {
+        f.step /= f.flying;
+        f.cx /= f.flying;
+        f.cy /= f.flying;
+        f.cz /= f.flying;
     }
+    return f;
+}
+
+std::string FrameLine(int64_t frame, const Flight& flight, const BirdFigures& f, const FrameReport& report, bool status)
+{
     std::string line = std::to_string(frame) + ' ' + std::to_string(flight.Flocks.size()) + ' ' +
-                       std::to_string(birds) + ' ' + std::to_string(alive) + ' ' + std::to_string(report.Dead) + ' ' +
-                       std::to_string(report.Feeding) + ' ' + std::to_string(report.Flying) + ' ' +
+                       std::to_string(f.birds) + ' ' + std::to_string(f.alive) + ' ' + std::to_string(report.Dead) +
+                       ' ' + std::to_string(report.Feeding) + ' ' + std::to_string(report.Flying) + ' ' +
                        std::to_string(report.Hungry) + ' ' + std::to_string(report.Births) + ' ' +
-                       std::to_string(report.Caught.size()) + ' ' + Fixed(step) + ' ' + Fixed(cx) + ' ' + Fixed(cy) +
-                       ' ' + Fixed(cz);
+                       std::to_string(report.Caught.size()) + ' ' + Fixed(f.step) + ' ' + Fixed(f.cx) + ' ' +
+                       Fixed(f.cy) + ' ' + Fixed(f.cz);
     if (status)
         line += '\t' + report.Panel1 + '\t' + report.Panel2;
     return line + '\n';
@@ -226,8 +243,10 @@ int Fly(const ParsedOptions& options)
 
     const bool status = options.Flag("--status");
     const std::optional<int64_t> attackEvery = options.Integer("--attack-every");
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), Flock3dColumns);
     std::string out;
     int64_t frame = 0;
+    ProgressLine progress("flock3d", "frame", frames);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
@@ -243,15 +262,22 @@ int Fly(const ParsedOptions& options)
                 out += "attack " + target + '\n';
         }
         const FrameReport report = flight.FrameStep();
-        out += FrameLine(frame, flight, report, status);
+        const BirdFigures figures = CountBirds(flight);
+        out += FrameLine(frame, flight, figures, report, status);
+        if (csv)
+            csv->Row({frame, figures.alive, report.Feeding, report.Hungry}, {figures.step});
+        progress.Reached(frame);
         if (out.size() > (std::size_t{1} << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
         return report.Ended ? platform::StepVerdict::Finished : platform::StepVerdict::Continue;
     });
+    progress.Done();
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    if (csv)
+        csv->Close();
 
     if (const auto path = options.Text("--state-out"))
         WriteOut("--state-out", *path, FormatFlightState(flight));

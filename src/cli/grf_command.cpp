@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
@@ -28,6 +29,9 @@ namespace cli {
 
 namespace {
 
+// The --csv rows: the counts the world window plots.
+constexpr const char* GrfColumns[] = {"generation", "grass", "rabbits", "foxes"};
+
 OptionParser GrfOptions()
 {
     OptionParser parser("grf", "[--size SIZE] [--grass N] ... [--generations N] [options]",
@@ -35,7 +39,6 @@ OptionParser GrfOptions()
                         "line a generation, \"generation grass rabbits foxes\".");
     const int64_t low = INT32_MIN;
     AddGridSize(parser, "98x60 (default), 157x113, 197x143 or WxH", creatures::GrfSizes, 3)
-        .Text("--csv", "FILE", "write one CSV row a generation: generation, grass, rabbits, foxes")
         .Integer("--grass", "N", "grass cells at the start (default 5000; capped)", 0)
         .Integer("--grass-energy", "E", "energy of placed grass and food value of grass (default 15)", low)
         .Text("--grass-max-percent", "R", "maximum percent of the cells for grass at the start (default 50)")
@@ -57,6 +60,7 @@ OptionParser GrfOptions()
         .Output()
         .Text("--save-end", "FILE", "write the end as a state file")
         .Output();
+    AddCsvOption(parser, GrfColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -127,7 +131,7 @@ int RunGrf(const ParsedOptions& options)
     if (const auto path = options.Text("--save-start"))
         WriteState("--save-start", *path, creatures::FormatGrfState(*world));
 
-    const auto csv = SeriesCsv::Open(options.Text("--csv"), {"generation", "grass", "rabbits", "foxes"});
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), GrfColumns);
     // The world window's picture: four pixels a cell in the colours of the settings.
     film.Open({4 * world->width(), 4 * world->height()});
     std::vector<uint32_t> cells;
@@ -141,6 +145,7 @@ int RunGrf(const ParsedOptions& options)
     };
     film.Offer(world->generation(), draw);
 
+    ProgressLine progress("grf", "generation", generations);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -155,8 +160,10 @@ int RunGrf(const ParsedOptions& options)
         if (reincarnation)
             world->Reincarnate(*random, rules);
         film.Offer(world->generation(), draw);
+        progress.Reached(world->generation());
         return world->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
     });
+    progress.Done();
     film.Finish(world->generation(), draw);
 
     if (csv)

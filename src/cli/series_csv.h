@@ -12,18 +12,29 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace cli {
 
-inline constexpr const char* CsvHelp = "write one CSV row a generation (a header row first) with the plotted counts";
+// The columns of a command's rows, the first naming the step ("generation"
+// or "frame"). A command names them once, for its help and its header row.
+using CsvColumns = std::span<const char* const>;
+
+// Declares --csv FILE, its help naming the columns.
+inline OptionParser& AddCsvOption(OptionParser& parser, CsvColumns columns)
+{
+    std::string help = std::string("write one CSV row a ") + columns.front() + " (a header row first): ";
+    for (std::size_t n = 0; n < columns.size(); ++n)
+        help += (n ? ", " : "") + std::string(columns[n]);
+    return parser.Text("--csv", "FILE", help).Output();
+}
 
 class SeriesCsv {
 public:
     // Nothing when `path` is not given. A file that cannot be created is a UsageError.
-    static std::unique_ptr<SeriesCsv> Open(const std::optional<std::string>& path,
-                                           std::initializer_list<const char*> columns)
+    static std::unique_ptr<SeriesCsv> Open(const std::optional<std::string>& path, CsvColumns columns)
     {
         if (!path)
             return nullptr;

@@ -12,6 +12,8 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
+#include "cli/series_csv.h"
 #include "creatures/state_files.h"
 #include "creatures/termites.h"
 #include "platform/clock.h"
@@ -23,6 +25,10 @@
 namespace cli {
 
 namespace {
+
+// The --csv rows: the chips carried in the sweep and the chips lying in piles
+// of 2 or more after it, as the window plots them.
+constexpr const char* TermiteColumns[] = {"generation", "carried", "piled"};
 
 OptionParser TermiteOptions()
 {
@@ -41,6 +47,7 @@ OptionParser TermiteOptions()
         .Output()
         .Text("--save-end", "FILE", "write the end as a state file")
         .Output();
+    AddCsvOption(parser, TermiteColumns);
     AddFilmOptions(parser);
     return parser;
 }
@@ -75,6 +82,7 @@ int RunTermites(const ParsedOptions& options)
     const bool majicians = options.Flag("--majicians");
     int64_t sweep = 0;
 
+    const auto csv = SeriesCsv::Open(options.Text("--csv"), TermiteColumns);
     // The window's picture: chips in the first colour of the settings on white.
     film.Open({world->width() * cellPixels, world->height() * cellPixels});
     std::vector<uint32_t> cells;
@@ -84,6 +92,7 @@ int RunTermites(const ParsedOptions& options)
         return CellFrame(cells, world->width(), world->height());
     };
     film.Offer(0, draw);
+    ProgressLine progress("termites", "generation", sweeps);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -93,10 +102,16 @@ int RunTermites(const ParsedOptions& options)
         ++sweep;
         std::printf("%lld %lld %lld\n", static_cast<long long>(sweep), static_cast<long long>(world->chips()),
                     static_cast<long long>(result.carried));
+        if (csv)
+            csv->Row({sweep, result.carried, world->ChipsInPiles()});
+        progress.Reached(sweep);
         film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(sweep, draw);
+    if (csv)
+        csv->Close();
 
     if (const auto path = options.Text("--save-end"))
         WriteState("--save-end", *path, creatures::FormatTermiteState(*world));

@@ -80,7 +80,7 @@ void Flight::NewBird(Bird& bird, const BirdParams& p)
 void Flight::SetDefault(const BirdParams& first)
 {
     Flocks.clear();
-    scratchFlock_ = -1;
+    CopiesStale();
     CurrentFlock = 0;
     AddFlock(first);
 }
@@ -111,8 +111,8 @@ void Flight::BirdsMaker(int f, int n)
         flock.Birds.resize(static_cast<std::size_t>(n));
     }
     flock.Params.BirdCount = n;
-    if (f == scratchFlock_)
-        scratchFlock_ = -1;
+    if (f == scratchFlock_ || f == gridFlock_)
+        CopiesStale();
 }
 
 int Flight::BirdRoom(int f) const
@@ -192,7 +192,7 @@ void Flight::BirdStartup(bool reseed)
         for (Bird& bird : flock.Birds)
             NewBird(bird, flock.Params);
     }
-    scratchFlock_ = -1;
+    CopiesStale();
     if (CurrentFlock >= static_cast<int>(Flocks.size()))
         CurrentFlock = 0;
     Stopped = false;
@@ -218,7 +218,7 @@ void Flight::Scatter()
             bird.Vy = random_.next(51) - 25;
             bird.Vz = random_.next(51) - 25;
         }
-    scratchFlock_ = -1;
+    CopiesStale();
 }
 
 // ----------------------------------------------------------------- hunter
@@ -267,8 +267,8 @@ bool Flight::BoidSeek()
     t.Z = Extent.Z;
     t.Vx = t.Vy = t.Vz = 0;
     t.StepDx = t.StepDy = t.StepDz = 0;
-    if (AttackTarget.Flock == scratchFlock_)
-        scratchFlock_ = -1;
+    if (AttackTarget.Flock == scratchFlock_ || AttackTarget.Flock == gridFlock_)
+        CopiesStale();
     h.X = random_.next(Extent.X) - Extent.X;
     h.Y = random_.next(Extent.Y) - Extent.Y;
     h.Z = random_.next(Extent.Z) - Extent.Z;
@@ -607,6 +607,46 @@ void Flight::ScanFast(int b, Sums& s)
     }
 }
 
+bool Flight::ScanNear(int b, Sums& s)
+{
+    Flock& flock = Flocks[StepFlock];
+    const BirdParams& p = flock.Params;
+    const int n = static_cast<int>(flock.Birds.size());
+    const Bird& me = flock.Birds[b];
+    const ScanLimits l = LimitsFor(p, me);
+    const bool always = Scan == ScanWay::Grid;
+    if (gridFlock_ != StepFlock || grid_.Birds() != n || gridReach_ != l.Reach) {
+        // A tight flock (every bird near every other) builds no grid.
+        grid_.Build(flock.Birds, l.Reach, always);
+        gridFlock_ = StepFlock;
+        gridReach_ = l.Reach;
+    }
+    if (!grid_.Built())
+        return false;
+    // Where most of the flock is near, the vectorised scan of all of it is faster.
+    if (!always && grid_.CountNear(me.X, me.Y, me.Z) * 4 > n)
+        return false;
+    grid_.Near(me.X, me.Y, me.Z, near_);
+    // As the plain scan, over the birds near enough to count and in the same order.
+    for (const int j : near_) {
+        if (j == b)
+            continue;
+        const Bird& other = flock.Birds[j];
+        const double tx = other.X - me.X, ty = other.Y - me.Y, tz = other.Z - me.Z;
+        const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
+        if (d > l.Reach || d >= FarAway)
+            continue;
+        const double vlength = std::sqrt(me.Vx * me.Vx + me.Vy * me.Vy + me.Vz * me.Vz);
+        if (d == 0 || vlength == 0)
+            continue;
+        const double cosA = (tx * me.Vx + ty * me.Vy + tz * me.Vz) / (d * vlength);
+        if (cosA < l.CosView)
+            continue;
+        AddNeighbour(p, l, me, other.X, other.Y, other.Z, other.Vx, other.Vy, other.Vz, d, cosA, s);
+    }
+    return true;
+}
+
 void Flight::DXComputeNewHeading(int b)
 {
     const int f = StepFlock;
@@ -645,9 +685,9 @@ void Flight::DXComputeNewHeading(int b)
     Sums sums;
     const BirdParams& p = Flocks[f].Params;
     const bool pull = p.FlockWeight != 0 || !SkipWeightlessPull;
-    if (PlainScan || pull)
+    if (Scan == ScanWay::Plain || pull)
         ScanPlain(b, sums);
-    else
+    else if (Scan == ScanWay::Vectorised || !ScanNear(b, sums))
         ScanFast(b, sums);
 
     Bird& bird = Flocks[f].Birds[b];
@@ -709,6 +749,8 @@ void Flight::DXComputeNewHeading(int b)
 
     if (scratchFlock_ == f && b < static_cast<int>(xs_.size()))
         SyncScratch(b);
+    if (gridFlock_ == f)
+        grid_.Move(b, bird.X, bird.Y, bird.Z);
 }
 
 // ------------------------------------------------------------------ frame
@@ -754,7 +796,7 @@ FrameReport Flight::FrameStep()
     HungryCount = 0;
     for (int f = 0; f < static_cast<int>(Flocks.size()); ++f) {
         StepFlock = f;
-        scratchFlock_ = -1;
+        CopiesStale();
         // The hunter makes one step per flock.
         if (HunterActive && BoidSeek())
             report.Caught.push_back(AttackTarget);

@@ -28,6 +28,7 @@
 //                ends outside the box.
 
 #include "flock3d/bird_file.h"
+#include "flock3d/bird_grid.h"
 #include "flock3d/bird_params.h"
 
 #include <array>
@@ -119,9 +120,15 @@ public:
     // The pull towards the flock averages draws six fractions per scanned
     // bird; with a FlockWeight of 0 they change nothing and are skipped.
     bool SkipWeightlessPull = true;
-    // Step every bird with the plain scan instead of the vectorised one (the
-    // two give the same bits; the plain one is kept to check the other).
-    bool PlainScan = false;
+    // How a bird finds its neighbours. Every way gives the same bits; the plain
+    // scan is kept to check the others.
+    enum class ScanWay {
+        Chosen,     // the grid where birds are spread out, else the vectorised scan
+        Plain,      // every bird of the flock, one at a time
+        Vectorised, // every bird of the flock, branch-free, two at a time
+        Grid,       // only the birds of the grid cells around the bird, always
+    };
+    ScanWay Scan = ScanWay::Chosen;
 
     // --- commands ------------------------------------------------------------
     // One default flock (or `first` when given) as flock 0 with its birds.
@@ -161,7 +168,7 @@ public:
 
     // Birds were changed from outside (a loaded state): the scan's copy of
     // them is stale.
-    void BirdsChanged() { scratchFlock_ = -1; }
+    void BirdsChanged() { CopiesStale(); }
 
     int TotalBirds() const;
     int AliveBirds() const;
@@ -170,6 +177,12 @@ private:
     void NewBird(Bird& bird, const BirdParams& p);
     void ScanPlain(int b, struct Sums& sums);
     void ScanFast(int b, struct Sums& sums);
+    bool ScanNear(int b, struct Sums& sums); // false: the grid does not pay for this bird
+    void CopiesStale()
+    {
+        scratchFlock_ = -1;
+        gridFlock_ = -1;
+    }
     void SyncScratch(int b);
 
     platform::Random& random_;
@@ -180,6 +193,12 @@ private:
     int scratchFlock_ = -1;
     std::vector<double> xs_, ys_, zs_, vxs_, vys_, vzs_, dist_, cx_, cy_, cz_, px_, py_, pz_;
     std::vector<int> avoided_, blocking_; // indices, one spare slot for the branch-free append
+
+    // The grid over StepFlock's birds, kept in step with them like the copy above.
+    int gridFlock_ = -1;
+    double gridReach_ = 0;
+    BirdGrid grid_;
+    std::vector<int> near_; // the birds of the cells around the scanned bird
 };
 
 // The follower camera after a catch of bird `caught` of the followed flock:

@@ -90,6 +90,13 @@ TEST(FlightState, BadStatesAreRefusedAndLeaveTheFlightAlone)
 TEST(FlightState, MemoryStaysInProportionToTheText)
 {
 #if defined(__SANITIZE_ADDRESS__)
+#define VYRE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang names it this way
+#define VYRE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VYRE_ADDRESS_SANITIZER)
     GTEST_SKIP() << "an address-space cap and the address sanitizer's shadow memory do not mix";
 #endif
     const std::string text = "flock3d-state 1\n" + std::string(std::size_t{12} << 20, '\n');

@@ -331,7 +331,7 @@ TEST(Flight, SeededFlightsAreRepeatableFiniteAndTheFastScanMatchesThePlainOne)
     auto fly = [](bool plain, bool obstacles, double flockWeight, int frames) {
         platform::Random random(2024);
         Flight flight(random);
-        flight.PlainScan = plain;
+        flight.Scan = plain ? Flight::ScanWay::Plain : Flight::ScanWay::Chosen;
         flight.ObstaclesShown = obstacles;
         flight.Extent = Extents{20, 20, 20};
         BirdParams p;

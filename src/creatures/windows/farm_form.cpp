@@ -4,6 +4,7 @@
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -32,6 +32,8 @@ namespace {
 constexpr int MinColumnWidth = 88;
 
 } // namespace
+
+bool FarmForm::SweepAtATime() const { return Session().Paused() || !Session().Unlimited(); }
 
 int64_t SweepsPerStep(std::size_t walkers)
 {
@@ -141,21 +143,12 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
         },
         [this] { return sweep_; }, this);
     statusBar()->addPermanentWidget(recorder_);
-    // The plot of the world's counts, under the picture; hidden until asked for.
+    // The plot of the world's counts, under the picture, shown or hidden as it was left.
     plot_ = new platform::PlotPanel(context.services, controls.plotTitle,
                                     {controls.plotSeries[0], controls.plotSeries[1]}, this);
     addDockWidget(Qt::BottomDockWidgetArea, plot_);
-    plot_->hide();
-    auto* plotButton = new QPushButton("Plot", this);
-    plotButton->setObjectName("PlotBtn");
-    plotButton->setCheckable(true);
-    plotButton->setToolTip("Show or hide the plot of the counts");
-    connect(plotButton, &QPushButton::toggled, plot_, &QWidget::setVisible);
-    connect(plot_, &QDockWidget::visibilityChanged, plotButton, [this, plotButton](bool) {
-        const QSignalBlocker quiet(plotButton);
-        plotButton->setChecked(!plot_->isHidden());
-        plot_->Refresh();
-    });
+    plot_->RememberShown(context.options.settings.PlotsShown(), controls.plotBit, false);
+    auto* plotButton = plot_->MakeToggleButton(this);
     statusBar()->addPermanentWidget(plotButton);
     statusBar()->setSizeGripEnabled(false);
 
@@ -170,6 +163,7 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     QImage blank(size_.width, size_.height, QImage::Format_RGB32);
     blank.fill(Qt::white);
     picture_->setImage(blank);
+    runBar_ = platform::AddRunBar(*this, Session(), "sweeps");
     Arrange(size_);
     RequestStop();
     Session().SetPoster(PostToEventQueue());
@@ -202,7 +196,9 @@ void FarmForm::Arrange(GridSize size)
     const int columnHeight = column_->sizeHint().height();
     column_->setGeometry(0, 0, columnWidth_, columnHeight);
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
-    const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
+    // Under the picture and the column: the run bar, then the status line.
+    const int clientHeight =
+        std::max(panelSize.height(), columnHeight) + runBar_->sizeHint().height() + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
     // The window takes the new minimum before it is resized: the minimum of a
     // larger grid would otherwise hold it at the larger size.
@@ -261,17 +257,20 @@ void FarmForm::RunFarm()
     services.pump.processPendingEvents();
 
     plot_->Clear();
-    plot_->Append(PlotValues());
     platform::RunHooks hooks;
+    // The counts are sampled when the picture is shown: never more often.
     hooks.Display = [this] {
         Display();
+        plot_->Append(sweep_, PlotValues());
         plot_->Refresh();
     };
+    plot_->Append(sweep_, PlotValues());
     recorder_->RunBegun();
     Session().Loop(
         [this] {
-            sweep_ += StepWorld();
-            plot_->Append(PlotValues());
+            const int64_t sweeps = StepWorld();
+            sweep_ += sweeps;
+            Session().CountMore(sweeps - 1); // the rate counts sweeps
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));

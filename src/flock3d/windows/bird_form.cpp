@@ -1,5 +1,6 @@
 #include "flock3d/windows/bird_form.h"
 
+#include "app/windows/window_table.h"
 #include "flock3d/bird_file.h"
 #include "flock3d/flock_files.h"
 #include "platform/atomic_file.h"
@@ -7,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "scene/gl/assets.h"
 #include "scene/gl/cadencer.h"
@@ -152,6 +154,7 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     GLCadencer1->setObjectName("GLCadencer1");
     GLCadencer1->SetSleep(1);
     connect(GLCadencer1, &scene::Cadencer::Progress, this, [this] { GLCadencer1Progress(); });
+    platform::AddRunBar(*this, Session(), "frames");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -642,6 +645,7 @@ void TAAABirdForm::Freeze()
     StopFrames();
     setWindowTitle("Birds 3D");
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
     flight_.HunterActive = false;
     SetAttackColour(false);
@@ -662,6 +666,7 @@ void TAAABirdForm::SetBirdsDefault()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     context_.flocks.ready = false;
     songOn_ = false;
     if (firstTime_) {
@@ -788,6 +793,7 @@ void TAAABirdForm::FlyBirdsBtnClick()
     ShowHunter();
     SetBirdsData();
     FollowBird();
+    Session().Begin();
     StartFrames();
 }
 
@@ -819,6 +825,9 @@ void TAAABirdForm::GLCadencer1Progress()
         StopFrames();
         return;
     }
+    // Paused, between two paced frames, or the single step used up.
+    if (!Session().TakeTick())
+        return;
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     const FrameReport report = flight_.FrameStep();
     ++frames_;
@@ -1128,22 +1137,10 @@ void TAAABirdForm::PrintitBtnClick()
         Message(ReportNotOpenedText(path));
 }
 
-namespace {
-
-void ShowWindowNamed(const char* name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            if (auto* form = qobject_cast<platform::Form*>(widget))
-                form->ShowForm();
-}
-
-} // namespace
-
 void TAAABirdForm::BirdsFrenzyBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TFrenzyForm");
+    app::ShowWindow(context_, "TFrenzyForm");
 }
 
 void TAAABirdForm::ClearBtnClick()
@@ -1155,10 +1152,10 @@ void TAAABirdForm::ClearBtnClick()
 void TAAABirdForm::DisplayDemoBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TAAADemoForm");
+    app::ShowWindow(context_, "TAAADemoForm");
 }
 
-void TAAABirdForm::AboutBtnClick() { ShowWindowNamed("TAboutBoids"); }
+void TAAABirdForm::AboutBtnClick() { app::ShowWindow(context_, "TAboutBoids"); }
 
 void TAAABirdForm::HelpBtnClick() { OpenHelp(8000); }
 
@@ -1174,6 +1171,7 @@ void TAAABirdForm::RequestStop()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     Form::RequestStop();
 }
 
@@ -1181,6 +1179,7 @@ void TAAABirdForm::ReallyClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     closing_ = true;
     Form::ReallyClose();
 }
@@ -1189,6 +1188,7 @@ void TAAABirdForm::FormClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
 }
 

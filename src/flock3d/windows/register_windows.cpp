@@ -1,7 +1,6 @@
 #include "flock3d/windows/register_windows.h"
 
 #include "app/windows/window_table.h"
-#include "flock3d/windows/about_boids.h"
 #include "flock3d/windows/bird_form.h"
 #include "flock3d/windows/demo_form.h"
 #include "flock3d/windows/frenzy_form.h"
@@ -10,19 +9,12 @@ namespace flock3d {
 
 void RegisterFlock3dWindows(app::WindowTable& table)
 {
-    table.Add({.name = "TAboutBoids",
-               .caption = " About Vyre",
-               .create = app::Factory<TAboutBoids>(),
-               .position = app::FormId::AboutBoids,
-               .button = app::LauncherButton{"AboutBtn", 364, 30, "About Vyre"},
-               .menu = app::LauncherMenuEntry{"About1", "About", 11},
-               .closeOrder = 21});
     table.Add({.name = "TAAABirdForm",
                .caption = "Birds 3D",
                .create = app::Factory<TAAABirdForm>(),
                .helpFile = "Plumex.hlp",
                .helpContext = 8000,
-               .position = app::FormId::AAABirdForm,
+               .position = app::PositionSlot{924, 1024},
                .button = app::LauncherButton{"Birds", 196, 32, "3D Birds: aka Reynold's Boids"},
                .menu = std::nullopt,
                .closeOrder = 1,
@@ -31,7 +23,7 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .caption = "Position Demo",
                .create = app::Factory<TAAADemoForm>(),
                .helpFile = "Plumex.hlp",
-               .position = app::FormId::AAADemoForm,
+               .position = app::PositionSlot{952, 940},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 22});
@@ -40,7 +32,7 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .create = app::Factory<TFrenzyForm>(),
                .helpFile = "Plumex.hlp",
                .helpContext = 8100,
-               .position = app::FormId::FrenzyForm,
+               .position = app::PositionSlot{956, 936},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 3});

@@ -3,22 +3,36 @@
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
 
 namespace platform {
 
-PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<QString>& series, QWidget* parent)
+namespace {
+
+// A logarithmic axis has no 0: counts below 1 are drawn on its floor.
+constexpr double LogFloor = 1.0;
+
+} // namespace
+
+PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<QString>& series, QWidget* parent,
+                     Scale scale)
     : QDockWidget(title, parent),
       services_(services),
       names_(series),
-      history_(series.size())
+      scale_(scale),
+      history_(series.size()),
+      generations_(1)
 {
     setObjectName("PlotDock");
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -27,8 +41,17 @@ PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<
     chart->setMargins(QMargins(2, 2, 2, 2));
     xAxis_ = new QValueAxis;
     xAxis_->setLabelFormat("%d");
-    yAxis_ = new QValueAxis;
-    yAxis_->setLabelFormat("%d");
+    if (scale_ == Scale::Logarithmic) {
+        auto* axis = new QLogValueAxis;
+        axis->setBase(10.0);
+        axis->setLabelFormat("%g");
+        axis->setMinorTickCount(-1);
+        yAxis_ = axis;
+    } else {
+        auto* axis = new QValueAxis;
+        axis->setLabelFormat("%d");
+        yAxis_ = axis;
+    }
     chart->addAxis(xAxis_, Qt::AlignBottom);
     chart->addAxis(yAxis_, Qt::AlignLeft);
     for (const QString& name : names_) {
@@ -46,18 +69,32 @@ PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &PlotPanel::ContextMenu);
     setWidget(view_);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool) { Shown(); });
 }
 
-PlotPanel::~PlotPanel() = default;
+PlotPanel::~PlotPanel()
+{
+    // The dock reports being hidden while it is destroyed, after this part of
+    // it is gone: nothing of it may be reached, nor the remembered bit changed.
+    disconnect(this, &QDockWidget::visibilityChanged, this, nullptr);
+}
 
 void PlotPanel::Clear()
 {
     history_.Clear();
+    generations_.Clear();
     drawnSamples_ = -1;
     Refresh();
 }
 
-void PlotPanel::Append(std::span<const int64_t> values) { history_.Append(values); }
+void PlotPanel::Append(int64_t at, std::span<const int64_t> values)
+{
+    if (history_.Samples() > 0 && generations_.Last(0) == at)
+        return;
+    history_.Append(values);
+    const int64_t generation[1] = {at};
+    generations_.Append(generation);
+}
 
 void PlotPanel::Refresh()
 {
@@ -68,39 +105,58 @@ void PlotPanel::Refresh()
         return;
     }
     drawnSamples_ = history_.Samples();
+    const bool logarithmic = scale_ == Scale::Logarithmic;
+    auto y = [logarithmic](int64_t value) {
+        const double v = static_cast<double>(value);
+        return logarithmic ? std::max(LogFloor, v) : v;
+    };
     int64_t low = 0, high = 1;
     for (std::size_t s = 0; s < lines_.size(); ++s) {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(history_.Buckets() * 2));
         for (std::size_t b = 0; b < history_.Buckets(); ++b) {
             const auto range = history_.At(b, s);
-            const double x = static_cast<double>(history_.FirstSample(b));
-            points.append(QPointF(x, static_cast<double>(range.low)));
+            const double x = static_cast<double>(FirstGeneration(b));
+            points.append(QPointF(x, y(range.low)));
             if (range.high != range.low)
-                points.append(QPointF(x, static_cast<double>(range.high)));
+                points.append(QPointF(x, y(range.high)));
             low = std::min(low, range.low);
             high = std::max(high, range.high);
         }
         lines_[s]->replace(points);
     }
-    xAxis_->setRange(0, static_cast<double>(std::max<int64_t>(1, history_.Samples() - 1)));
-    yAxis_->setRange(static_cast<double>(low), static_cast<double>(high) * 1.05);
+    const int64_t first = history_.Samples() > 0 ? FirstGeneration(0) : 0;
+    const int64_t last = history_.Samples() > 0 ? LastGeneration() : 0;
+    xAxis_->setRange(static_cast<double>(first), static_cast<double>(std::max(first + 1, last)));
+    if (logarithmic)
+        yAxis_->setRange(LogFloor, std::max(10.0, static_cast<double>(high) * 2.0));
+    else
+        yAxis_->setRange(static_cast<double>(low), static_cast<double>(high) * 1.05);
 }
 
 std::string PlotPanel::Csv() const
 {
     std::string text = "first,last";
     for (const QString& name : names_) {
-        text += "," + name.toStdString() + " low";
-        text += "," + name.toStdString() + " high";
+        const std::string series = name.toStdString();
+        for (const char* end : {" low", " high"}) {
+            text += ',';
+            text += series;
+            text += end;
+        }
     }
     text += '\n';
+    auto number = [&text](int64_t value) { text += std::to_string(value); };
     for (std::size_t b = 0; b < history_.Buckets(); ++b) {
-        const int64_t first = history_.FirstSample(b);
-        text += std::to_string(first) + "," + std::to_string(first + history_.SamplesIn(b) - 1);
+        number(FirstGeneration(b));
+        text += ',';
+        number(LastGeneration(b));
         for (std::size_t s = 0; s < names_.size(); ++s) {
             const auto range = history_.At(b, s);
-            text += "," + std::to_string(range.low) + "," + std::to_string(range.high);
+            text += ',';
+            number(range.low);
+            text += ',';
+            number(range.high);
         }
         text += '\n';
     }
@@ -125,6 +181,86 @@ bool PlotPanel::SavePng(const std::string& path, std::string& error)
         return false;
     }
     return writeFileAtomic(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error);
+}
+
+void PlotPanel::SetChartHeight(int height)
+{
+    view_->setMinimumHeight(0);
+    view_->setFixedHeight(height);
+}
+
+int PlotPanel::TitleHeight() const { return std::max(0, sizeHint().height() - view_->sizeHint().height()); }
+
+void PlotPanel::SetColours(const std::vector<QColor>& colours)
+{
+    for (std::size_t s = 0; s < lines_.size() && s < colours.size(); ++s) {
+        QPen pen = lines_[s]->pen();
+        pen.setColor(colours[s]);
+        lines_[s]->setPen(pen);
+    }
+}
+
+QPushButton* PlotPanel::MakeToggleButton(QWidget* parent)
+{
+    auto* button = new QPushButton("Plot", parent);
+    button->setObjectName("PlotBtn");
+    button->setCheckable(true);
+    button->setChecked(!isHidden());
+    button->setToolTip("Show or hide the plot of the counts");
+    connect(button, &QPushButton::toggled, this, [this](bool on) {
+        setVisible(on);
+        Shown();
+    });
+    connect(this, &PlotPanel::shownChanged, button, [button](bool shown) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(shown);
+    });
+    return button;
+}
+
+QAction* PlotPanel::MakeToggleAction(QObject* parent)
+{
+    auto* action = new QAction("Plot", parent);
+    action->setObjectName("Plot1");
+    action->setCheckable(true);
+    action->setChecked(!isHidden());
+    action->setToolTip("Show or hide the plot of the counts");
+    connect(action, &QAction::toggled, this, [this](bool on) {
+        setVisible(on);
+        Shown();
+    });
+    connect(this, &PlotPanel::shownChanged, action, [action](bool shown) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(shown);
+    });
+    return action;
+}
+
+void PlotPanel::RememberShown(int32_t& flags, int32_t bit, bool shownWhenClear)
+{
+    flags_ = &flags;
+    bit_ = bit;
+    shownWhenClear_ = shownWhenClear;
+    const bool set = (flags & bit) != 0;
+    setVisible(set != shownWhenClear);
+    Shown();
+}
+
+void PlotPanel::Shown()
+{
+    // Hidden by the user (or the program), not merely inside a hidden window.
+    const bool shown = !isHidden();
+    if (flags_) {
+        if (shown != shownWhenClear_)
+            *flags_ |= bit_;
+        else
+            *flags_ &= ~bit_;
+    }
+    if (shown != wasShown_) {
+        wasShown_ = shown;
+        emit shownChanged(shown);
+    }
+    Refresh();
 }
 
 void PlotPanel::ContextMenu(const QPoint& at)

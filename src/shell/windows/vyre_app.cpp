@@ -6,6 +6,8 @@
 #include "flock25d/windows/register_windows.h"
 #include "flock3d/windows/register_windows.h"
 #include "platform/dialogs.h"
+#include "scenes/windows/register_windows.h"
+#include "shell/windows/about_boids.h"
 #include "shell/windows/vyre_main_form.h"
 
 namespace shell {
@@ -14,13 +16,19 @@ void RegisterAllWindows(app::WindowTable& table)
 {
     table.Add({.name = "TVyreMainForm",
                .caption = "Vyre",
-               .create = [&table](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   return new TVyreMainForm(context, std::move(spec), table);
-               },
-               .position = app::FormId::VyreMainForm,
+               .create = app::Factory<TVyreMainForm>(),
+               .position = app::LauncherSlot,
                .closeOrder = 0});
+    table.Add({.name = "TAboutBoids",
+               .caption = " About Vyre",
+               .create = app::Factory<TAboutBoids>(),
+               .position = app::PositionSlot{856, 1008},
+               .button = app::LauncherButton{"AboutBtn", 364, 30, "About Vyre"},
+               .menu = app::LauncherMenuEntry{"About1", "About", 11},
+               .closeOrder = 21});
     ca2d::RegisterCa2dWindows(table);
     creatures::RegisterCreatureWindows(table);
+    scenes::RegisterSceneWindows(table);
     flock3d::RegisterFlock3dWindows(table);
     flock25d::RegisterFlock25dWindows(table);
     ca3d::RegisterCa3dWindows(table);
@@ -43,6 +51,6 @@ void VyreApp::Start()
     Launcher()->show();
 }
 
-TVyreMainForm* VyreApp::Launcher() const { return windows.Get<TVyreMainForm>("TVyreMainForm"); }
+TVyreMainForm* VyreApp::Launcher() const { return windows.Get<TVyreMainForm>(); }
 
 } // namespace shell

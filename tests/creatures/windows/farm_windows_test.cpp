@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,62 @@ TEST_F(AntsWindow, ThePlotFollowsBothFoodCounts)
     EXPECT_EQ(QString::number(history.Last(1)), status.section("Food 2: ", 1).trimmed());
 }
 
+// Leaves each window's plot shown or hidden, writes the options file as the
+// program does at exit and starts again from it: each plot comes back as it
+// was left, whatever the other window's plot does.
+TEST_F(TermitesWindow, EachPlotIsShownOrHiddenAfterARestartAsItWasLeft)
+{
+    struct Case {
+        bool termites;
+        bool ants;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "termites " << c.termites << " ants " << c.ants);
+        auto termites = std::make_unique<TTermitesForm>(*context, platform::FormSpec{"T", nullptr, nullptr, 6000});
+        auto ants = std::make_unique<TAntsForm>(*context, platform::FormSpec{"A", nullptr, nullptr, 6000});
+        termites->show();
+        ants->show();
+        QApplication::processEvents();
+        for (auto [window, wanted] : {std::pair<QWidget*, bool>{termites.get(), c.termites}, {ants.get(), c.ants}}) {
+            auto* button = window->findChild<QPushButton*>("PlotBtn");
+            if (button->isChecked() != wanted)
+                QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(window->findChild<platform::PlotPanel*>("PlotDock")->isVisible(), wanted);
+        }
+        // Closing the windows hides their plots with them, which changes nothing.
+        termites->close();
+        ants->close();
+        QApplication::processEvents();
+        termites.reset();
+        ants.reset();
+        ASSERT_TRUE(app::SaveOptions(context->options, fakes.dialogs));
+
+        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+        ASSERT_EQ(app::LoadOptions(context->options, fakes.dialogs), app::LoadResult::Loaded);
+        termites = std::make_unique<TTermitesForm>(*context, platform::FormSpec{"T", nullptr, nullptr, 6000});
+        ants = std::make_unique<TAntsForm>(*context, platform::FormSpec{"A", nullptr, nullptr, 6000});
+        termites->show();
+        ants->show();
+        QApplication::processEvents();
+        EXPECT_EQ(termites->findChild<platform::PlotPanel*>("PlotDock")->isVisible(), c.termites);
+        EXPECT_EQ(termites->findChild<QPushButton*>("PlotBtn")->isChecked(), c.termites);
+        EXPECT_EQ(ants->findChild<platform::PlotPanel*>("PlotDock")->isVisible(), c.ants);
+        EXPECT_EQ(ants->findChild<QPushButton*>("PlotBtn")->isChecked(), c.ants);
+    }
+}
+
+TEST_F(TermitesWindow, ThePlotsCloseButtonHidesItAndIsRemembered)
+{
+    click("PlotBtn");
+    auto* plot = find<platform::PlotPanel>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::Termites, 0);
+    plot->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(find<QPushButton>("PlotBtn")->isChecked());
+    EXPECT_EQ(context->options.settings.PlotsShown() & app::PlotBits::Termites, 0);
+}
+
 TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
 {
     struct Case {
@@ -334,6 +391,13 @@ void ExpectEveryGoSizesAndPlacesTheWindow(app::AppContext& context, testing_supp
         fresh.show();
         runOnce(fresh, grid);
         alone[grid] = fresh.size();
+        // Nothing is squeezed: the picture and the column, the run bar under
+        // them and the status line all have their room.
+        QWidget* bar = fresh.template findChild<QWidget*>("RunBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GE(fresh.centralWidget()->height(), fresh.centralWidget()->minimumHeight()) << grid;
+        EXPECT_EQ(bar->height(), bar->sizeHint().height()) << grid;
+        EXPECT_EQ(fresh.statusBar()->geometry().bottom(), fresh.height() - 1) << grid;
     }
     EXPECT_LT(alone[0].width(), alone[1].width());
     EXPECT_LT(alone[0].height(), alone[1].height());

@@ -62,6 +62,20 @@ protected:
         find<QRadioButton>(("BirdsSizeRG" + std::to_string(scenario)).c_str())->setChecked(true);
     }
 
+    // Starts the hunt of a four-bird flock, which ends by itself once every
+    // bird is caught.
+    void huntFourBirds()
+    {
+        DxBirdParams few;
+        few.BirdCount = 4;
+        ASSERT_TRUE(SaveBirdsFile((dir / "few.brd").string(), few));
+        context->flocks.birdFiles = {"few.brd"};
+        context->flocks.ready = true;
+        choose(5);
+        stopAfter(20000); // a safety net only
+        click("BirdsOKBtn");
+    }
+
     platform::Random random{21};
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
@@ -255,14 +269,7 @@ TEST_F(BirdDX, SongReportAttackAndEscape)
 // ready for the next flight.
 TEST_F(BirdDX, HuntEndsByItselfAndStartIsReadyAgain)
 {
-    DxBirdParams few;
-    few.BirdCount = 4;
-    ASSERT_TRUE(SaveBirdsFile((dir / "few.brd").string(), few));
-    context->flocks.birdFiles = {"few.brd"};
-    context->flocks.ready = true;
-    choose(5);
-    stopAfter(20000); // a safety net only
-    click("BirdsOKBtn");
+    huntFourBirds();
     EXPECT_LT(form->FramesRun(), 20000);
     EXPECT_TRUE(form->Engine().AllCaught);
     EXPECT_TRUE(find<QToolButton>("BirdsOKBtn")->isEnabled());
@@ -274,14 +281,7 @@ TEST_F(BirdDX, HuntEndsByItselfAndStartIsReadyAgain)
 // shows exactly the bars it lets the user move.
 TEST_F(BirdDX, EveryStartShowsItsOwnBars)
 {
-    DxBirdParams few;
-    few.BirdCount = 4;
-    ASSERT_TRUE(SaveBirdsFile((dir / "few.brd").string(), few));
-    context->flocks.birdFiles = {"few.brd"};
-    context->flocks.ready = true;
-    choose(5);
-    stopAfter(20000); // a safety net only
-    click("BirdsOKBtn");
+    huntFourBirds();
     ASSERT_TRUE(form->Engine().AllCaught);
 
     for (int scenario : {0, 1, 2, 0}) {

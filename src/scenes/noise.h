@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace creatures {
+namespace scenes {
 
 class NoiseGrid {
 public:
@@ -27,4 +27,4 @@ private:
     std::vector<uint8_t> cells_;
 };
 
-} // namespace creatures
+} // namespace scenes

@@ -1,6 +1,6 @@
-#include "creatures/noise.h"
+#include "scenes/noise.h"
 
-namespace creatures {
+namespace scenes {
 
 void NoiseGrid::Pass(platform::Random& random)
 {
@@ -16,4 +16,4 @@ void NoiseGrid::Paint(uint32_t* pixels, uint32_t zero, uint32_t one) const
         pixels[i] = cells_[i] ? one : zero;
 }
 
-} // namespace creatures
+} // namespace scenes

@@ -1,6 +1,6 @@
-#include "creatures/noise.h"
+#include "scenes/noise.h"
 
-#include "draws.h"
+#include "creatures/draws.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 TEST(Noise, APassDrawsOneBitACellColumnByColumn)
 {
-    creatures::NoiseGrid grid(2);
+    scenes::NoiseGrid grid(2);
     auto draws = creatures_test::Draws().pick(1, 2).pick(0, 2).pick(0, 2).pick(1, 2).stream();
     grid.Pass(draws);
     // (0,0)=1 (0,1)=0 (1,0)=0 (1,1)=1, row-major.

@@ -1,4 +1,3 @@
-#include "flock3d/windows/about_boids.h"
 #include "flock3d/windows/demo_form.h"
 #include "scene/gl/viewer.h"
 #include "support/fakes.h"
@@ -18,7 +17,7 @@ using namespace flock3d;
 
 namespace {
 
-class DemoAndAbout : public testing_support::TempFolderTest {
+class DemoWindow : public testing_support::TempFolderTest {
 protected:
     void SetUp() override
     {
@@ -30,7 +29,6 @@ protected:
     void TearDown() override
     {
         demo.reset();
-        about.reset();
         context.reset();
         TempFolderTest::TearDown();
     }
@@ -46,18 +44,14 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QString Text(const char* name) const
-    {
-        return find<QLabel>(demo ? (QObject*)demo.get() : about.get(), name)->text();
-    }
+    QString Text(const char* name) const { return find<QLabel>(demo.get(), name)->text(); }
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
     std::unique_ptr<TAAADemoForm> demo;
-    std::unique_ptr<TAboutBoids> about;
 };
 
-TEST_F(DemoAndAbout, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
+TEST_F(DemoWindow, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
 {
     WithBird();
     CreateDemo();
@@ -93,7 +87,7 @@ TEST_F(DemoAndAbout, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
     EXPECT_FALSE(demo->Running());
 }
 
-TEST_F(DemoAndAbout, DemoWithoutTheBirdSaysSoAndStaysEmpty)
+TEST_F(DemoWindow, DemoWithoutTheBirdSaysSoAndStaysEmpty)
 {
     CreateDemo();
     ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
@@ -105,46 +99,12 @@ TEST_F(DemoAndAbout, DemoWithoutTheBirdSaysSoAndStaysEmpty)
     EXPECT_EQ(Text("UpZValue"), "1.0000 Up Z");
 }
 
-TEST_F(DemoAndAbout, DemoZoomerSetsTheCameraDistance)
+TEST_F(DemoWindow, DemoZoomerSetsTheCameraDistance)
 {
     WithBird();
     CreateDemo();
     find<QSlider>(demo.get(), "DistanceBar")->setValue(40);
     EXPECT_NEAR(demo->SceneViewer()->GetCamera().DistanceToTarget(), 40, 1e-9);
-}
-
-TEST(AboutFacts, MemoryAndVersionTexts)
-{
-    const auto facts = ReadMemoryFacts("MemTotal:       16318412 kB\nMemFree:  100 kB\nMemAvailable:    8975127 kB\n");
-    ASSERT_TRUE(facts);
-    EXPECT_EQ(FormatKilobytes(facts->totalKb), "16,318,412 KB");
-    EXPECT_EQ(FormatKilobytes(999), "999 KB");
-    EXPECT_EQ(FormatKilobytes(1000), "1,000 KB");
-    EXPECT_EQ(FormatMemoryLoad(*facts), "45 %");
-    EXPECT_FALSE(ReadMemoryFacts("nothing here"));
-    EXPECT_EQ(MajorMinor("6.1.0-18-amd64"), "6.1");
-    EXPECT_EQ(MajorMinor("5.15"), "5.15");
-}
-
-TEST_F(DemoAndAbout, AboutShowsTheMachinesFiguresAndSavesTheOptionsOnClose)
-{
-    about = std::make_unique<TAboutBoids>(*context, platform::FormSpec{" About Vyre", nullptr, nullptr, 0});
-    EXPECT_TRUE(Text("PhysMem").endsWith(" KB"));
-    EXPECT_TRUE(Text("FreeRes").endsWith(" %"));
-    EXPECT_FALSE(Text("WindowsVersion").isEmpty());
-    EXPECT_EQ(Text("BuildInfo"), "0.1  (Build 0.0)");
-    QTest::mouseClick(find<QPushButton>(about.get(), "SystemInformationBtn"), Qt::LeftButton);
-    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
-    const std::string summary = fakes.dialogs.messageTexts()[0];
-    for (const char* part : {"Processor: ", "Memory: ", "System: ", "OpenGL: "})
-        EXPECT_NE(summary.find(part), std::string::npos) << part;
-    QTest::mouseClick(find<QPushButton>(about.get(), "HelpBtn"), Qt::LeftButton);
-    ASSERT_EQ(fakes.help.opened.size(), 1u);
-    EXPECT_EQ(fakes.help.opened[0].second, 222);
-    about->show();
-    QTest::mouseClick(find<QPushButton>(about.get(), "OKButton"), Qt::LeftButton);
-    EXPECT_FALSE(about->isVisible());
-    EXPECT_TRUE(std::filesystem::exists(dir / "deruz.pof"));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-#include "creatures/windows/torso_form.h"
+#include "scenes/windows/torso_form.h"
 
 #include "creatures/windows/picture_box.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -15,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace creatures {
+namespace scenes {
 
 namespace {
 
@@ -105,7 +106,7 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
     auto* panel = new QFrame(controlPage);
     panel->setFrameShape(QFrame::Box);
     panel->setFixedSize(NoiseSide + 2, NoiseSide + 2);
-    picture_ = new PictureBox(panel);
+    picture_ = new creatures::PictureBox(panel);
     picture_->move(1, 1);
     QImage blank(NoiseSide, NoiseSide, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -128,6 +129,7 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
 
     connect(ok_, &QPushButton::clicked, this, &TDXTorsoForm::GRFOKBtnClick);
     Session().SetPoster(PostToEventQueue());
+    platform::AddRunBar(*this, Session(), "passes");
     connect(cancel, &QPushButton::clicked, this, &TDXTorsoForm::CancelBitBtnClick);
     connect(torsoHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
     connect(controlHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
@@ -154,8 +156,8 @@ void TDXTorsoForm::GRFOKBtnClick()
     const app::Settings& s = context_.options.settings;
     platform::RunHooks hooks;
     hooks.Display = [&] {
-        grid_->Paint(cells.data(), PixelOf(s.DesolateColor), PixelOf(s.FullColor));
-        DrawCells(picture_->image(), cells, NoiseSide, NoiseSide, 1);
+        grid_->Paint(cells.data(), creatures::PixelOf(s.DesolateColor), creatures::PixelOf(s.FullColor));
+        creatures::DrawCells(picture_->image(), cells, NoiseSide, NoiseSide, 1);
         picture_->update();
     };
     Session().Loop(
@@ -172,4 +174,4 @@ void TDXTorsoForm::CancelBitBtnClick() { RequestStop(); }
 
 void TDXTorsoForm::FormClose() { RequestStop(); }
 
-} // namespace creatures
+} // namespace scenes

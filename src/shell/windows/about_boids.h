@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace flock3d {
+namespace shell {
 
 // What /proc/meminfo says, in kilobytes.
 struct MemoryFacts {
@@ -32,6 +32,10 @@ public:
     TAboutBoids(app::AppContext& context, platform::FormSpec spec);
 
     void SystemInformationBtnClick();
+    // The links: the contents page of `helpFile`'s pages ("Deruz.hlp",
+    // "Plumex.hlp") in the default browser, or, where no browser could be
+    // started, in the program's help window.
+    void OpenPages(const std::string& helpFile);
     // The machine summary the System Information button shows.
     std::string SystemSummary() const;
 
@@ -42,4 +46,4 @@ private:
     app::AppContext& context_;
 };
 
-} // namespace flock3d
+} // namespace shell

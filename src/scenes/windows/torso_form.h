@@ -1,16 +1,18 @@
 #pragma once
 
 #include "app/context.h"
-#include "creatures/noise.h"
 #include "platform/qt/form.h"
+#include "scenes/noise.h"
 
 #include <memory>
 
 class QPushButton;
 
 namespace creatures {
-
 class PictureBox;
+}
+
+namespace scenes {
 
 // "Torso": a jointed figure with its parameter boxes on the "Torso" page, and
 // on the "Control" page a picture that OK fills with random noise, pass after
@@ -31,9 +33,9 @@ protected:
 
 private:
     app::AppContext& context_;
-    PictureBox* picture_ = nullptr;
+    creatures::PictureBox* picture_ = nullptr;
     QPushButton* ok_ = nullptr;
     std::unique_ptr<NoiseGrid> grid_;
 };
 
-} // namespace creatures
+} // namespace scenes

@@ -1,0 +1,148 @@
+#include "flock3d/bird_grid.h"
+
+#include "flock3d/flight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace flock3d {
+
+namespace {
+
+bool Finite(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+
+// The grid holds at most about this many cells per bird; a wider cell keeps the
+// rule, it only brings more candidates.
+constexpr double CellsPerBird = 4;
+
+} // namespace
+
+bool BirdGrid::Build(const std::vector<Bird>& birds, double reach, bool evenWhenTight)
+{
+    built_ = false;
+    cells_.clear();
+    cellOf_.assign(birds.size(), -1);
+    if (!(reach > 0) || !std::isfinite(reach))
+        return false;
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    for (const Bird& b : birds) {
+        if (!Finite(b.X, b.Y, b.Z))
+            continue;
+        const double p[3] = {b.X, b.Y, b.Z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], p[a]) : p[a];
+            hi[a] = any ? std::max(hi[a], p[a]) : p[a];
+        }
+        any = true;
+    }
+    // A little wider than the reach: rounding in a distance or a cell number can
+    // then never put two birds within reach two cells apart.
+    double cell = reach * (1 + 1e-9);
+    const double maxCells = CellsPerBird * static_cast<double>(birds.size()) + 27;
+    double count[3];
+    for (;;) {
+        double total = 1;
+        for (int a = 0; a < 3; ++a) {
+            count[a] = std::floor((hi[a] - lo[a]) / cell) + 1;
+            total *= count[a];
+        }
+        if (std::isfinite(total) && total <= maxCells)
+            break;
+        cell *= 1.25;
+        if (!std::isfinite(cell))
+            return false;
+    }
+    if (!evenWhenTight && count[0] <= 3 && count[1] <= 3 && count[2] <= 3)
+        return false;
+    for (int a = 0; a < 3; ++a) {
+        origin_[a] = lo[a];
+        dims_[a] = static_cast<int>(count[a]);
+    }
+    inverse_ = 1 / cell;
+    cells_.assign(static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2], {});
+    for (int i = 0; i < static_cast<int>(birds.size()); ++i) {
+        const int c = CellOf(birds[i].X, birds[i].Y, birds[i].Z);
+        cellOf_[i] = c;
+        if (c >= 0)
+            cells_[c].push_back(i); // in index order
+    }
+    built_ = true;
+    return true;
+}
+
+int BirdGrid::Axis(double v, int axis) const
+{
+    // Clamped as a real first: a bird far outside the box has a huge cell number.
+    const double t = std::clamp((v - origin_[axis]) * inverse_, 0.0, static_cast<double>(dims_[axis] - 1));
+    return static_cast<int>(t);
+}
+
+int BirdGrid::CellOf(double x, double y, double z) const
+{
+    if (!Finite(x, y, z))
+        return -1;
+    return (Axis(z, 2) * dims_[1] + Axis(y, 1)) * dims_[0] + Axis(x, 0);
+}
+
+bool BirdGrid::SpanOf(double x, double y, double z, Span& span) const
+{
+    if (!built_ || !Finite(x, y, z))
+        return false;
+    const double p[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+        const int c = Axis(p[a], a);
+        span.Lo[a] = std::max(c - 1, 0);
+        span.Hi[a] = std::min(c + 1, dims_[a] - 1);
+    }
+    return true;
+}
+
+void BirdGrid::Move(int i, double x, double y, double z)
+{
+    if (!built_ || i < 0 || i >= Birds())
+        return;
+    const int to = CellOf(x, y, z);
+    const int from = cellOf_[i];
+    if (to == from)
+        return;
+    if (from >= 0) {
+        auto& list = cells_[from];
+        list.erase(std::lower_bound(list.begin(), list.end(), i));
+    }
+    if (to >= 0) {
+        auto& list = cells_[to];
+        list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+    }
+    cellOf_[i] = to;
+}
+
+int BirdGrid::CountNear(double x, double y, double z) const
+{
+    Span s;
+    if (!SpanOf(x, y, z, s))
+        return 0;
+    int count = 0;
+    for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
+        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
+            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx)
+                count += static_cast<int>(cells_[(cz * dims_[1] + cy) * dims_[0] + cx].size());
+    return count;
+}
+
+void BirdGrid::Near(double x, double y, double z, std::vector<int>& out) const
+{
+    out.clear();
+    Span s;
+    if (!SpanOf(x, y, z, s))
+        return;
+    for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
+        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
+            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx) {
+                const auto& list = cells_[(cz * dims_[1] + cy) * dims_[0] + cx];
+                out.insert(out.end(), list.begin(), list.end());
+            }
+    std::sort(out.begin(), out.end());
+}
+
+} // namespace flock3d
