@@ -6,6 +6,7 @@
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
+#include "platform/qt/run_bar.h"
 
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -114,6 +116,9 @@ private:
     void MakePlot();
     void SamplePlot();
     int ReadSlowDelay() const;
+    // The generation limit box: empty is none; false (reported) when its
+    // text is no whole number above 0.
+    bool ReadGenerationLimit(std::optional<int64_t>& limit);
     void ServeImageSave();
     void EndOfRun();
     void RefreshTexts();
@@ -137,6 +142,10 @@ private:
     QAction* Slow1_ = nullptr;
     QAction* ColorMyWorld_ = nullptr;
     QAction* FullScreen_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
+    // On the run bar: the automatic stop, and a generation to end the run at.
+    QCheckBox* StopWhenSettled_ = nullptr;
+    QLineEdit* GenerationLimit_ = nullptr;
 
     Choice choice_ = Choice::Large;
     bool colouring_ = false;

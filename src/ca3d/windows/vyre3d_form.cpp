@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 #include "scene/gl/viewer.h"
 
@@ -33,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
@@ -154,6 +156,11 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
 
     cursors_ = MakeCursors();
     BuildControls();
+    platform::AddRunBar(*this, Session(), "generations");
+    // The keypad's "." keeps picking the light mode: only the main "." steps.
+    auto* keypadDot = new QShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Period), this);
+    keypadDot->setAutoRepeat(false);
+    connect(keypadDot, &QShortcut::activated, this, [this] { SetMode(MouseMode::Light); });
     BuildMenu();
 
     // Creation: boxes from the settings; cell size 1.0; "10"; "Fall off";

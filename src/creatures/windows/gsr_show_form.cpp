@@ -4,6 +4,7 @@
 
 #include "creatures/windows/grf_form.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 
 #include <QFrame>
 #include <QLayout>
@@ -52,8 +53,20 @@ TGSRShowForm::TGSRShowForm(app::AppContext& context, platform::FormSpec spec)
     BeginWorld(size_);
 }
 
+void TGSRShowForm::AddRunBarOnce()
+{
+    // The parameter window runs the world shown here; its run bar is here.
+    if (runBar_)
+        return;
+    if (TGRFForm* parameters = ParameterWindow())
+        runBar_ = platform::AddRunBar(*this, parameters->Session(), "generations");
+}
+
+int TGSRShowForm::RunBarHeight() const { return runBar_ ? runBar_->sizeHint().height() : 0; }
+
 void TGSRShowForm::BeginWorld(GridSize size)
 {
+    AddRunBarOnce();
     size_ = size;
     const int w = size.width;
     const int h = size.height;
@@ -64,7 +77,7 @@ void TGSRShowForm::BeginWorld(GridSize size)
     // The plot gives up height on a low screen, so that the largest world fits.
     const QMargins frame = FrameMargins();
     const int room = AvailableArea().height() - frame.top() - frame.bottom() - (4 * h + 6) -
-                     statusBar()->sizeHint().height() - PlotChrome();
+                     statusBar()->sizeHint().height() - RunBarHeight() - PlotChrome();
     plotHeight_ = std::max(MinPlotHeight, std::min(PlotHeight, room));
     if (AvailableArea().isEmpty())
         plotHeight_ = PlotHeight;
@@ -89,7 +102,8 @@ int TGSRShowForm::PlotChrome() const
 void TGSRShowForm::FitWindow()
 {
     const int plot = plot_->isHidden() ? 0 : PlotChrome() + plotHeight_;
-    const QSize client(centralWidget()->width(), centralWidget()->height() + plot + statusBar()->sizeHint().height());
+    const QSize client(centralWidget()->width(),
+                       centralWidget()->height() + plot + RunBarHeight() + statusBar()->sizeHint().height());
     setFixedSize(client);
 }
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 class QFrame;
+namespace platform {
+class RunBar;
+}
 
 namespace creatures {
 
@@ -50,11 +53,16 @@ private:
     int PlotChrome() const;
     // The parameter window whose runs this window shows (the table's).
     TGRFForm* ParameterWindow() const;
+    // The run bar of the parameter window's session, once that window is
+    // in the table (a window made before it gets it at its first world).
+    void AddRunBarOnce();
+    int RunBarHeight() const;
 
     app::AppContext& context_;
     QFrame* panel_ = nullptr;
     PictureBox* picture_ = nullptr;
     platform::PlotPanel* plot_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
     int plotHeight_ = 0;
     GridSize size_;
     std::vector<uint32_t> cells_;

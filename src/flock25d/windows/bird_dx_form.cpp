@@ -9,6 +9,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 
 #include <QApplication>
@@ -182,6 +183,7 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     engine_.AttachCanvas(canvas_.get());
     engine_.AttachSession(&Session());
     Session().SetPoster(PostToEventQueue());
+    platform::AddRunBar(*this, Session(), "frames");
 
     BuildPanel();
 

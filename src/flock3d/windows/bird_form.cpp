@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "scene/gl/assets.h"
 #include "scene/gl/cadencer.h"
@@ -153,6 +154,7 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     GLCadencer1->setObjectName("GLCadencer1");
     GLCadencer1->SetSleep(1);
     connect(GLCadencer1, &scene::Cadencer::Progress, this, [this] { GLCadencer1Progress(); });
+    platform::AddRunBar(*this, Session(), "frames");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -643,6 +645,7 @@ void TAAABirdForm::Freeze()
     StopFrames();
     setWindowTitle("Birds 3D");
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
     flight_.HunterActive = false;
     SetAttackColour(false);
@@ -663,6 +666,7 @@ void TAAABirdForm::SetBirdsDefault()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     context_.flocks.ready = false;
     songOn_ = false;
     if (firstTime_) {
@@ -789,6 +793,7 @@ void TAAABirdForm::FlyBirdsBtnClick()
     ShowHunter();
     SetBirdsData();
     FollowBird();
+    Session().Begin();
     StartFrames();
 }
 
@@ -820,6 +825,9 @@ void TAAABirdForm::GLCadencer1Progress()
         StopFrames();
         return;
     }
+    // Paused, between two paced frames, or the single step used up.
+    if (!Session().TakeTick())
+        return;
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     const FrameReport report = flight_.FrameStep();
     ++frames_;
@@ -1163,6 +1171,7 @@ void TAAABirdForm::RequestStop()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     Form::RequestStop();
 }
 
@@ -1170,6 +1179,7 @@ void TAAABirdForm::ReallyClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     closing_ = true;
     Form::ReallyClose();
 }
@@ -1178,6 +1188,7 @@ void TAAABirdForm::FormClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
 }
 

@@ -295,6 +295,27 @@ TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
     EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
 }
 
+// The run bar's keys leave the viewer's own keys alone: the keypad's "."
+// still picks the light mode while the main "." makes a single step.
+TEST_F(Viewer3D, TheRunBarKeysLeaveTheKeypadDotToTheLightMode)
+{
+    Show();
+    QApplication::setActiveWindow(viewer);
+    ASSERT_EQ(QApplication::activeWindow(), viewer);
+    ASSERT_NE(viewer->findChild<QWidget*>("RunBar"), nullptr);
+    QTest::keyPress(viewer->SceneViewer(), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Light);
+    EXPECT_FALSE(viewer->Session().Paused());
+    QTest::keyRelease(viewer->SceneViewer(), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+
+    QTest::keyClick(viewer->SceneViewer(), Qt::Key_Period);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+    EXPECT_TRUE(viewer->Session().Paused()) << "a single step holds after it";
+    QTest::keyClick(viewer->SceneViewer(), Qt::Key_Space);
+    EXPECT_FALSE(viewer->Session().Paused());
+}
+
 TEST_F(Viewer3D, SchemeAndSliceChangesRedrawWhileARunIsPaused)
 {
     Show();
