@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,15 +58,26 @@ void PictureView::Show(const Picture* picture)
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent*)
+void PictureView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!picture_ || picture_->Width() == 0)
+    const QRect asked = event->rect();
+    if (!picture_ || picture_->Width() == 0) {
+        painter.fillRect(asked, Qt::white);
         return;
+    }
+    // The picture's own words, drawn where they are asked for; white only
+    // where the widget reaches past the picture.
     const QImage image(reinterpret_cast<const uchar*>(picture_->Data()), picture_->Width(), picture_->Height(),
                        picture_->BytesPerLine(), QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    const QRect drawn = asked & image.rect();
+    if (drawn != asked) {
+        const QRegion rest = QRegion(asked) - QRegion(drawn);
+        for (const QRect& r : rest)
+            painter.fillRect(r, Qt::white);
+    }
+    if (!drawn.isEmpty())
+        painter.drawImage(drawn.topLeft(), image, drawn);
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
@@ -534,10 +547,19 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     ShowPictureOf(&run_->Image(), spec.maximised);
 
     platform::RunHooks hooks;
+    // The cells are painted into the shown picture as they change (no copy);
+    // the picture is repainted, and the texts and plot brought up to date, at
+    // display rate. Events are taken between generations by the loop alone
+    // (in slow motion also before the painting), and an image save asked for
+    // during a generation is served after it.
     hooks.Display = [this] {
         RefreshTexts();
         Image1_->update();
         SamplePlot();
+    };
+    hooks.AfterGeneration = [this] {
+        if (imageSaveRequested_)
+            ServeImageSave();
     };
     plot_->Clear();
     SamplePlot();
@@ -547,9 +569,10 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
             r.Step();
-            if (slow_)
+            if (slow_) {
                 RefreshTexts(); // the new generation's texts before its cells are painted one by one
-            services_.pump.processPendingEvents();
+                services_.pump.processPendingEvents();
+            }
             if (slow_ && delay > 0 && !pixels) {
                 // Slow motion: one cell at a time, each followed by the pause.
                 // Once a stop is asked for, the rest is painted without pauses.
@@ -564,8 +587,6 @@ void TVyreForm::RunMember(Member member, const std::string& source)
             } else {
                 r.PaintPending();
             }
-            if (imageSaveRequested_)
-                ServeImageSave();
             const bool settled = r.StopRuleFires();
             if (limit && r.Generation() >= *limit)
                 return platform::StepVerdict::Finished;

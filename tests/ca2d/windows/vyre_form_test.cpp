@@ -597,9 +597,9 @@ TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
     action("MediumVyre")->trigger();
     fakes.dialogs.openAnswers = {write("gun.rle", std::vector<uint8_t>(gun.begin(), gun.end()))};
     fakes.dialogs.questionAnswers = {false, false};
-    // The gun never settles: Exodus after about 60 generations (two pumps each).
+    // The gun never settles: Exodus after about 60 generations (one pump each).
     fakes.pump.onPump = [&](int calls) {
-        if (calls == 120)
+        if (calls == 60)
             button("POExBtn")->click();
     };
     form->show();
