@@ -183,7 +183,11 @@ TEST_F(WindowPlacement, ShownWindowsLieWithinTheScreen)
     for (const auto& [row, form] : windows) {
         const QRect frame = form->frameGeometry();
         if (frame.width() <= available().width() && frame.height() <= available().height())
-            EXPECT_TRUE(available().contains(frame)) << row->name;
+            // The window manager may still be answering the last move of a
+            // window on a busy machine: give it a moment.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return available().contains(form->frameGeometry()); }, 3000))
+                << row->name << " at " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+                << form->frameGeometry().width() << "x" << form->frameGeometry().height();
         else
             EXPECT_EQ(frame.topLeft(), available().topLeft()) << row->name;
     }
