@@ -66,6 +66,8 @@ PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<
     view_->setObjectName("PlotView");
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setMinimumHeight(160);
+    // Narrower, the axis labels and the legend are cut to dots.
+    view_->setMinimumWidth(300);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &PlotPanel::ContextMenu);
     setWidget(view_);
