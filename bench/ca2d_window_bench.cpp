@@ -2,8 +2,8 @@
 // against the engine alone on the same soup: generations per second of each.
 // Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ca2d_window_bench
-// Goal: the window reaches at least half of the engine's rate, and at least
-// 2000 generations per second.
+// Goal: the window reaches at least 0.85 of the engine's rate: it paints the
+// cells into the picture it shows and repaints at display rate only.
 
 #include "app/context.h"
 #include "app/settings.h"
@@ -36,18 +36,17 @@ using bench_support::NoDialogs;
 constexpr int Generations = 2000;
 constexpr uint64_t SoupSeed = 20261215;
 
-// The window's pump: Qt's, and a stop request once the run has done its
-// generations (the window pumps twice a generation).
+// The window's pump: Qt's, and a stop request once the run has made its
+// generations.
 class StoppingPump final : public platform::Pump {
 public:
     void processPendingEvents() override
     {
         QCoreApplication::processEvents();
-        if (form && ++calls >= 2 * Generations)
+        if (form && form->Session().Running() && form->Session().Steps() >= Generations - 1)
             form->RequestStop();
     }
     ca2d::TVyreForm* form = nullptr;
-    int calls = 0;
 };
 
 struct Window {
@@ -82,7 +81,6 @@ void BM_WindowFullPixelSoup(benchmark::State& state)
     Window window;
     int64_t generations = 0;
     for (auto _ : state) {
-        window.pump.calls = 0;
         window.form->findChild<QPushButton*>("POLeviBtn")->click();
         generations += GenerationsShown(*window.form);
     }
@@ -144,6 +142,6 @@ int main(int argc, char** argv)
     }
     std::printf("\nwindow %.0f generations/s, engine alone %.0f generations/s\n", window, engine);
     if (engine > 0)
-        std::printf("window / engine = %.2f  (goal >= 0.5, and the window >= 2000 generations/s)\n", window / engine);
+        std::printf("window / engine = %.2f  (goal >= 0.85)\n", window / engine);
     return 0;
 }

@@ -163,6 +163,39 @@ void VolumeRender(benchmark::State& state)
     }
 }
 
+// The two halves of BM_VolumeRender apart: the occupancy grid of a new
+// generation (part = 0), and the picture alone from a grid built once (1).
+template <bool dense, int part>
+void VolumePart(benchmark::State& state)
+{
+    const int S = 512;
+    std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
+    platform::Random soup(99);
+    if (dense)
+        Dense(cells, S, soup);
+    else
+        Sparse(cells, S, soup);
+    ca3d::SliceBounds all;
+    for (int a = 0; a < 3; ++a)
+        all.Max[a] = S - 1;
+    ca3d::UniverseScene view;
+    view.FrameWholeUniverse(S);
+    ca3d::VolumeStyle style;
+    style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
+    style.Light = view.light1->AbsolutePosition();
+    ca3d::VolumeView volume;
+    volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
+    std::vector<uint32_t> picture(800 * 600);
+    WallClock wall(state);
+    for (auto _ : state) {
+        if (part == 0)
+            volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
+        else
+            volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2);
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+
 const bool registered = [] {
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
     ms(benchmark::RegisterBenchmark("BM_CopyCube/512", CopyCube));
@@ -177,6 +210,10 @@ const bool registered = [] {
     }
     ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/dense", VolumeRender<true>));
     ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/sparse", VolumeRender<false>));
+    ms(benchmark::RegisterBenchmark("BM_VolumeBuild/512/dense", VolumePart<true, 0>));
+    ms(benchmark::RegisterBenchmark("BM_VolumeBuild/512/sparse", VolumePart<false, 0>));
+    ms(benchmark::RegisterBenchmark("BM_VolumePicture/512/dense", VolumePart<true, 1>));
+    ms(benchmark::RegisterBenchmark("BM_VolumePicture/512/sparse", VolumePart<false, 1>));
     return true;
 }();
 

@@ -2,9 +2,9 @@
 
 // What the windows share, below the windows: the settings with their options
 // file, the platform services, the 3-D rule table the viewer and its rules
-// dialog both use, and the flock list the 3-D flock and frenzy windows both
-// use. Every window receives the one context of the program; nothing here
-// knows any window.
+// dialog both use, the flock list the 3-D flock and frenzy windows both use,
+// and the window table through which windows find each other. Every window
+// receives the one context of the program; nothing here knows any window.
 
 #include "app/settings.h"
 #include "ca3d/rule_table.h"
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace app {
+
+class WindowTable;
 
 // The bird files a frenzy flies, as the frenzy window lists them. `ready` says
 // the list has been loaded and may be flown.
@@ -36,6 +38,11 @@ public:
     // Created by the launcher once the settings are read.
     std::unique_ptr<ca3d::RuleTable> ruleTable;
     FlockList flocks;
+    // The table whose windows share this context, set when it creates them
+    // (app/windows/window_table.h): how one window finds another, through
+    // `app::WindowOf<TSomeForm>(context)` or, to show one by its row's name,
+    // `app::ShowWindow(context, name)`. Null for a window built on its own.
+    WindowTable* windows = nullptr;
 };
 
 } // namespace app

@@ -51,31 +51,6 @@ void writeWord(OptionsRecord& record, int offset, uint32_t value)
 
 } // namespace
 
-PositionSlot positionSlot(FormId form)
-{
-    switch (form) {
-    case FormId::Vyre3dForm: return {836, 840};
-    case FormId::UniversesForm: return {844, 848};
-    case FormId::VyreMainForm: return {852, 988};
-    case FormId::AboutBoids: return {856, 1008};
-    case FormId::VyreForm: return {860, 992};
-    case FormId::EditorForm: return {872, 1004};
-    case FormId::EditorPlacer: return {876, 996};
-    case FormId::ColorsForm: return {880, 1000};
-    case FormId::VyreFilesForm: return {892, 968};
-    case FormId::GRFForm: return {896, 1012};
-    case FormId::GSRShowForm: return {900, 964};
-    case FormId::TermitesForm: return {904, 1016};
-    case FormId::AntsForm: return {912, 1020};
-    case FormId::DXTorsoForm: return {920, 1028};
-    case FormId::AAABirdForm: return {924, 1024};
-    case FormId::BirdDXForm: return {932, 960};
-    case FormId::FrenzyForm: return {956, 936};
-    case FormId::AAADemoForm: return {952, 940};
-    }
-    return {864, 868}; // unreachable: every form is listed above
-}
-
 void SetDefaults(Settings& settings)
 {
     settings.PatternDir = settings.ProgramDir;
@@ -92,8 +67,8 @@ void SetDefaults(Settings& settings)
         settings.word(offset) = 0;
     settings.SlowDown3D() = 427;
     settings.MaxRandomCells3D() = 1000;
-    settings.Left(FormId::VyreMainForm) = 10;
-    settings.Top(FormId::VyreMainForm) = 10;
+    settings.Left(LauncherSlot) = 10;
+    settings.Top(LauncherSlot) = 10;
 }
 
 void UnpackOptions(const OptionsRecord& record, Settings& settings)

@@ -23,35 +23,18 @@ inline constexpr const char* OptionsFileName = "deruz.pof";
 // What the writer always stores in the banner field.
 inline constexpr const char* FixedBanner = "Vyre: artificial life, cellular automata and flocks";
 
-// Every window that keeps its screen position in the options file.
-enum class FormId {
-    Vyre3dForm,    // Tavyre3dForm
-    UniversesForm, // TaUniversesForm
-    VyreMainForm,  // TVyreMainForm (the launcher)
-    AboutBoids,    // TAboutBoids
-    VyreForm,      // TVyreForm
-    EditorForm,    // TEditorForm
-    EditorPlacer,  // TEditorPlacer
-    ColorsForm,    // TColorsForm
-    VyreFilesForm, // TVyreFilesForm
-    GRFForm,       // TGRFForm
-    GSRShowForm,   // TGSRShowForm
-    TermitesForm,  // TTermitesForm
-    AntsForm,      // TAntsForm
-    DXTorsoForm,   // TDXTorsoForm
-    AAABirdForm,   // TAAABirdForm
-    BirdDXForm,    // TBirdDXForm
-    FrenzyForm,    // TFrenzyForm
-    AAADemoForm,   // TAAADemoForm
+// Where a window keeps its Left and Top in the record: the byte offsets of
+// the two words. Each window that keeps its place names its own pair in its
+// row of the window table; the pairs are scattered over the record's words
+// (the record's layout is the format, not the order of the windows).
+struct PositionSlot {
+    int leftOffset = 0;
+    int topOffset = 0;
+    friend bool operator==(const PositionSlot&, const PositionSlot&) = default;
 };
 
-// Byte offsets of a window's Left and Top in the record. The order of the
-// entries in the file is not the order of the windows: this table is the format.
-struct PositionSlot {
-    int leftOffset;
-    int topOffset;
-};
-PositionSlot positionSlot(FormId form);
+// The launcher's pair: a first start puts the launcher at (10, 10).
+inline constexpr PositionSlot LauncherSlot{852, 988};
 
 struct Settings {
     std::string PatternDir;
@@ -70,23 +53,41 @@ struct Settings {
     // 3-D values and the message position), by their offset in the record.
     static constexpr int FirstWordOffset = 828;
     static constexpr int LastWordOffset = 1032;
+    static constexpr int SlowDown3DOffset = 828;
+    static constexpr int MaxRandomCells3DOffset = 832;
+    static constexpr int MessageXOffset = 944;
+    static constexpr int MessageYOffset = 948;
+    static constexpr int Light3DOffset = 984;
+    static constexpr int PlotsShownOffset = 980;
     int32_t& word(int offset) { return words_[index(offset)]; }
     int32_t word(int offset) const { return words_[index(offset)]; }
 
-    int32_t& Left(FormId form) { return word(positionSlot(form).leftOffset); }
-    int32_t& Top(FormId form) { return word(positionSlot(form).topOffset); }
-    int32_t& SlowDown3D() { return word(828); }
-    int32_t& MaxRandomCells3D() { return word(832); }
+    int32_t& Left(PositionSlot slot) { return word(slot.leftOffset); }
+    int32_t& Top(PositionSlot slot) { return word(slot.topOffset); }
+    int32_t& SlowDown3D() { return word(SlowDown3DOffset); }
+    int32_t& MaxRandomCells3D() { return word(MaxRandomCells3DOffset); }
     // The 3-D viewer's light, in a spare entry (0 there on a first start):
     // 1 is the side light, anything else the light behind the camera.
-    int32_t& Light3D() { return word(984); }
+    int32_t& Light3D() { return word(Light3DOffset); }
     // Which windows show their live plot, one bit a window (PlotBits), in a
     // spare entry (0 there on a first start).
-    int32_t& PlotsShown() { return word(980); }
-    int32_t& MessageX() { return word(944); }
-    int32_t& MessageY() { return word(948); }
-    int32_t MessageX() const { return word(944); }
-    int32_t MessageY() const { return word(948); }
+    int32_t& PlotsShown() { return word(PlotsShownOffset); }
+    int32_t& MessageX() { return word(MessageXOffset); }
+    int32_t& MessageY() { return word(MessageYOffset); }
+    int32_t MessageX() const { return word(MessageXOffset); }
+    int32_t MessageY() const { return word(MessageYOffset); }
+
+    // Whether `offset` is a word of the record, and whether that word holds
+    // one of the values above rather than a window's place.
+    static constexpr bool IsWord(int offset)
+    {
+        return offset >= FirstWordOffset && offset <= LastWordOffset && offset % 4 == 0;
+    }
+    static constexpr bool IsValueWord(int offset)
+    {
+        return offset == SlowDown3DOffset || offset == MaxRandomCells3DOffset || offset == Light3DOffset ||
+               offset == PlotsShownOffset || offset == MessageXOffset || offset == MessageYOffset;
+    }
 
 private:
     static std::size_t index(int offset) { return static_cast<std::size_t>((offset - FirstWordOffset) / 4); }

@@ -8,13 +8,19 @@
 // fog fades far cells toward the background. Cells sit where the cube view
 // puts them: cell [i][j][k] is the unit box around scene point (k, j, i).
 //
-// Empty space is skipped with a coarse occupancy grid (one flag per block of
-// BlockEdge^3 cells, and the box around all shown cells), built once per
-// generation by Build; Render may then run for any number of camera moves.
+// Empty space is skipped at three levels, all built once per generation by
+// Build: the box around all shown cells (rays that miss it cost nothing), a
+// coarse occupancy grid (one flag per block of BlockEdge^3 cells; a ray jumps
+// an empty block whole) and, when the shown blocks are few, the part of the
+// picture each of them can cover (a pixel none covers is background without a
+// ray). The cells themselves are kept one bit each, so a ray reads 64 cells of
+// a row per word. Render may then run for any number of camera moves.
 
 #include "ca3d/gather.h"
 #include "scene/camera.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,16 +54,23 @@ public:
     // Takes the cells (or, under "Color All", the marks) of the universe and
     // the slice box, and builds the occupancy grid. The arrays must stay
     // unchanged until the next Build.
-    void Build(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds, ColourScheme scheme);
+    // Large universes are scanned on `threads` threads.
+    void Build(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds, ColourScheme scheme,
+               int threads = 2);
+    // Forgets the universe and frees the memory held for it.
     void Clear() { *this = VolumeView(); }
 
     // Draws width x height pixels, 0xFFRRGGBB each (rows top to bottom), as
     // the camera sees the universe. Rows are shared between `threads` threads.
+    // One picture at a time: the view keeps scratch space between pictures.
     void Render(const scene::Camera& camera, int width, int height, const VolumeStyle& style, uint32_t* pixels,
                 int threads = 2) const;
 
     // The first shown cell along a ray (origin, unit direction).
     VolumeHit Cast(const scene::Vec3& origin, const scene::Vec3& direction) const;
+    // The same, when no shown cell lies nearer than `from` or farther than
+    // `to` along the ray: only that stretch is marched.
+    VolumeHit CastBetween(const scene::Vec3& origin, const scene::Vec3& direction, double from, double to) const;
     // The colour a hit gets (0xFFRRGGBB), before fog.
     uint32_t Shade(const VolumeHit& hit, const scene::Vec3& direction, const VolumeStyle& style) const;
 
@@ -65,21 +78,55 @@ public:
     // indices) around all shown cells, empty when Min > Max.
     bool BlockOccupied(int bi, int bj, int bk) const;
     int Blocks() const { return blocks_; }
+    int64_t OccupiedBlocks() const { return occupiedCount_; }
     const SliceBounds& ShownBox() const { return shown_; }
     bool Empty() const { return shown_.Min[0] > shown_.Max[0]; }
     int Edge() const { return edge_; }
 
 private:
-    bool Shows(int i, int j, int k) const;
+    // The bits of row (i, j) of the slice box: bit k % 64 of word k / 64 - wordBase_.
+    const uint64_t* RowBits(int i, int j) const
+    {
+        return bits_.data() +
+               (static_cast<std::size_t>(i - box_.Min[0]) * static_cast<std::size_t>(spanJ_) +
+                static_cast<std::size_t>(j - box_.Min[1])) *
+                   static_cast<std::size_t>(rowWords_) -
+               wordBase_;
+    }
+    bool Occupied(int bi, int bj, int bk) const
+    {
+        return occupied_[(static_cast<std::size_t>(bi) * static_cast<std::size_t>(blocks_) +
+                          static_cast<std::size_t>(bj)) *
+                             static_cast<std::size_t>(blocks_) +
+                         static_cast<std::size_t>(bk)] != 0;
+    }
+    struct Part;
+    void BuildPart(Part& part);
+    // From which pixels a ray can meet a shown cell, and between which
+    // distances along it (nearest = infinity where none); kept from one
+    // picture to the next.
+    struct Cover {
+        std::vector<float> nearest, farthest;
+    };
+    void CoverPicture(const scene::Mat4& viewProjection, const scene::Vec3& eye, int width, int height,
+                      Cover& cover) const;
+    mutable Cover cover_;
 
     const uint8_t* source_ = nullptr; // cells, or marks under "Color All"
     const uint8_t* marks_ = nullptr;
     bool byMark_ = false;
     int edge_ = 0;
-    SliceBounds box_;
+    SliceBounds box_; // the slice box within the universe
     SliceBounds shown_{{0, 0, 0}, {-1, -1, -1}};
     int blocks_ = 0;
+    int64_t occupiedCount_ = 0;
     std::vector<uint8_t> occupied_; // blocks_^3, first index outermost
+    // One bit a cell of the slice box that shows (RowBits).
+    std::vector<uint64_t> bits_;
+    int spanJ_ = 0, rowWords_ = 0, wordBase_ = 0;
+    // The rows (first, second index) that hold shown cells, when they are
+    // few (a longer list means more).
+    std::vector<std::array<int, 2>> rows_;
 };
 
 } // namespace ca3d

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "creatures/ants.h"
 #include "creatures/state_files.h"
@@ -94,6 +95,7 @@ int RunAnts(const ParsedOptions& options)
         return CellFrame(cells, farm->width(), farm->height());
     };
     film.Offer(0, draw);
+    ProgressLine progress("ants", "generation", sweeps);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -105,9 +107,11 @@ int RunAnts(const ParsedOptions& options)
                     static_cast<long long>(farm->secondKind()));
         if (csv)
             csv->Row({sweep, farm->firstKind(), farm->secondKind()});
+        progress.Reached(sweep);
         film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(sweep, draw);
     if (csv)
         csv->Close();

@@ -19,6 +19,7 @@
 #include "ca2d/text_pattern.h"
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -211,6 +212,7 @@ int Run(const ParsedOptions& options)
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
     const bool settles = spec.stop == ca2d::StopKind::Settled;
+    ProgressLine progress("ca2d", "generation", o.generations);
     session.Run([&] {
         if (o.generations && run->Generation() >= *o.generations)
             return platform::StepVerdict::Finished;
@@ -221,8 +223,10 @@ int Run(const ParsedOptions& options)
         film.Offer(run->Generation(), draw);
         if (csv)
             csv->Row({run->Generation(), run->LiveCount(), run->Hamming()});
+        progress.Reached(run->Generation());
         return settles && run->StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(run->Generation(), draw);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         throw UsageError("cannot write the generation lines");

@@ -6,6 +6,7 @@
 #include "cli/ca3d_render.h"
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 
 #include "ca2d/text_pattern.h"
@@ -86,12 +87,15 @@ public:
             session_.RequestStop();
         if (afterGeneration)
             afterGeneration(cycle);
+        if (progress)
+            progress->Reached(cycle);
     }
     const ca3d::RuleTable& Rules() override { return table_; }
     bool ClassifyCrowded() override { return colorAll_; }
 
     std::vector<uint8_t> start;
     SeriesCsv* csv = nullptr;
+    ProgressLine* progress = nullptr;
     // --render-dir: a picture after some generations.
     std::function<void(int64_t)> afterGeneration;
     // --film: the start.
@@ -272,6 +276,8 @@ int Run(const ParsedOptions& options)
     CliListener listener(session, table, options.Flag("--color-all"), generations, saveStart.has_value(), universe);
     const auto csv = SeriesCsv::Open(options.Text("--csv"), Ca3dColumns);
     listener.csv = csv.get();
+    ProgressLine progress("ca3d", "generation", generations > 0 ? std::optional<int64_t>(generations) : std::nullopt);
+    listener.progress = &progress;
     int64_t frames = 0;
     int64_t lastCycle = 0;
     if (film.Wanted()) {
@@ -297,6 +303,7 @@ int Run(const ParsedOptions& options)
     session.Begin();
     universe.RunCycle(name, options.Integer("--random").value_or(1000), listener, session);
     session.Finish();
+    progress.Done();
     film.Finish(lastCycle, picture);
     std::fflush(stdout);
     if (csv)

@@ -7,7 +7,7 @@ OptionParser& AddFilmOptions(OptionParser& parser)
     return parser
         .Text("--film", "FILE.mp4|DIR", "film what the window would show: an MP4 film, or numbered PNG pictures in DIR")
         .Integer("--film-every", "N", "film every N-th generation or frame (default 1)", 1)
-        .Size("--film-size", "WxH", "the film's picture size (default: the window's picture)", 16, 8192);
+        .Text("--film-size", "WxH", "the film's picture size (default: the window's picture)");
 }
 
 CommandFilm::CommandFilm(const ParsedOptions& options)
@@ -18,8 +18,14 @@ CommandFilm::CommandFilm(const ParsedOptions& options)
     if (path_ && path_->empty())
         throw UsageError("--film needs a file name ending .mp4 or a folder");
     every_ = options.Integer("--film-every").value_or(1);
-    if (const auto size = options.Size("--film-size"))
-        size_ = film::FilmSize{size->width, size->height};
+    // The same reading of WxH as the windows' film size.
+    if (const auto text = options.Text("--film-size")) {
+        film::FilmSize size;
+        if (!film::ParseFilmSize(*text, size, MinFilmSide, MaxFilmSide))
+            throw UsageError("--film-size: '" + *text + "' is not WxH with sides from " + std::to_string(MinFilmSide) +
+                             " to " + std::to_string(MaxFilmSide));
+        size_ = size;
+    }
 }
 
 CommandFilm::~CommandFilm() = default;

@@ -18,6 +18,9 @@
 
 namespace cli {
 
+// The sides --film-size takes.
+inline constexpr int MinFilmSide = 16, MaxFilmSide = 8192;
+
 // Adds the three film options to a command.
 OptionParser& AddFilmOptions(OptionParser& parser);
 

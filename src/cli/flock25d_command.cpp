@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 
 #include "flock25d/dx_engine.h"
@@ -221,6 +222,7 @@ int Fly(const ParsedOptions& options)
     };
     int64_t frame = 0;
     const char* reason = "frames";
+    ProgressLine progress("flock25d", "frame", frames);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
@@ -239,6 +241,7 @@ int Fly(const ParsedOptions& options)
         film.Offer(frame, picture);
         if (csv)
             csv->Row({frame, c.InPie, c.Grounded, c.Flying});
+        progress.Reached(frame);
         lines += std::to_string(frame) + ' ' + std::to_string(c.InPie) + ' ' + std::to_string(c.Grounded) + ' ' +
                  std::to_string(c.Flying) + ' ' + std::to_string(engine.CrashCount) + '\n';
         if (dumpFile) {
@@ -255,6 +258,7 @@ int Fly(const ParsedOptions& options)
         }
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     engine.AttachCanvas(nullptr);
     engine.AttachSession(nullptr);
     film.Finish(frame, picture);

@@ -15,6 +15,7 @@
 //                    [--status] [--state-in FILE] [--state-out FILE] [--save-brd FILE] [--report FILE]
 
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 
 #include "flock3d/bird_file.h"
@@ -245,6 +246,7 @@ int Fly(const ParsedOptions& options)
     const auto csv = SeriesCsv::Open(options.Text("--csv"), Flock3dColumns);
     std::string out;
     int64_t frame = 0;
+    ProgressLine progress("flock3d", "frame", frames);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
@@ -264,12 +266,14 @@ int Fly(const ParsedOptions& options)
         out += FrameLine(frame, flight, figures, report, status);
         if (csv)
             csv->Row({frame, figures.alive, report.Feeding, report.Hungry}, {figures.step});
+        progress.Reached(frame);
         if (out.size() > (std::size_t{1} << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
         return report.Ended ? platform::StepVerdict::Finished : platform::StepVerdict::Continue;
     });
+    progress.Done();
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     if (csv)

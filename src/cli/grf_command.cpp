@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/state_files.h"
@@ -144,6 +145,7 @@ int RunGrf(const ParsedOptions& options)
     };
     film.Offer(world->generation(), draw);
 
+    ProgressLine progress("grf", "generation", generations);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -158,8 +160,10 @@ int RunGrf(const ParsedOptions& options)
         if (reincarnation)
             world->Reincarnate(*random, rules);
         film.Offer(world->generation(), draw);
+        progress.Reached(world->generation());
         return world->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
     });
+    progress.Done();
     film.Finish(world->generation(), draw);
 
     if (csv)

@@ -84,7 +84,14 @@ OptionParser::OptionParser(std::string command, std::string usage, std::string s
 
 OptionParser& OptionParser::SeedDefault(const std::string& text)
 {
-    random_.front().help = "replay a run: draw the random numbers from seed N (default: " + text + ")";
+    if (!random_.empty())
+        random_.front().help = "replay a run: draw the random numbers from seed N (default: " + text + ")";
+    return *this;
+}
+
+OptionParser& OptionParser::NoRandomNumbers()
+{
+    random_.clear();
     return *this;
 }
 

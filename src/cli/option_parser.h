@@ -7,8 +7,9 @@
 // missing required option) into one UsageError, which the command table
 // prints as one line on stderr with exit status 2.
 //
-// Every command takes "--seed N" and "--draws FILE" (declared here, once):
-// ParsedOptions::Random() gives the run's random stream from them.
+// Every command that draws random numbers takes "--seed N" and "--draws FILE"
+// (declared here, once): ParsedOptions::Random() gives the run's random
+// stream from them. A command that draws none says so (NoRandomNumbers).
 
 #include "platform/random.h"
 
@@ -99,6 +100,8 @@ public:
     // What "--seed" says it does when neither it nor --draws is given (the
     // clock unless a command keeps a fixed seed).
     OptionParser& SeedDefault(const std::string& text);
+    // The command draws no random numbers: it takes neither --seed nor --draws.
+    OptionParser& NoRandomNumbers();
     // One of the listed words.
     OptionParser& Choice(const std::string& name, std::vector<std::string> choices, const std::string& help);
     // The last declared option must be given.
@@ -146,7 +149,8 @@ private:
 
     std::string command_, usage_, summary_;
     std::vector<Option> options_;
-    // --seed and --draws, which every command takes, listed after its own.
+    // --seed and --draws, listed after the command's own options (none for a
+    // command that draws no random numbers).
     std::vector<Option> random_;
     std::string operandName_;
     int operandsLowest_ = 0, operandsHighest_ = 0;

@@ -295,7 +295,9 @@ OptionParser SweepOptions()
     OptionParser parser("sweep", "FILE.toml [options]",
                         "Runs an experiment: every combination of the varied options and every seed, one CSV row "
                         "per run with its measures.");
-    parser.Operands("FILE.toml", 1, 1)
+    // The runs' seeds come from the experiment file, not from the command line.
+    parser.NoRandomNumbers()
+        .Operands("FILE.toml", 1, 1)
         .Integer("--jobs", "N", "runs at a time (default: the machine's cores)", 1, 1024)
         .Text("--out", "FILE.csv", "the table (default: FILE with .csv for .toml); '-' writes it to the output")
         .Text("--shard", "K/N", "run only the K-th of N slices (every N-th run from run K-1)")
@@ -427,7 +429,9 @@ OptionParser MergeOptions()
 {
     OptionParser parser("sweep-merge", "FILE.csv... [--out FILE.csv]",
                         "Joins the tables of an experiment's shards (or of its single runs) into one, in run order.");
-    parser.Operands("FILE.csv", 1, 100000).Text("--out", "FILE.csv", "write the table here (default: the output)");
+    parser.NoRandomNumbers()
+        .Operands("FILE.csv", 1, 100000)
+        .Text("--out", "FILE.csv", "write the table here (default: the output)");
     return parser;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/creature_command.h"
 #include "cli/film_option.h"
+#include "cli/progress_line.h"
 #include "cli/series_csv.h"
 #include "creatures/state_files.h"
 #include "creatures/termites.h"
@@ -91,6 +92,7 @@ int RunTermites(const ParsedOptions& options)
         return CellFrame(cells, world->width(), world->height());
     };
     film.Offer(0, draw);
+    ProgressLine progress("termites", "generation", sweeps);
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession(pump, clock).Run([&] {
@@ -102,9 +104,11 @@ int RunTermites(const ParsedOptions& options)
                     static_cast<long long>(result.carried));
         if (csv)
             csv->Row({sweep, result.carried, world->ChipsInPiles()});
+        progress.Reached(sweep);
         film.Offer(sweep, draw);
         return platform::StepVerdict::Continue;
     });
+    progress.Done();
     film.Finish(sweep, draw);
     if (csv)
         csv->Close();

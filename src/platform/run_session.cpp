@@ -27,6 +27,7 @@ void RunSession::Begin()
     markSteps_ = 0;
     markAt_ = clock_.milliseconds();
     rate_ = 0;
+    measured_ = false;
 }
 
 void RunSession::Finish()
@@ -106,6 +107,11 @@ void RunSession::CountStep()
         rate_ = static_cast<double>(steps_ - markSteps_) * 1000.0 / static_cast<double>(now - markAt_);
         markSteps_ = steps_;
         markAt_ = now;
+        measured_ = true;
+    } else if (!measured_ && now > markAt_) {
+        // Before the first full window (and for a run shorter than one): the
+        // rate since the run began.
+        rate_ = static_cast<double>(steps_) * 1000.0 / static_cast<double>(now - markAt_);
     }
 }
 

@@ -82,8 +82,14 @@ public:
     // --- the rate achieved -------------------------------------------------
     // Steps of this run so far.
     int64_t Steps() const { return steps_; }
+    // Counts `n` more for the rate (a step that made several generations).
+    void CountMore(int64_t n)
+    {
+        if (n > 0)
+            steps_ += n;
+    }
     // Steps a second, measured over the last half second or more of the run
-    // (0 until the first measurement).
+    // (in its first half second: since it began; 0 until the clock moves).
     double Rate() const { return rate_; }
 
     // --- the deferred request -------------------------------------------
@@ -134,6 +140,7 @@ private:
     int64_t markSteps_ = 0;
     int64_t markAt_ = 0;
     double rate_ = 0;
+    bool measured_ = false; // a full measuring window has passed
 
     std::function<void()> deferred_;
     Poster poster_;

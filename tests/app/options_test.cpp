@@ -113,7 +113,7 @@ TEST_F(OptionsFileTest, FailedWriteShowsTheMessageAndKeepsTheOldFile)
     firstStart();
     const auto before = fileBytes();
     dialogs.messages.clear();
-    options.settings.Left(FormId::TermitesForm) = 555;
+    options.settings.word(904) = 555; // the termite window's left
     {
         testing_support::FileSizeLimit limit(100);
         EXPECT_FALSE(SaveOptions(options, dialogs));
@@ -159,7 +159,7 @@ TEST_F(OptionsFileTest, AFileThatCannotBeReadIsKeptAsBadAndNeverWaitedOn)
         EXPECT_EQ(LoadOptions(options, dialogs), LoadResult::Unreadable) << c.what;
         EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{read + "\n" + c.note}) << c.what;
         EXPECT_EQ(options.settings.FullColor, 0x008000u) << c.what;
-        EXPECT_EQ(options.settings.Left(FormId::VyreMainForm), 10) << c.what;
+        EXPECT_EQ(options.settings.Left(LauncherSlot), 10) << c.what;
         EXPECT_EQ(fs::exists(options.path() + ".bad"), c.keptAside) << c.what;
         if (c.keptAside) {
             EXPECT_EQ(this->read(options.path() + ".bad"), before) << c.what;
@@ -180,21 +180,19 @@ TEST_F(OptionsFileTest, MissingFileAtLoadKeepsTheSettings)
     EXPECT_EQ(options.settings.FullColor, 0x123456u);
 }
 
-TEST_F(OptionsFileTest, EveryWindowPositionHasItsOwnSlot)
+// Window places and the values among them are words of the record: each
+// keeps its own value through a save and a read.
+TEST_F(OptionsFileTest, EveryWordKeepsItsValue)
 {
     firstStart();
-    for (int f = 0; f <= static_cast<int>(FormId::AAADemoForm); ++f) {
-        options.settings.Left(static_cast<FormId>(f)) = 1000 + f;
-        options.settings.Top(static_cast<FormId>(f)) = 2000 + f;
-    }
+    for (int offset = Settings::FirstWordOffset; offset <= Settings::LastWordOffset; offset += 4)
+        options.settings.word(offset) = 100000 + offset;
     ASSERT_TRUE(SaveOptions(options, dialogs));
     Options reread;
     reread.settings.ProgramDir = options.settings.ProgramDir;
     ASSERT_EQ(LoadOptions(reread, dialogs), LoadResult::Loaded);
-    for (int f = 0; f <= static_cast<int>(FormId::AAADemoForm); ++f) {
-        EXPECT_EQ(reread.settings.Left(static_cast<FormId>(f)), 1000 + f);
-        EXPECT_EQ(reread.settings.Top(static_cast<FormId>(f)), 2000 + f);
-    }
+    for (int offset = Settings::FirstWordOffset; offset <= Settings::LastWordOffset; offset += 4)
+        EXPECT_EQ(reread.settings.word(offset), 100000 + offset) << offset;
 }
 
 TEST(Catalogue, KindFollowsTheNumberRange)

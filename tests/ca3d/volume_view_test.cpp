@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -310,6 +311,148 @@ TEST(UniverseSceneFit, EveryCornerOfTheBoxIsInsideTheFrustum)
                     EXPECT_GT(widest, 0.4); // and the universe fills a good part of the picture
                 }
             }
+}
+
+} // namespace
+
+namespace {
+
+// The plain march: cell by cell through the whole universe from where the ray
+// enters it, no block skipped, no part of the picture left out.
+VolumeHit PlainMarch(const std::vector<uint8_t>& shows, int S, const scene::Vec3& eye, const scene::Vec3& dir)
+{
+    const double o[3] = {eye.x + 0.5, eye.y + 0.5, eye.z + 0.5};
+    const double d[3] = {dir.x, dir.y, dir.z};
+    double in = 0, out = std::numeric_limits<double>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0) {
+            if (o[a] < 0 || o[a] > S)
+                return {};
+            continue;
+        }
+        double t0 = (0 - o[a]) / d[a], t1 = (S - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        in = std::max(in, t0);
+        out = std::min(out, t1);
+    }
+    if (in > out)
+        return {};
+    int v[3], step[3];
+    double tMax[3], tDelta[3];
+    for (int a = 0; a < 3; ++a) {
+        v[a] = std::clamp(static_cast<int>(std::floor(o[a] + d[a] * (in + 1e-9 * (1 + in)))), 0, S - 1);
+        step[a] = d[a] > 0 ? 1 : -1;
+        tDelta[a] = d[a] == 0 ? std::numeric_limits<double>::infinity() : std::abs(1 / d[a]);
+        tMax[a] = d[a] == 0 ? std::numeric_limits<double>::infinity() : ((d[a] > 0 ? v[a] + 1 : v[a]) - o[a]) / d[a];
+    }
+    while (true) {
+        const int i = v[2], j = v[1], k = v[0];
+        if (shows[(std::size_t(i) * S + j) * S + k]) {
+            // The entry face: the axis whose near plane is crossed last.
+            VolumeHit hit{i, j, k, -std::numeric_limits<double>::infinity(), 0};
+            for (int a = 0; a < 3; ++a) {
+                if (d[a] == 0)
+                    continue;
+                const double t = ((d[a] > 0 ? v[a] : v[a] + 1) - o[a]) / d[a];
+                if (t > hit.T) {
+                    hit.T = t;
+                    hit.Axis = a;
+                }
+            }
+            return hit;
+        }
+        const int a = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
+        v[a] += step[a];
+        if (v[a] < 0 || v[a] >= S || tMax[a] > out)
+            return {};
+        tMax[a] += tDelta[a];
+    }
+}
+
+// Skipping empty space (the box of shown cells, empty blocks, pixels no shown
+// cell or block can cover) leaves the picture as the plain march draws it:
+// a few cells (each laid on the picture), more scattered cells (blocks laid
+// on the picture), a corner cluster, a thin sheet, a dense soup (the box
+// alone), from outside and from inside the universe.
+TEST(VolumeView, SkippingEmptySpaceDrawsThePlainMarchsPicture)
+{
+    const int S = 37;
+    struct Universe {
+        const char* what;
+        std::function<bool(int, int, int, std::mt19937&)> alive;
+    };
+    const Universe universes[] = {
+        {"few cells", [](int, int, int, std::mt19937& r) { return r() % 5000 == 0; }},
+        {"scattered", [](int, int, int, std::mt19937& r) { return r() % 400 == 0; }},
+        {"corner cluster", [](int i, int j, int k, std::mt19937& r) { return i < 6 && j > 30 && k < 9 && r() % 3; }},
+        {"sheet", [](int i, int j, int k, std::mt19937&) { return j == 17 && (i + k) % 3 != 0; }},
+        {"soup", [](int, int, int, std::mt19937& r) { return r() % 3 == 0; }},
+        {"edges only", [](int i, int, int k, std::mt19937& r) { return (i == 0 || k == 36) && r() % 7 == 0; }},
+    };
+    const SliceBounds slices[] = {{{0, 0, 0}, {S - 1, S - 1, S - 1}}, {{3, 5, 9}, {30, 33, 20}}};
+    const scene::Vec3 eyes[] = {{71.3, 57.9, 83.4}, {-40.2, 20.7, -35.1}, {18.3, 40.1, -60.7}, {17.2, 16.9, 19.4}};
+    const int W = 64, H = 48;
+    for (const Universe& u : universes) {
+        std::mt19937 draw(7);
+        std::vector<uint8_t> cells(std::size_t(S) * S * S, 0), marks(cells.size(), 0);
+        for (int i = 0; i < S; ++i)
+            for (int j = 0; j < S; ++j)
+                for (int k = 0; k < S; ++k)
+                    cells[(std::size_t(i) * S + j) * S + k] = u.alive(i, j, k, draw) ? 1 : 0;
+        for (const SliceBounds& slice : slices) {
+            std::vector<uint8_t> shows(cells.size(), 0);
+            for (int i = slice.Min[0]; i <= slice.Max[0]; ++i)
+                for (int j = slice.Min[1]; j <= slice.Max[1]; ++j)
+                    for (int k = slice.Min[2]; k <= slice.Max[2]; ++k)
+                        shows[(std::size_t(i) * S + j) * S + k] = cells[(std::size_t(i) * S + j) * S + k];
+            VolumeView view;
+            view.Build(cells.data(), marks.data(), S, slice, ColourScheme::ColorRgb);
+            for (const scene::Vec3& eye : eyes) {
+                SCOPED_TRACE(std::string(u.what) + " slice " + std::to_string(slice.Min[0]) + " eye " +
+                             std::to_string(eye.x));
+                scene::Dummy target;
+                target.position = {18, 18, 18};
+                scene::Camera camera;
+                camera.target = &target;
+                camera.position = eye;
+                camera.SetOrientation({0, 1, 0}, {0, 0, 1});
+                camera.AimAtTarget();
+                camera.focalLength = 35;
+                VolumeStyle style;
+                style.Scheme = ColourScheme::ColorRgb;
+                style.Light = {60, 80, -20};
+                std::vector<uint32_t> picture(W * H, 0);
+                view.Render(camera, W, H, style, picture.data(), 2);
+                const scene::Mat4 inverse = (camera.ProjectionMatrix(W, H) * camera.ViewMatrix()).Inverse();
+                int differing = 0, hits = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const scene::Vec3 far =
+                            inverse.TransformPoint({2 * (x + 0.5) / W - 1, 1 - 2 * (y + 0.5) / H, 1});
+                        const scene::Vec3 dir = scene::Normalized(far - eye);
+                        const VolumeHit hit = PlainMarch(shows, S, eye, dir);
+                        uint32_t expected = 0xFFC0C0C0u;
+                        if (hit.I >= 0) {
+                            ++hits;
+                            expected = view.Shade(hit, dir, style);
+                        }
+                        if (picture[std::size_t(y * W + x)] != expected) {
+                            ++differing;
+                            ADD_FAILURE() << "pixel " << x << "," << y << " plain march hit " << hit.I << "," << hit.J
+                                          << "," << hit.K;
+                        }
+                        if (differing > 5)
+                            return;
+                    }
+                EXPECT_EQ(differing, 0);
+                const std::string what = u.what;
+                if ((what == "soup" || what == "sheet") && eye.x > 70) {
+                    EXPECT_GT(hits, 20); // the universe is in the picture
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -148,6 +148,29 @@ TEST_F(CliErrors, HelpPerCommandAndTheListOfCommands)
     EXPECT_NE(unknown.err[0].find("unknown command 'ca4d'"), std::string::npos);
 }
 
+// --seed and --draws are listed, and taken, only by the commands that draw
+// random numbers: an experiment's seeds are in its file.
+TEST_F(CliErrors, OnlyCommandsThatDrawRandomNumbersTakeASeed)
+{
+    const struct {
+        const char* command;
+        bool seeded;
+    } cases[] = {{"ca2d", true}, {"ca3d", true},    {"flock25d", true}, {"termites", true},    {"ants", true},
+                 {"grf", true},  {"flock3d", true}, {"sweep", false},   {"sweep-merge", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Outcome help = Run(std::string(c.command) + " --help");
+        ASSERT_EQ(help.status, 0);
+        std::string text;
+        for (const std::string& line : help.out)
+            text += line + "\n";
+        EXPECT_EQ(text.find("--seed N") != std::string::npos, c.seeded) << text;
+        EXPECT_EQ(text.find("--draws FILE") != std::string::npos, c.seeded) << text;
+        if (!c.seeded)
+            ExpectOneLineError(std::string(c.command) + " x.toml --seed 3", "unknown option '--seed'");
+    }
+}
+
 // Readers take regular files only and name the file: a pipe never hangs a
 // command (every command's --draws, a state file's --load), a folder says
 // which file it is, and /dev/zero is refused instead of read for ever.

@@ -221,6 +221,16 @@ TEST_F(RunSessionTest, PacingCapsTheRateAndUnlimitedIsTheEnginesSpeed)
             EXPECT_NEAR(session.Rate(), rate, rate * 0.05) << "the measured rate";
         }
     }
+    // A run shorter than the measuring window reads its rate since it began.
+    session.SetPace(0);
+    clock.now = 0;
+    steps = 0;
+    pump.onPump = [&](int) {
+        if (steps == 100)
+            session.RequestStop();
+    };
+    session.Run(endless(2));
+    EXPECT_DOUBLE_EQ(session.Rate(), 500) << "100 steps in 200 ms";
     // A pace that is no number is unlimited.
     session.SetPace(-3);
     EXPECT_TRUE(session.Unlimited());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 
 namespace app {
 
@@ -10,6 +11,21 @@ void WindowTable::Add(WindowRow row)
 {
     if (RowOf(row.name))
         throw std::logic_error("window registered twice: " + row.name);
+    if (row.position) {
+        const PositionSlot slot = *row.position;
+        for (int offset : {slot.leftOffset, slot.topOffset})
+            if (!Settings::IsWord(offset) || Settings::IsValueWord(offset))
+                throw std::logic_error("window " + row.name + ": offset " + std::to_string(offset) +
+                                       " is not a free word of the options record");
+        if (slot.leftOffset == slot.topOffset)
+            throw std::logic_error("window " + row.name + ": left and top share one word");
+        for (const WindowRow& other : rows_)
+            if (other.position)
+                for (int mine : {slot.leftOffset, slot.topOffset})
+                    if (mine == other.position->leftOffset || mine == other.position->topOffset)
+                        throw std::logic_error("window " + row.name + ": offset " + std::to_string(mine) +
+                                               " is already the place of " + other.name);
+    }
     rows_.push_back(std::move(row));
     forms_.emplace_back();
 }
@@ -38,6 +54,7 @@ platform::FormSpec WindowTable::SpecFor(const WindowRow& row, Options& options)
 
 void WindowTable::CreateAll(AppContext& context)
 {
+    context.windows = this;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (forms_[i])
             continue;
@@ -74,6 +91,15 @@ void WindowTable::DestroyAll()
         delete forms_[i].data();
         forms_[i] = nullptr;
     }
+}
+
+bool ShowWindow(const AppContext& context, const std::string& name)
+{
+    platform::Form* form = context.windows ? context.windows->Find(name) : nullptr;
+    if (!form)
+        return false;
+    form->ShowForm();
+    return true;
 }
 
 } // namespace app

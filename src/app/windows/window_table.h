@@ -4,7 +4,8 @@
 // factory, help topic, position pair in the options file, launcher entries,
 // close order and whether it runs something the launcher must stop. Start-up
 // creates the windows by walking the table, the launcher builds its buttons
-// and menu from it, shutdown stops, closes and destroys by walking it.
+// and menu from it, shutdown stops, closes and destroys by walking it, and
+// windows find each other in it (`Get<T>()`, through AppContext::windows).
 //
 // Adding a window: its own .h/.cpp, one row in its subsystem's
 // Register...Windows function, its help page.
@@ -44,8 +45,9 @@ struct WindowRow {
     std::function<platform::Form*(AppContext&, platform::FormSpec)> create{};
     std::string helpFile = "Deruz.hlp";
     int helpContext = 0;
-    // Where the window keeps its Left/Top in the options file, if it does.
-    std::optional<FormId> position{};
+    // Where the window keeps its Left/Top in the options file, if it does:
+    // a pair of words no other row and no setting uses.
+    std::optional<PositionSlot> position{};
     std::optional<LauncherButton> button{};
     std::optional<LauncherMenuEntry> menu{};
     // Shutdown closes windows in ascending close order (equal: table order).
@@ -69,7 +71,9 @@ public:
     WindowTable& operator=(const WindowTable&) = delete;
     ~WindowTable() { DestroyAll(); }
 
-    // Appends a row; a second row with the same name is a programming error.
+    // Appends a row. A second row with the same name, or a position pair that
+    // is not two words of the options record, holds a setting or is another
+    // row's, is a programming error (std::logic_error).
     void Add(WindowRow row);
     const std::vector<WindowRow>& Rows() const { return rows_; }
     const WindowRow* RowOf(const std::string& name) const;
@@ -78,16 +82,24 @@ public:
     // `options`, help topic.
     static platform::FormSpec SpecFor(const WindowRow& row, Options& options);
 
-    // Creates every window not yet created, in table order, hidden. A window
-    // created by a row's factory may itself look up the windows before it.
+    // Makes this the table of `context` (AppContext::windows, which then
+    // points here for as long as the windows live) and creates every window
+    // not yet created, in table order, hidden. Windows look each
+    // other up when they need one, not while they are built: a window built
+    // early would miss those built after it.
     void CreateAll(AppContext& context);
 
     // The window of a row (null before CreateAll, or once destroyed).
     platform::Form* Find(const std::string& name) const;
+    // The window whose class is exactly T (null if none was created, or it
+    // was destroyed). Each window class has one row.
     template <class T>
-    T* Get(const std::string& name) const
+    T* Get() const
     {
-        return qobject_cast<T*>(Find(name));
+        for (const QPointer<platform::Form>& form : forms_)
+            if (form && form->metaObject() == &T::staticMetaObject)
+                return static_cast<T*>(form.data());
+        return nullptr;
     }
 
     // Every created window, in ascending close order.
@@ -103,5 +115,18 @@ private:
     // deleted twice.
     std::vector<QPointer<platform::Form>> forms_;
 };
+
+// How a window finds another: the window of class T in the table of the
+// program `context` belongs to (null for a window built on its own, or when
+// the table has no such window).
+template <class T>
+T* WindowOf(const AppContext& context)
+{
+    return context.windows ? context.windows->Get<T>() : nullptr;
+}
+
+// Shows the window of row `name` (for a window whose class the caller does
+// not know); false when there is none.
+bool ShowWindow(const AppContext& context, const std::string& name);
 
 } // namespace app

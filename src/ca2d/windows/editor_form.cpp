@@ -55,10 +55,9 @@ void CellGridView::mousePressEvent(QMouseEvent* event)
         emit CellClicked(column, row);
 }
 
-TEditorForm::TEditorForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows)
+TEditorForm::TEditorForm(app::AppContext& context, platform::FormSpec spec)
     : Form(std::move(spec), context.services),
-      context_(context),
-      windows_(windows)
+      context_(context)
 {
     auto* body = new QWidget(this);
     auto* layout = new QGridLayout(body);
@@ -233,7 +232,7 @@ void TEditorForm::VyrEdSaveBtnClick()
         return;
     }
     if (info.asksPlacement) {
-        auto* placer = windows_.Get<TEditorPlacer>("TEditorPlacer");
+        auto* placer = app::WindowOf<TEditorPlacer>(context_);
         if (!placer || !placer->ShowModal())
             return;
         GoFigure(placer->X(), placer->Y(), editor_.ActiveShape().Width, editor_.ActiveShape().Height);
@@ -242,7 +241,7 @@ void TEditorForm::VyrEdSaveBtnClick()
     bool saved;
     if (target == SaveTarget::Pixels) {
         const Picture picture = editor_.PictureContent();
-        if (auto* cellular = windows_.Get<TVyreForm>("TVyreForm"))
+        if (auto* cellular = app::WindowOf<TVyreForm>(context_))
             cellular->ReplacePicture(picture); // only while the cellular window is idle
         saved = SavePicture(*path, picture, &error);
     } else {

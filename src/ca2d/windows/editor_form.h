@@ -8,10 +8,6 @@
 
 class QRadioButton;
 
-namespace app {
-class WindowTable;
-}
-
 namespace ca2d {
 
 // The grid the user clicks: columns x rows cells of `cellSize` pixels with
@@ -42,7 +38,7 @@ class TEditorForm : public platform::Form {
     Q_OBJECT
 public:
     // `windows` finds the cellular window (the picture target) and the placer.
-    TEditorForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows);
+    TEditorForm(app::AppContext& context, platform::FormSpec spec);
 
     void VyrEdOpenBtnClick();
     void VyrEdResetBtnClick();
@@ -66,7 +62,6 @@ private:
     void ShowGrid();
 
     app::AppContext& context_;
-    const app::WindowTable& windows_;
     PatternEditor editor_;
     CellGridView* DrawGrid2_ = nullptr;
     QRadioButton* options_[6] = {};

@@ -14,7 +14,7 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .caption = "Cellular Vyre",
                .create = app::Factory<TVyreForm>(),
                .helpContext = 1000,
-               .position = app::FormId::VyreForm,
+               .position = app::PositionSlot{860, 992},
                .button = std::nullopt,
                .menu = app::LauncherMenuEntry{"Vyre1", "Vyre", 0},
                .closeOrder = 6,
@@ -23,17 +23,15 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .caption = "Colors",
                .create = app::Factory<TColorsForm>(),
                .helpContext = 3000,
-               .position = app::FormId::ColorsForm,
+               .position = app::PositionSlot{880, 1000},
                .button = app::LauncherButton{"VyreColorChoiceBtn", 66, 34, "3D Vyre Color Choice"},
                .menu = app::LauncherMenuEntry{"Colors1", "Colors", 2},
                .closeOrder = 7});
     table.Add({.name = "TEditorForm",
                .caption = "Vyre File Editor",
-               .create = [&table](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   return new TEditorForm(context, std::move(spec), table);
-               },
+               .create = app::Factory<TEditorForm>(),
                .helpContext = 4000,
-               .position = app::FormId::EditorForm,
+               .position = app::PositionSlot{872, 1004},
                .button = app::LauncherButton{"VyreEditorBtn", 34, 32, "3D Vyre Editor"},
                .menu = app::LauncherMenuEntry{"Edit1", "Edit", 1},
                .closeOrder = 9});
@@ -41,7 +39,7 @@ void RegisterCa2dWindows(app::WindowTable& table)
                .caption = "Editor Placer",
                .create = app::Factory<TEditorPlacer>(),
                .helpContext = 4500,
-               .position = app::FormId::EditorPlacer,
+               .position = app::PositionSlot{876, 996},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 8});

@@ -3,23 +3,29 @@
 #include "ca2d/text_pattern.h"
 
 #include "platform/clock.h"
+#include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <filesystem>
 
 namespace ca2d {
@@ -52,15 +58,26 @@ void PictureView::Show(const Picture* picture)
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent*)
+void PictureView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!picture_ || picture_->Width() == 0)
+    const QRect asked = event->rect();
+    if (!picture_ || picture_->Width() == 0) {
+        painter.fillRect(asked, Qt::white);
         return;
+    }
+    // The picture's own words, drawn where they are asked for; white only
+    // where the widget reaches past the picture.
     const QImage image(reinterpret_cast<const uchar*>(picture_->Data()), picture_->Width(), picture_->Height(),
                        picture_->BytesPerLine(), QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    const QRect drawn = asked & image.rect();
+    if (drawn != asked) {
+        const QRegion rest = QRegion(asked) - QRegion(drawn);
+        for (const QRect& r : rest)
+            painter.fillRect(r, Qt::white);
+    }
+    if (!drawn.isEmpty())
+        painter.drawImage(drawn.topLeft(), image, drawn);
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
@@ -106,6 +123,33 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     row->addWidget(NumberEdit_);
     column->addWidget(top);
 
+    // The run bar under the buttons, and under it this window's own stop
+    // rules. The bar takes the picture's width: what does not fit folds
+    // behind its extension button, and the window stays as wide as its
+    // picture.
+    runBar_ = new platform::RunBar(Session(), "generations", body);
+    runBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(runBar_);
+    auto* rules = new QWidget(body);
+    rules->setObjectName("StopRules");
+    rules->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* rulesRow = new QHBoxLayout(rules);
+    rulesRow->setContentsMargins(4, 0, 4, 2);
+    StopWhenSettled_ = new QCheckBox("Stop when settled", rules);
+    StopWhenSettled_->setObjectName("StopWhenSettled");
+    StopWhenSettled_->setChecked(true);
+    SetHint(StopWhenSettled_, "End the run when its counts repeat (unticked: run until Exodus or the limit)");
+    rulesRow->addWidget(StopWhenSettled_);
+    rulesRow->addSpacing(12);
+    rulesRow->addWidget(new QLabel("Generation limit", rules));
+    GenerationLimit_ = new QLineEdit(rules);
+    GenerationLimit_->setObjectName("GenerationLimit");
+    GenerationLimit_->setFixedWidth(GenerationLimit_->fontMetrics().horizontalAdvance("99999999") + 12);
+    SetHint(GenerationLimit_, "End the run at this generation (empty: no limit)");
+    rulesRow->addWidget(GenerationLimit_);
+    rulesRow->addStretch(1);
+    column->addWidget(rules);
+
     // Record films the picture as the run paints it.
     recorder_ = new platform::FilmRecorder(
         context.services,
@@ -121,6 +165,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
 
     Image1_ = new PictureView(body);
     Image1_->setObjectName("Image1");
+    Image1_->setFocusPolicy(Qt::ClickFocus); // a click leaves the text boxes
     SetHint(Image1_, "Right click for Menu");
     Image1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1_, &QWidget::customContextMenuRequested, this,
@@ -187,6 +232,8 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
         action(PopupMenu1_, "Record1", "Record Film...", "Film the picture: .mp4 or a folder of PNG pictures", true,
                [this] { recorder_->Button()->click(); });
     connect(recorder_->Button(), &QPushButton::toggled, record, &QAction::setChecked);
+    MakePlot();
+    PopupMenu1_->addAction(plot_->MakeToggleAction(PopupMenu1_));
     QAction* note = PopupMenu1_->addAction("(a double click on the picture saves it too)");
     note->setObjectName("DoubleClickNote");
     note->setEnabled(false);
@@ -198,6 +245,8 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     Image1_->Show(&idle_);
     FitToPicture();
     Session().SetPoster(PostToEventQueue());
+
+    platform::AddRunBarKeys(*this, *runBar_);
 }
 
 // --- the choices ------------------------------------------------------------
@@ -255,6 +304,11 @@ EdgeMode TVyreForm::CurrentEdgeMode() const
 
 void TVyreForm::EnableStartButtons(bool enabled)
 {
+    // A start button that is switched off while it has the focus would hand
+    // it to the number box, which keeps Space and "." for itself: the picture
+    // takes it, so the run bar's keys work at once.
+    if (!enabled && (POGeniBtn_->hasFocus() || POLeviBtn_->hasFocus()))
+        Image1_->setFocus(Qt::OtherFocusReason);
     POGeniBtn_->setEnabled(enabled);
     POLeviBtn_->setEnabled(enabled);
 }
@@ -352,6 +406,25 @@ int TVyreForm::ReadSlowDelay() const
     return parsed.ok() && parsed.value > 0 ? parsed.value : 0;
 }
 
+bool TVyreForm::ReadGenerationLimit(std::optional<int64_t>& limit)
+{
+    limit.reset();
+    const std::string text = GenerationLimit_->text().trimmed().toStdString();
+    if (text.empty())
+        return true;
+    const auto parsed = platform::parseInteger(text);
+    if (!parsed.ok()) {
+        services_.dataErrors.reportDataError(text, parsed.errorPosition);
+        return false;
+    }
+    if (parsed.value < 1) {
+        services_.dataErrors.reportDataError(text, 1);
+        return false;
+    }
+    limit = parsed.value;
+    return true;
+}
+
 void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
 {
     Image1_->Show(picture);
@@ -363,6 +436,27 @@ void TVyreForm::ShowPictureOf(const Picture* picture, bool maximised)
     }
 }
 
+void TVyreForm::MakePlot()
+{
+    // Live and changed cells under the picture, sampled when the picture is shown.
+    plot_ = new platform::PlotPanel(services_, "Cells", {"live cells", "changed cells"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Cellular, false);
+    connect(plot_, &platform::PlotPanel::shownChanged, this, [this](bool) {
+        if (!plot_->isFloating())
+            QTimer::singleShot(0, this, [this] { FitToPicture(); });
+    });
+}
+
+void TVyreForm::SamplePlot()
+{
+    if (!run_)
+        return;
+    const std::array<int64_t, 2> counts{run_->LiveCount(), run_->Hamming()};
+    plot_->Append(run_->Generation(), counts);
+    plot_->Refresh();
+}
+
 void TVyreForm::FitToPicture()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -370,6 +464,8 @@ void TVyreForm::FitToPicture()
     // The layouts take the picture's size now, so the window can shrink to it.
     centralWidget()->layout()->activate();
     layout()->activate();
+    // The picture and the rows above it (buttons and scoreboard, run bar,
+    // stop rules).
     resize(sizeHint());
     KeepOnScreen();
 }
@@ -407,6 +503,12 @@ void TVyreForm::RunMember(Member member, const std::string& source)
 {
     if (Session().Running())
         return; // one loop at a time: no grid is replaced under a running loop
+    std::optional<int64_t> limit;
+    if (!ReadGenerationLimit(limit)) {
+        POGeniBtn_->setText("Genesis");
+        EnableStartButtons(true);
+        return;
+    }
     const MemberSpec& spec = SpecOf(member);
     const bool pixels = spec.rule == Rule::Pixels;
     Session().Begin();
@@ -445,19 +547,32 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     ShowPictureOf(&run_->Image(), spec.maximised);
 
     platform::RunHooks hooks;
+    // The cells are painted into the shown picture as they change (no copy);
+    // the picture is repainted, and the texts and plot brought up to date, at
+    // display rate. Events are taken between generations by the loop alone
+    // (in slow motion also before the painting), and an image save asked for
+    // during a generation is served after it.
     hooks.Display = [this] {
         RefreshTexts();
         Image1_->update();
+        SamplePlot();
     };
+    hooks.AfterGeneration = [this] {
+        if (imageSaveRequested_)
+            ServeImageSave();
+    };
+    plot_->Clear();
+    SamplePlot();
     AutomatonRun& r = *run_;
     recorder_->RunBegun();
     Session().Loop(
         [&] {
             r.SetEdgeMode(CurrentEdgeMode());
             r.Step();
-            if (slow_)
+            if (slow_) {
                 RefreshTexts(); // the new generation's texts before its cells are painted one by one
-            services_.pump.processPendingEvents();
+                services_.pump.processPendingEvents();
+            }
             if (slow_ && delay > 0 && !pixels) {
                 // Slow motion: one cell at a time, each followed by the pause.
                 // Once a stop is asked for, the rest is painted without pauses.
@@ -472,9 +587,11 @@ void TVyreForm::RunMember(Member member, const std::string& source)
             } else {
                 r.PaintPending();
             }
-            if (imageSaveRequested_)
-                ServeImageSave();
-            return r.StopRuleFires() ? platform::StepVerdict::Settled : platform::StepVerdict::Continue;
+            const bool settled = r.StopRuleFires();
+            if (limit && r.Generation() >= *limit)
+                return platform::StepVerdict::Finished;
+            return settled && StopWhenSettled_->isChecked() ? platform::StepVerdict::Settled
+                                                            : platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));
     recorder_->RunEnded();

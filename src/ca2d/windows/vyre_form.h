@@ -5,6 +5,8 @@
 #include "ca2d/members.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
+#include "platform/qt/run_bar.h"
 
 #include <QWidget>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -109,7 +112,13 @@ private:
     void ShowPictureOf(const Picture* picture, bool maximised);
     // Sizes the window to its picture (unless maximised) and keeps it on screen.
     void FitToPicture();
+    // The plot of live and changed cells, and one sample of the run shown.
+    void MakePlot();
+    void SamplePlot();
     int ReadSlowDelay() const;
+    // The generation limit box: empty is none; false (reported) when its
+    // text is no whole number above 0.
+    bool ReadGenerationLimit(std::optional<int64_t>& limit);
     void ServeImageSave();
     void EndOfRun();
     void RefreshTexts();
@@ -124,6 +133,7 @@ private:
     QLineEdit* NumberEdit_ = nullptr;
     PictureView* Image1_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
+    platform::PlotPanel* plot_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;
@@ -132,6 +142,10 @@ private:
     QAction* Slow1_ = nullptr;
     QAction* ColorMyWorld_ = nullptr;
     QAction* FullScreen_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
+    // On the run bar: the automatic stop, and a generation to end the run at.
+    QCheckBox* StopWhenSettled_ = nullptr;
+    QLineEdit* GenerationLimit_ = nullptr;
 
     Choice choice_ = Choice::Large;
     bool colouring_ = false;

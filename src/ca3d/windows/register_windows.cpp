@@ -9,19 +9,12 @@ namespace ca3d {
 
 void RegisterCa3dWindows(app::WindowTable& table)
 {
-    // The viewer and its two companions find each other through the table
-    // when first needed (they are created one after the other).
-    const app::WindowTable* windows = &table;
+    // The viewer and its two companions find each other through the table.
     table.Add({.name = "Tavyre3dForm",
                .caption = "Vyre 3D Cells",
-               .create = [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   auto* form = new Tavyre3dForm(context, std::move(spec));
-                   form->universesDialog = [windows] { return windows->Get<TaUniversesForm>("TaUniversesForm"); };
-                   form->filesBrowser = [windows] { return windows->Get<TVyreFilesForm>("TVyreFilesForm"); };
-                   return form;
-               },
+               .create = app::Factory<Tavyre3dForm>(),
                .helpContext = 1800,
-               .position = app::FormId::Vyre3dForm,
+               .position = app::PositionSlot{836, 840},
                .button = app::LauncherButton{"VyreBtn", 0, 34, "3D Cellular Vyre aka Conway's Vyre"},
                .menu = std::nullopt,
                .closeOrder = 23,
@@ -30,20 +23,16 @@ void RegisterCa3dWindows(app::WindowTable& table)
                .caption = "3D Universe Rules",
                .create = app::Factory<TaUniversesForm>(),
                .helpContext = 1856,
-               .position = app::FormId::UniversesForm,
+               .position = app::PositionSlot{844, 848},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 24,
                .runs = false});
     table.Add({.name = "TVyreFilesForm",
                .caption = "Vyre Files:  *.lif",
-               .create = [windows](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   auto* form = new TVyreFilesForm(context, std::move(spec));
-                   form->viewer = [windows] { return windows->Get<Tavyre3dForm>("Tavyre3dForm"); };
-                   return form;
-               },
+               .create = app::Factory<TVyreFilesForm>(),
                .helpContext = 2001,
-               .position = app::FormId::VyreFilesForm,
+               .position = app::PositionSlot{892, 968},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 10,

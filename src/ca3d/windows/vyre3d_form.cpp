@@ -3,6 +3,7 @@
 #include "ca2d/text_pattern.h"
 
 #include "app/settings.h"
+#include "app/windows/window_table.h"
 #include "ca3d/cube_file.h"
 #include "ca3d/rules.h"
 #include "ca3d/universe_file.h"
@@ -13,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 #include "scene/gl/viewer.h"
 
@@ -32,12 +34,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -152,6 +156,11 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
 
     cursors_ = MakeCursors();
     BuildControls();
+    platform::AddRunBar(*this, Session(), "generations");
+    // The keypad's "." keeps picking the light mode: only the main "." steps.
+    auto* keypadDot = new QShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Period), this);
+    keypadDot->setAutoRepeat(false);
+    connect(keypadDot, &QShortcut::activated, this, [this] { SetMode(MouseMode::Light); });
     BuildMenu();
 
     // Creation: boxes from the settings; cell size 1.0; "10"; "Fall off";
@@ -402,10 +411,12 @@ void Tavyre3dForm::BuildMenu()
     minMaxBar_->setObjectName("DisplayMinMaxBar");
     minMaxBar_->setCheckable(true);
     connect(minMaxBar_, &QAction::triggered, this, [this](bool on) { ShowSliderPanel(on); });
+    MakePlot();
+    popupMenu1_->addAction(plot_->MakeToggleAction(popupMenu1_));
     viewLif_ = popupMenu1_->addAction("View .lif files...");
     viewLif_->setObjectName("ViewLifFiles");
     connect(viewLif_, &QAction::triggered, this, [this] {
-        if (TVyreFilesForm* browser = filesBrowser ? filesBrowser() : nullptr)
+        if (auto* browser = app::WindowOf<TVyreFilesForm>(context_))
             browser->ShowForm();
     });
     startRunning_ = popupMenu1_->addAction("Start - Running");
@@ -476,7 +487,7 @@ void Tavyre3dForm::Conway1Click()
 
 void Tavyre3dForm::UniversesClick()
 {
-    TaUniversesForm* dialog = universesDialog ? universesDialog() : nullptr;
+    TaUniversesForm* dialog = app::WindowOf<TaUniversesForm>(context_);
     if (dialog && dialog->Execute()) {
         universes_->setChecked(true);
         conway1_->setChecked(false);
@@ -590,9 +601,11 @@ void Tavyre3dForm::StartRun(const std::string& name)
         if (!cycleStatus_.empty())
             SetStatus(1, QString::fromStdString(cycleStatus_));
         DisplayPass();
+        SamplePlot();
         // Drawn now, so that the run loop measures what the frame costs.
         viewer_->repaint();
     };
+    plot_->Clear();
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
@@ -617,6 +630,34 @@ void Tavyre3dForm::ReleaseUniverse()
     universe_.Release();
     released_ = true;
     ReleaseDrawing();
+}
+
+void Tavyre3dForm::MakePlot()
+{
+    plot_ = new platform::PlotPanel(services_, "Cells", {"live", "born", "died"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Viewer3D, false);
+}
+
+void Tavyre3dForm::SamplePlot()
+{
+    if (universe_.Cycle <= 0 || !plot_ || !universe_.Allocated())
+        return;
+    // Born and died: cells that became 1, and cells that were 1, against the
+    // copy of the generation before (cells never evaluated never change).
+    const std::vector<uint8_t>& now = universe_.Cells();
+    const std::vector<uint8_t>& before = universe_.PreviousCopy();
+    if (now.size() != before.size())
+        return;
+    int64_t born = 0, died = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool alive = now[i] == 1, was = before[i] == 1;
+        born += alive && !was;
+        died += was && !alive;
+    }
+    const std::array<int64_t, 3> counts{universe_.Population, born, died};
+    plot_->Append(universe_.Cycle, counts);
+    plot_->Refresh();
 }
 
 void Tavyre3dForm::CycleStarted(const std::string& name)

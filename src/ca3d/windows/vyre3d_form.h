@@ -14,13 +14,13 @@
 #include "ca3d/universe_view.h"
 #include "ca3d/volume_view.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 #include "scene/scene.h"
 
 #include <QCursor>
 #include <QPoint>
 #include <QRect>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,18 +44,11 @@ class Viewer;
 
 namespace ca3d {
 
-class TaUniversesForm;
-class TVyreFilesForm;
-
 class Tavyre3dForm : public platform::Form, private CycleListener {
     Q_OBJECT
 public:
     Tavyre3dForm(app::AppContext& context, platform::FormSpec spec);
     ~Tavyre3dForm() override;
-
-    // The rules dialog and the Life browser, found when first needed.
-    std::function<TaUniversesForm*()> universesDialog;
-    std::function<TVyreFilesForm*()> filesBrowser;
 
     // The loader dispatch: stops a running cycle first (the load waits for it
     // to return), loads the file and starts a cycle named after it.
@@ -146,6 +139,10 @@ private:
     QWidget* aVyrePanel_ = nullptr;
     QWidget* aMinMaxPanel_ = nullptr;
     QStatusBar* statusBarred_ = nullptr;
+    // Live, born and died cells of the run, sampled when the universe is shown.
+    platform::PlotPanel* plot_ = nullptr;
+    void MakePlot();
+    void SamplePlot();
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     QToolButton* runVyreBtn_ = nullptr;
     QToolButton* runBtn_ = nullptr;

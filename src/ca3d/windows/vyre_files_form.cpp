@@ -1,5 +1,6 @@
 #include "ca3d/windows/vyre_files_form.h"
 
+#include "app/windows/window_table.h"
 #include "ca2d/text_pattern.h"
 #include "ca3d/text_pattern_loader.h"
 
@@ -196,7 +197,7 @@ void TVyreFilesForm::Do3DBtnClick()
 {
     if (!HoldsPattern())
         return;
-    if (Tavyre3dForm* target = viewer ? viewer() : nullptr)
+    if (auto* target = app::WindowOf<Tavyre3dForm>(context_))
         target->LoadFromBrowser(fileLabel_->text().toStdString());
 }
 

@@ -8,7 +8,6 @@
 #include "ca3d/lif_reader.h"
 #include "platform/qt/form.h"
 
-#include <functional>
 #include <string>
 
 class QLabel;
@@ -19,15 +18,10 @@ class QPushButton;
 
 namespace ca3d {
 
-class Tavyre3dForm;
-
 class TVyreFilesForm : public platform::Form {
     Q_OBJECT
 public:
     TVyreFilesForm(app::AppContext& context, platform::FormSpec spec);
-
-    // The viewer the "3D" button loads into, found when first needed.
-    std::function<Tavyre3dForm*()> viewer;
 
     // Lists `folder` (its subfolders and its ".lif" files).
     void SetFolder(const std::string& folder);

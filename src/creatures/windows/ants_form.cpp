@@ -46,7 +46,7 @@ void TAntsForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platform::
 
 int64_t TAntsForm::StepWorld()
 {
-    const int64_t sweeps = SweepsPerStep(farm_->ants().size());
+    const int64_t sweeps = SweepAtATime() ? 1 : SweepsPerStep(farm_->ants().size());
     for (int64_t i = 0; i < sweeps; ++i)
         farm_->Sweep();
     first_ = farm_->firstKind();

@@ -4,6 +4,7 @@
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -31,6 +32,8 @@ namespace {
 constexpr int MinColumnWidth = 88;
 
 } // namespace
+
+bool FarmForm::SweepAtATime() const { return Session().Paused() || !Session().Unlimited(); }
 
 int64_t SweepsPerStep(std::size_t walkers)
 {
@@ -160,6 +163,7 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     QImage blank(size_.width, size_.height, QImage::Format_RGB32);
     blank.fill(Qt::white);
     picture_->setImage(blank);
+    runBar_ = platform::AddRunBar(*this, Session(), "sweeps");
     Arrange(size_);
     RequestStop();
     Session().SetPoster(PostToEventQueue());
@@ -192,7 +196,9 @@ void FarmForm::Arrange(GridSize size)
     const int columnHeight = column_->sizeHint().height();
     column_->setGeometry(0, 0, columnWidth_, columnHeight);
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
-    const int clientHeight = std::max(panelSize.height(), columnHeight) + statusBar()->sizeHint().height();
+    // Under the picture and the column: the run bar, then the status line.
+    const int clientHeight =
+        std::max(panelSize.height(), columnHeight) + runBar_->sizeHint().height() + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
     // The window takes the new minimum before it is resized: the minimum of a
     // larger grid would otherwise hold it at the larger size.
@@ -262,7 +268,9 @@ void FarmForm::RunFarm()
     recorder_->RunBegun();
     Session().Loop(
         [this] {
-            sweep_ += StepWorld();
+            const int64_t sweeps = StepWorld();
+            sweep_ += sweeps;
+            Session().CountMore(sweeps - 1); // the rate counts sweeps
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));

@@ -26,6 +26,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace platform {
+class RunBar;
+}
 
 namespace creatures {
 
@@ -67,8 +70,10 @@ public:
 protected:
     // The world's side of a run.
     virtual void BuildWorld(GridSize size, const FarmNumbers& numbers, platform::Random& random) = 0;
-    // Runs a few sweeps (a millisecond or so of work) and returns how many.
+    // Runs a few sweeps (a millisecond or so of work; one while the run bar
+    // pauses, steps or paces the run: SweepAtATime) and returns how many.
     virtual int64_t StepWorld() = 0;
+    bool SweepAtATime() const;
     // One pixel value a cell, row-major.
     virtual void PaintWorld(std::vector<uint32_t>& cells) = 0;
     virtual QString StatusText(int64_t sweep) = 0;
@@ -102,6 +107,7 @@ private:
     std::array<QLineEdit*, 4> boxes_{};
     QButtonGroup* sizes_ = nullptr;
     QPushButton* go_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
     QPushButton* stop_ = nullptr;
     QFrame* panel_ = nullptr;
     QLabel* status_ = nullptr;

@@ -1,5 +1,6 @@
 #include "creatures/windows/grf_form.h"
 
+#include "app/windows/window_table.h"
 #include "creatures/windows/gsr_show_form.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace creatures {
 
@@ -256,18 +259,22 @@ void TGRFForm::GRFOKBtnClick()
     // being laid out still ends this run.
     Session().Begin();
     context_.services.pump.processPendingEvents();
-    if (show_)
-        show_->ShowForm();
+    if (TGSRShowForm* show = WorldWindow())
+        show->ShowForm();
     MakeZelkaDance(*read, size);
     starting_ = false;
     Session().Finish();
 }
 
+TGSRShowForm* TGRFForm::WorldWindow() const { return app::WindowOf<TGSRShowForm>(context_); }
+
 void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
 {
     const platform::Services& services = context_.services;
-    if (show_)
-        show_->BeginWorld(size);
+    // Windows live until the program ends: the one found now serves the run.
+    TGSRShowForm* show = WorldWindow();
+    if (show)
+        show->BeginWorld(size);
     services.pump.processPendingEvents();
 
     world_ = std::make_unique<GrfWorld>(size.width, size.height);
@@ -278,23 +285,30 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
     boxes_[GrassN]->setText(QString::number(placed.grass));
     boxes_[RabbitN]->setText(QString::number(placed.rabbits));
     boxes_[FoxN]->setText(QString::number(placed.foxes));
-    if (show_)
-        show_->ShowWorld(*world_);
+    if (show)
+        show->ShowWorld(*world_);
     services.pump.processPendingEvents();
     starting_ = false;
 
+    // The caption and the plot show a generation's counts before an extinct
+    // population is sown again; they are written when the world is shown.
+    int64_t generation = 0;
+    GrfCounts counts = placed;
+    if (show) {
+        const std::array<int64_t, 3> start{counts.grass, counts.rabbits, counts.foxes};
+        show->Plot().Append(0, start);
+    }
     platform::RunHooks hooks;
-    hooks.Display = [this] {
-        if (!show_ || !world_)
+    hooks.Display = [&] {
+        if (!show || !world_)
             return;
-        show_->ShowWorld(*world_);
-        show_->ShowLatest();
+        show->ShowWorld(*world_);
+        show->ShowCounts(generation, counts);
     };
     Session().Loop(
         [&] {
-            const GrfCounts counts = world_->Generation(services.random, read.rules);
-            if (show_)
-                show_->Plot().Append(counts.grass, counts.rabbits, counts.foxes);
+            counts = world_->Generation(services.random, read.rules);
+            ++generation;
             if (!StopRequested() && reincarnation_->isChecked())
                 world_->Reincarnate(services.random, read.rules);
             return world_->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;

@@ -4,8 +4,6 @@
 #include "creatures/grass_rabbit_fox.h"
 #include "platform/qt/form.h"
 
-#include <QPointer>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -28,7 +26,6 @@ class TGRFForm : public platform::Form {
 public:
     TGRFForm(app::AppContext& context, platform::FormSpec spec);
 
-    void AttachShowForm(TGSRShowForm* form) { show_ = form; }
     void EnableOK();
     bool Running() const { return Session().Running(); }
 
@@ -48,8 +45,10 @@ private:
     std::optional<Read> ReadParameters();
     void MakeZelkaDance(const Read& read, GridSize size);
 
+    // The world window this window's runs are shown in (the table's).
+    TGSRShowForm* WorldWindow() const;
+
     app::AppContext& context_;
-    QPointer<TGSRShowForm> show_;
     // Boxes in the order of GrfBoxes (grf_form.cpp).
     std::array<QLineEdit*, 14> boxes_{};
     QButtonGroup* sizes_ = nullptr;

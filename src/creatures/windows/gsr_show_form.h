@@ -3,38 +3,38 @@
 #include "app/context.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/windows/picture_box.h"
-#include "creatures/windows/population_plot.h"
 #include "platform/qt/form.h"
-
-#include <QPointer>
+#include "platform/qt/plot_panel.h"
 
 #include <vector>
 
 class QFrame;
+namespace platform {
+class RunBar;
+}
 
 namespace creatures {
 
 class TGRFForm;
 
 // "Grass Rabbit Fox": the world of a grass-rabbit-fox run, one 4 x 4 square a
-// cell, with the populations plotted below it. A left click on the world stops
-// the run and closes this window; a right click saves the world picture, a
-// right click on the plot saves the plot.
+// cell, with the populations plotted below it on a logarithmic axis (a plot
+// the "Plot" button hides and shows). A left click on the world stops the run
+// and closes this window; a right click saves the world picture, a right click
+// on the plot saves the plot or its data.
 class TGSRShowForm : public platform::Form {
     Q_OBJECT
 public:
     TGSRShowForm(app::AppContext& context, platform::FormSpec spec);
 
-    // The parameter window whose run this window shows.
-    void AttachParameterForm(TGRFForm* form) { parameters_ = form; }
-
     // Sizes and places the window for a world of `size` (a new, blank picture)
     // and forgets the previous plot.
     void BeginWorld(GridSize size);
     void ShowWorld(const GrfWorld& world);
-    // The caption and the plot show the latest generation the plot holds.
-    void ShowLatest();
-    PopulationPlot& Plot() { return *plot_; }
+    // Generation `generation` with its counts (taken before an extinct
+    // population is sown again): the caption and the plot's next sample.
+    void ShowCounts(int64_t generation, const GrfCounts& counts);
+    platform::PlotPanel& Plot() { return *plot_; }
 
     // Stops the run this window shows, too.
     void RequestStop() override;
@@ -47,11 +47,23 @@ protected:
     void FormClose() override;
 
 private:
+    // The window's size: the world, the plot if shown, the status line.
+    void FitWindow();
+    // The plot's height above its chart: its title bar and the splitter.
+    int PlotChrome() const;
+    // The parameter window whose runs this window shows (the table's).
+    TGRFForm* ParameterWindow() const;
+    // The run bar of the parameter window's session, once that window is
+    // in the table (a window made before it gets it at its first world).
+    void AddRunBarOnce();
+    int RunBarHeight() const;
+
     app::AppContext& context_;
-    QPointer<TGRFForm> parameters_;
     QFrame* panel_ = nullptr;
     PictureBox* picture_ = nullptr;
-    PopulationPlot* plot_ = nullptr;
+    platform::PlotPanel* plot_ = nullptr;
+    platform::RunBar* runBar_ = nullptr;
+    int plotHeight_ = 0;
     GridSize size_;
     std::vector<uint32_t> cells_;
 };

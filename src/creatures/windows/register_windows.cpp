@@ -6,42 +6,26 @@
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/termites_form.h"
 
-#include <QPointer>
-
-#include <memory>
-
 namespace creatures {
 
 void RegisterCreatureWindows(app::WindowTable& table)
 {
-    // The world window is created right after its parameter window and the
-    // two are joined then: each needs the other during a run.
-    auto parameters = std::make_shared<QPointer<TGRFForm>>();
+    // The parameter window and its world window find each other through
+    // the table during a run.
     table.Add({.name = "TGRFForm",
                .caption = "Grass Rabbit Fox",
-               .create = [parameters](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   auto* form = new TGRFForm(context, std::move(spec));
-                   *parameters = form;
-                   return form;
-               },
+               .create = app::Factory<TGRFForm>(),
                .helpContext = 5000,
-               .position = app::FormId::GRFForm,
+               .position = app::PositionSlot{896, 1012},
                .button = app::LauncherButton{"GRFBtn", 162, 34, "GRF : Grass Rabbits Foxes"},
                .menu = app::LauncherMenuEntry{"GRF1", "GRF", 5},
                .closeOrder = 5,
                .runs = true});
     table.Add({.name = "TGSRShowForm",
                .caption = "Grass Rabbit Fox",
-               .create = [parameters](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   auto* show = new TGSRShowForm(context, std::move(spec));
-                   if (TGRFForm* form = *parameters) {
-                       form->AttachShowForm(show);
-                       show->AttachParameterForm(form);
-                   }
-                   return show;
-               },
+               .create = app::Factory<TGSRShowForm>(),
                .helpContext = 5000,
-               .position = app::FormId::GSRShowForm,
+               .position = app::PositionSlot{900, 964},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 4});
@@ -49,7 +33,7 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .caption = "Termites",
                .create = app::Factory<TTermitesForm>(),
                .helpContext = 6000,
-               .position = app::FormId::TermitesForm,
+               .position = app::PositionSlot{904, 1016},
                .button = app::LauncherButton{"TermitesBtn", 100, 30, "3D Langton's Termites"},
                .menu = app::LauncherMenuEntry{"Mite1", "Mite", 3},
                .closeOrder = 11,
@@ -58,7 +42,7 @@ void RegisterCreatureWindows(app::WindowTable& table)
                .caption = "Ants",
                .create = app::Factory<TAntsForm>(),
                .helpContext = 7000,
-               .position = app::FormId::AntsForm,
+               .position = app::PositionSlot{912, 1020},
                .button = app::LauncherButton{"AntsBtn", 130, 32, "3D Vants : Langton's Virtual Ants"},
                .menu = app::LauncherMenuEntry{"Ant1", "Ant", 4},
                .closeOrder = 12,

@@ -50,7 +50,7 @@ void TTermitesForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platfo
 int64_t TTermitesForm::StepWorld()
 {
     const bool majicians = check_->isChecked();
-    const int64_t sweeps = SweepsPerStep(world_->termites().size());
+    const int64_t sweeps = SweepAtATime() ? 1 : SweepsPerStep(world_->termites().size());
     for (int64_t i = 0; i < sweeps; ++i)
         carried_ = world_->Sweep(*random_, majicians).carried;
     chips_ = world_->chips();

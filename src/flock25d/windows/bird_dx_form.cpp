@@ -1,5 +1,6 @@
 #include "flock25d/windows/bird_dx_form.h"
 
+#include "app/windows/window_table.h"
 #include "flock25d/dx_files.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -8,6 +9,7 @@
 #include "platform/number_text.h"
 #include "platform/pump.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 #include "platform/run_loop.h"
 
 #include <QApplication>
@@ -181,6 +183,7 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     engine_.AttachCanvas(canvas_.get());
     engine_.AttachSession(&Session());
     Session().SetPoster(PostToEventQueue());
+    platform::AddRunBar(*this, Session(), "frames");
 
     BuildPanel();
 
@@ -797,13 +800,7 @@ void TBirdDXForm::PrintitBtnClick()
         ShowMessage(flock3d::ReportNotOpenedText(path));
 }
 
-void TBirdDXForm::BirdsFrenzyBtnClick()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == "TFrenzyForm")
-            if (auto* form = qobject_cast<platform::Form*>(widget))
-                form->ShowForm();
-}
+void TBirdDXForm::BirdsFrenzyBtnClick() { app::ShowWindow(context_, "TFrenzyForm"); }
 
 void TBirdDXForm::HelpBtnClick() { OpenHelp(8000); }
 

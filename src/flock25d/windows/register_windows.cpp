@@ -12,7 +12,7 @@ void RegisterFlock25dWindows(app::WindowTable& table)
     row.caption = "Birds 2.5 D";
     row.create = app::Factory<TBirdDXForm>();
     row.helpContext = 8000;
-    row.position = app::FormId::BirdDXForm;
+    row.position = app::PositionSlot{932, 960};
     row.menu = app::LauncherMenuEntry{"Bird1", "Bird", 6};
     row.closeOrder = 2;
     row.runs = true;

@@ -1,5 +1,6 @@
 #include "flock3d/windows/bird_form.h"
 
+#include "app/windows/window_table.h"
 #include "flock3d/bird_file.h"
 #include "flock3d/flock_files.h"
 #include "platform/atomic_file.h"
@@ -7,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "scene/gl/assets.h"
 #include "scene/gl/cadencer.h"
@@ -135,6 +137,7 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     GLCadencer1->setObjectName("GLCadencer1");
     GLCadencer1->SetSleep(1);
     connect(GLCadencer1, &scene::Cadencer::Progress, this, [this] { GLCadencer1Progress(); });
+    platform::AddRunBar(*this, Session(), "frames");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
@@ -519,6 +522,7 @@ void TAAABirdForm::Freeze()
     StopFrames();
     setWindowTitle("Birds 3D");
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
     flight_.HunterActive = false;
     SetAttackColour(false);
@@ -538,6 +542,7 @@ void TAAABirdForm::SetBirdsDefault()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     context_.flocks.ready = false;
     songOn_ = false;
     if (firstTime_) {
@@ -633,6 +638,7 @@ void TAAABirdForm::FlyBirdsBtnClick()
     flightScene_->PlaceHunter(flight_);
     SetBirdsData();
     FollowBird();
+    Session().Begin();
     StartFrames();
 }
 
@@ -663,6 +669,9 @@ void TAAABirdForm::GLCadencer1Progress()
         StopFrames();
         return;
     }
+    // Paused, between two paced frames, or the single step used up.
+    if (!Session().TakeTick())
+        return;
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     const FrameReport report = flight_.FrameStep();
     ++frames_;
@@ -962,22 +971,10 @@ void TAAABirdForm::PrintitBtnClick()
         Message(ReportNotOpenedText(path));
 }
 
-namespace {
-
-void ShowWindowNamed(const char* name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == name)
-            if (auto* form = qobject_cast<platform::Form*>(widget))
-                form->ShowForm();
-}
-
-} // namespace
-
 void TAAABirdForm::BirdsFrenzyBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TFrenzyForm");
+    app::ShowWindow(context_, "TFrenzyForm");
 }
 
 void TAAABirdForm::ClearBtnClick()
@@ -989,10 +986,10 @@ void TAAABirdForm::ClearBtnClick()
 void TAAABirdForm::DisplayDemoBtnClick()
 {
     Freeze();
-    ShowWindowNamed("TAAADemoForm");
+    app::ShowWindow(context_, "TAAADemoForm");
 }
 
-void TAAABirdForm::AboutBtnClick() { ShowWindowNamed("TAboutBoids"); }
+void TAAABirdForm::AboutBtnClick() { app::ShowWindow(context_, "TAboutBoids"); }
 
 void TAAABirdForm::HelpBtnClick() { OpenHelp(8000); }
 
@@ -1008,6 +1005,7 @@ void TAAABirdForm::RequestStop()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     Form::RequestStop();
 }
 
@@ -1015,6 +1013,7 @@ void TAAABirdForm::ReallyClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     closing_ = true;
     Form::ReallyClose();
 }
@@ -1023,6 +1022,7 @@ void TAAABirdForm::FormClose()
 {
     StopFrames();
     flight_.Stopped = true;
+    Session().Finish();
     FlyBirdsBtn->setEnabled(true);
 }
 

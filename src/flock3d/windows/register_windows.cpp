@@ -14,7 +14,7 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .create = app::Factory<TAAABirdForm>(),
                .helpFile = "Plumex.hlp",
                .helpContext = 8000,
-               .position = app::FormId::AAABirdForm,
+               .position = app::PositionSlot{924, 1024},
                .button = app::LauncherButton{"Birds", 196, 32, "3D Birds: aka Reynold's Boids"},
                .menu = std::nullopt,
                .closeOrder = 1,
@@ -23,7 +23,7 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .caption = "Position Demo",
                .create = app::Factory<TAAADemoForm>(),
                .helpFile = "Plumex.hlp",
-               .position = app::FormId::AAADemoForm,
+               .position = app::PositionSlot{952, 940},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 22});
@@ -32,7 +32,7 @@ void RegisterFlock3dWindows(app::WindowTable& table)
                .create = app::Factory<TFrenzyForm>(),
                .helpFile = "Plumex.hlp",
                .helpContext = 8100,
-               .position = app::FormId::FrenzyForm,
+               .position = app::PositionSlot{956, 936},
                .button = std::nullopt,
                .menu = std::nullopt,
                .closeOrder = 3});

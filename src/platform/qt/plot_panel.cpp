@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dialogs.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QMenu>
 #include <QPushButton>
@@ -182,6 +183,23 @@ bool PlotPanel::SavePng(const std::string& path, std::string& error)
     return writeFileAtomic(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error);
 }
 
+void PlotPanel::SetChartHeight(int height)
+{
+    view_->setMinimumHeight(0);
+    view_->setFixedHeight(height);
+}
+
+int PlotPanel::TitleHeight() const { return std::max(0, sizeHint().height() - view_->sizeHint().height()); }
+
+void PlotPanel::SetColours(const std::vector<QColor>& colours)
+{
+    for (std::size_t s = 0; s < lines_.size() && s < colours.size(); ++s) {
+        QPen pen = lines_[s]->pen();
+        pen.setColor(colours[s]);
+        lines_[s]->setPen(pen);
+    }
+}
+
 QPushButton* PlotPanel::MakeToggleButton(QWidget* parent)
 {
     auto* button = new QPushButton("Plot", parent);
@@ -198,6 +216,24 @@ QPushButton* PlotPanel::MakeToggleButton(QWidget* parent)
         button->setChecked(shown);
     });
     return button;
+}
+
+QAction* PlotPanel::MakeToggleAction(QObject* parent)
+{
+    auto* action = new QAction("Plot", parent);
+    action->setObjectName("Plot1");
+    action->setCheckable(true);
+    action->setChecked(!isHidden());
+    action->setToolTip("Show or hide the plot of the counts");
+    connect(action, &QAction::toggled, this, [this](bool on) {
+        setVisible(on);
+        Shown();
+    });
+    connect(this, &PlotPanel::shownChanged, action, [action](bool shown) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(shown);
+    });
+    return action;
 }
 
 void PlotPanel::RememberShown(int32_t& flags, int32_t bit, bool shownWhenClear)

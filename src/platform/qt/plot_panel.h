@@ -12,6 +12,7 @@
 #include "platform/minmax_history.h"
 #include "platform/services.h"
 
+#include <QColor>
 #include <QDockWidget>
 #include <QString>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QAbstractAxis;
+class QAction;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -57,9 +59,18 @@ public:
     bool SaveCsv(const std::string& path, std::string& error) const;
     bool SavePng(const std::string& path, std::string& error);
 
+    // The chart's height (the panel's title bar comes on top).
+    void SetChartHeight(int height);
+    int TitleHeight() const;
+    // The colours of the series' lines, in order.
+    void SetColours(const std::vector<QColor>& colours);
+
     // A checkable "Plot" button (objectName "PlotBtn") that shows and hides
     // the panel and follows it when its own close button hides it.
     QPushButton* MakeToggleButton(QWidget* parent);
+
+    // The same as a checkable menu entry "Plot" (objectName "Plot1").
+    QAction* MakeToggleAction(QObject* parent);
 
     // Keeps whether the panel is shown in bit `bit` of `flags`, a settings
     // word that outlives the panel: the panel is shown or hidden as the word

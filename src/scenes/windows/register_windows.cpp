@@ -12,7 +12,7 @@ void RegisterSceneWindows(app::WindowTable& table)
                .caption = "Torso",
                .create = app::Factory<TDXTorsoForm>(),
                .helpContext = 9000,
-               .position = app::FormId::DXTorsoForm,
+               .position = app::PositionSlot{920, 1028},
                .button = app::LauncherButton{"TorsoBtn", 260, 34, "Torso"},
                .menu = app::LauncherMenuEntry{"Bod1", "Bod", 8},
                .closeOrder = 20,

@@ -3,6 +3,7 @@
 #include "creatures/windows/picture_box.h"
 #include "platform/clock.h"
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -128,6 +129,7 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
 
     connect(ok_, &QPushButton::clicked, this, &TDXTorsoForm::GRFOKBtnClick);
     Session().SetPoster(PostToEventQueue());
+    platform::AddRunBar(*this, Session(), "passes");
     connect(cancel, &QPushButton::clicked, this, &TDXTorsoForm::CancelBitBtnClick);
     connect(torsoHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
     connect(controlHelp, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });

@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <set>
 
 namespace scenes {
 
@@ -297,33 +298,36 @@ void TATreeForm::UseCamera(bool thirdPerson)
 
 void TATreeForm::GLCadencer1Progress(double seconds)
 {
-    if (keys_.count(Qt::Key_Escape)) {
-        keys_.clear();
+    const std::set<int> keys = keys_.TakeFrame();
+    const auto down = [&keys](int key) { return keys.count(key) != 0; };
+    if (down(Qt::Key_Escape)) {
+        keys_.Clear();
         close();
         return;
     }
-    if (keys_.count(Qt::Key_A))
+    if (down(Qt::Key_A))
         mouseLookCB_->setChecked(true);
-    if (keys_.count(Qt::Key_D))
+    if (down(Qt::Key_D))
         mouseLookCB_->setChecked(false);
-    if (keys_.count(Qt::Key_F7))
+    if (down(Qt::Key_F7))
         UseCamera(true);
-    if (keys_.count(Qt::Key_F8))
+    if (down(Qt::Key_F8))
         UseCamera(false);
-    const double factor = shiftHeld_ ? 2 : 1;
+    const double factor = down(Qt::Key_Shift) ? 2 : 1;
     const double u = seconds * factor;
-    if (keys_.count(Qt::Key_Up))
+    const bool strafe = down(Qt::Key_Control);
+    if (down(Qt::Key_Up))
         navigator_->MoveForward(6 * u);
-    if (keys_.count(Qt::Key_Down))
+    if (down(Qt::Key_Down))
         navigator_->MoveForward(-6 * u);
-    if (keys_.count(Qt::Key_Left)) {
-        if (ctrlHeld_)
+    if (down(Qt::Key_Left)) {
+        if (strafe)
             navigator_->StrafeHorizontal(-6 * u);
         else
             navigator_->TurnHorizontal(-60 * u);
     }
-    if (keys_.count(Qt::Key_Right)) {
-        if (ctrlHeld_)
+    if (down(Qt::Key_Right)) {
+        if (strafe)
             navigator_->StrafeHorizontal(6 * u);
         else
             navigator_->TurnHorizontal(60 * u);
@@ -349,19 +353,15 @@ void TATreeForm::FormClose()
 {
     timer1_.stop();
     cadencer_->SetEnabled(false);
-    keys_.clear();
+    keys_.Clear();
 }
 
 void TATreeForm::KeyEvent(int key, bool down)
 {
-    if (key == Qt::Key_Shift)
-        shiftHeld_ = down;
-    else if (key == Qt::Key_Control)
-        ctrlHeld_ = down;
-    else if (down)
-        keys_.insert(key);
+    if (down)
+        keys_.Press(key);
     else
-        keys_.erase(key);
+        keys_.Release(key);
 }
 
 void TATreeForm::keyPressEvent(QKeyEvent* event)

@@ -9,12 +9,12 @@
 #include "platform/qt/form.h"
 #include "scene/navigator.h"
 #include "scene/scene.h"
+#include "scenes/frame_keys.h"
 
 #include <QPoint>
 #include <QTimer>
 
 #include <memory>
-#include <set>
 #include <string>
 
 class QCheckBox;
@@ -45,7 +45,8 @@ public:
     void AddSpriteTrees(int n);
     void ClearAllTrees();
     void TreeImageClick();
-    // One frame of `seconds` with the keys held now.
+    // One frame of `seconds` with the keys held now and those tapped since
+    // the last frame.
     void GLCadencer1Progress(double seconds);
     // The frame-rate report.
     void Timer1Timer();
@@ -87,9 +88,7 @@ private:
     int objectTrees_ = 0;
     int spriteTrees_ = 0;
     bool thirdPerson_ = false;
-    std::set<int> keys_;
-    bool shiftHeld_ = false;
-    bool ctrlHeld_ = false;
+    FrameKeys keys_; // Shift and Ctrl among them
     QPoint lastMouse_;
     bool haveMouse_ = false;
 };

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <thread>
 
@@ -192,20 +194,18 @@ TAboutBoids::TAboutBoids(app::AppContext& context, platform::FormSpec spec)
     }
     column->addLayout(facts);
 
-    // The links open the program's own pages in the default browser.
-    const auto openPage = [this](const char* page) {
-        return [this, page] { services_.shell.open(context_.options.settings.ProgramDir + page, "", "", 1); };
-    };
+    // The links open the program's own pages: in the default browser, or
+    // in the help window where no browser could be started.
     auto* links = new QHBoxLayout();
-    auto* link1 = new LinkLabel(openPage("help/plumex/index.html"), body);
+    auto* link1 = new LinkLabel([this] { OpenPages("Plumex.hlp"); }, body);
     link1->setObjectName("LinkPicture1");
     link1->setPixmap(BirdPicture(32));
-    auto* link2 = new LinkLabel(openPage("help/deruz/index.html"), body);
+    auto* link2 = new LinkLabel([this] { OpenPages("Deruz.hlp"); }, body);
     link2->setObjectName("LinkPicture2");
     link2->setPixmap(BirdPicture(32).transformed(QTransform().scale(-1, 1)));
     auto* linkBtn = new QPushButton("Vyre pages", body);
     linkBtn->setObjectName("LinkBtn");
-    connect(linkBtn, &QPushButton::clicked, this, openPage("help/deruz/index.html"));
+    connect(linkBtn, &QPushButton::clicked, this, [this] { OpenPages("Deruz.hlp"); });
     links->addWidget(link1);
     links->addWidget(link2);
     links->addWidget(linkBtn);
@@ -232,6 +232,17 @@ TAboutBoids::TAboutBoids(app::AppContext& context, platform::FormSpec spec)
     buttons->addWidget(ok);
     column->addLayout(buttons);
     setCentralWidget(body);
+}
+
+void TAboutBoids::OpenPages(const std::string& helpFile)
+{
+    // "Plumex.hlp" has its pages in help/plumex/, as the help window reads them.
+    std::string folder = helpFile.substr(0, helpFile.rfind('.'));
+    std::transform(folder.begin(), folder.end(), folder.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string contents = context_.options.settings.ProgramDir + "help/" + folder + "/index.html";
+    if (!services_.shell.open(contents, "", "", 1))
+        services_.help.showContext(helpFile, 0);
 }
 
 std::string TAboutBoids::SystemSummary() const

@@ -32,6 +32,10 @@ public:
     TAboutBoids(app::AppContext& context, platform::FormSpec spec);
 
     void SystemInformationBtnClick();
+    // The links: the contents page of `helpFile`'s pages ("Deruz.hlp",
+    // "Plumex.hlp") in the default browser, or, where no browser could be
+    // started, in the program's help window.
+    void OpenPages(const std::string& helpFile);
     // The machine summary the System Information button shows.
     std::string SystemSummary() const;
 

@@ -16,15 +16,13 @@ void RegisterAllWindows(app::WindowTable& table)
 {
     table.Add({.name = "TVyreMainForm",
                .caption = "Vyre",
-               .create = [&table](app::AppContext& context, platform::FormSpec spec) -> platform::Form* {
-                   return new TVyreMainForm(context, std::move(spec), table);
-               },
-               .position = app::FormId::VyreMainForm,
+               .create = app::Factory<TVyreMainForm>(),
+               .position = app::LauncherSlot,
                .closeOrder = 0});
     table.Add({.name = "TAboutBoids",
                .caption = " About Vyre",
                .create = app::Factory<TAboutBoids>(),
-               .position = app::FormId::AboutBoids,
+               .position = app::PositionSlot{856, 1008},
                .button = app::LauncherButton{"AboutBtn", 364, 30, "About Vyre"},
                .menu = app::LauncherMenuEntry{"About1", "About", 11},
                .closeOrder = 21});
@@ -53,6 +51,6 @@ void VyreApp::Start()
     Launcher()->show();
 }
 
-TVyreMainForm* VyreApp::Launcher() const { return windows.Get<TVyreMainForm>("TVyreMainForm"); }
+TVyreMainForm* VyreApp::Launcher() const { return windows.Get<TVyreMainForm>(); }
 
 } // namespace shell

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace shell {
 
@@ -22,12 +23,19 @@ constexpr int ClientWidth = 426;
 constexpr int ToolPanelHeight = 35;
 constexpr int ButtonHeight = 33;
 constexpr int HintBarHeight = 25;
+
+const app::WindowTable& TableOf(const app::AppContext& context)
+{
+    if (!context.windows)
+        throw std::logic_error("the launcher is made by the window table");
+    return *context.windows;
+}
 } // namespace
 
-TVyreMainForm::TVyreMainForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows)
+TVyreMainForm::TVyreMainForm(app::AppContext& context, platform::FormSpec spec)
     : Form(std::move(spec), context.services),
       context_(context),
-      windows_(windows)
+      windows_(TableOf(context))
 {
     // Fixed single border with a system menu and a minimise box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -138,8 +146,7 @@ void TVyreMainForm::FormCreate()
         app::PackOptions(settings, context_.options.record);
         app::SaveOptions(context_.options, services_.dialogs);
     }
-    PlaceFrameAt(
-        OnSomeScreen({settings.Left(app::FormId::VyreMainForm), settings.Top(app::FormId::VyreMainForm)}, size()));
+    PlaceFrameAt(OnSomeScreen({settings.Left(app::LauncherSlot), settings.Top(app::LauncherSlot)}, size()));
     InstallHintHandler([this](const QString& hint) { ShowHint(hint); });
     settings.TrueColor = app::IsTrueColorScreen(services_.screen.colourDepth());
     context_.ruleTable = std::make_unique<ca3d::RuleTable>(26);
@@ -170,11 +177,7 @@ void TVyreMainForm::ShowHint(const QString& hint) { VyreHints_->setText(hint); }
 
 QString TVyreMainForm::HintText() const { return VyreHints_->text(); }
 
-void TVyreMainForm::ShowWindow(const std::string& name)
-{
-    if (platform::Form* form = windows_.Find(name))
-        form->ShowForm();
-}
+void TVyreMainForm::ShowWindow(const std::string& name) { app::ShowWindow(context_, name); }
 
 void TVyreMainForm::FishClick() {}
 void TVyreMainForm::ToolsBtnClick() {}

@@ -26,7 +26,8 @@ class TVyreMainForm : public platform::Form {
 public:
     // The launcher builds its buttons and menu from the window table; the
     // windows themselves are looked up when an entry is used.
-    TVyreMainForm(app::AppContext& context, platform::FormSpec spec, const app::WindowTable& windows);
+    // Built by the window table (CreateAll), whose rows give its buttons and menu.
+    TVyreMainForm(app::AppContext& context, platform::FormSpec spec);
 
     // The hint bar's caption.
     QString HintText() const;
@@ -58,6 +59,7 @@ private:
     void Pump();
 
     app::AppContext& context_;
+    // The program's window table (the context's).
     const app::WindowTable& windows_;
     QLabel* VyreHints_ = nullptr;
     QWidget* toolPanel_ = nullptr;

@@ -35,9 +35,9 @@ protected:
         std::filesystem::current_path(dir); // the program folder is the current folder
         RegisterCa2dWindows(table);
         table.CreateAll(*context);
-        colors = table.Get<TColorsForm>("TColorsForm");
-        editor = table.Get<TEditorForm>("TEditorForm");
-        vyre = table.Get<TVyreForm>("TVyreForm");
+        colors = table.Get<TColorsForm>();
+        editor = table.Get<TEditorForm>();
+        vyre = table.Get<TVyreForm>();
     }
     void TearDown() override
     {
@@ -145,7 +145,7 @@ TEST_F(Ca2dWindowsTest, SmallTargetAsksThePlacerAndKeepsTheFixedPlacement)
     const std::string path = (dir / "out.lrf").string();
     fakes.dialogs.saveAnswers = {path};
     QTimer::singleShot(0, [this] {
-        auto* placer = table.Get<TEditorPlacer>("TEditorPlacer");
+        auto* placer = table.Get<TEditorPlacer>();
         placer->findChild<QLineEdit*>("EditorPlacerEditX")->setText("1a");
         placer->findChild<QPushButton*>("EditorPlacerOK")->click();
         EXPECT_TRUE(placer->isVisible()); // stays open on a bad number
@@ -159,8 +159,7 @@ TEST_F(Ca2dWindowsTest, SmallTargetAsksThePlacerAndKeepsTheFixedPlacement)
     // Cancel writes nothing.
     std::filesystem::remove(path);
     fakes.dialogs.saveAnswers = {path};
-    QTimer::singleShot(
-        0, [this] { table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("CancelBtn")->click(); });
+    QTimer::singleShot(0, [this] { table.Get<TEditorPlacer>()->findChild<QPushButton*>("CancelBtn")->click(); });
     click(editor, "VyrEdSaveBtn");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -171,8 +170,7 @@ TEST_F(Ca2dWindowsTest, PixelsTargetSavesThePictureAndShowsItInTheIdleCellularWi
     choose("TargetPixels");
     const std::string path = (dir / "out.bmp").string();
     fakes.dialogs.saveAnswers = {path};
-    QTimer::singleShot(
-        0, [this] { table.Get<TEditorPlacer>("TEditorPlacer")->findChild<QPushButton*>("EditorPlacerOK")->click(); });
+    QTimer::singleShot(0, [this] { table.Get<TEditorPlacer>()->findChild<QPushButton*>("EditorPlacerOK")->click(); });
     click(editor, "VyrEdSaveBtn");
     const auto saved = LoadBmpFile(path);
     ASSERT_TRUE(saved);

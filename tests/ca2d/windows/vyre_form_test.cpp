@@ -1,3 +1,4 @@
+#include "ca2d/automaton_run.h"
 #include "ca2d/pattern_file.h"
 #include "ca2d/picture.h"
 #include "ca2d/windows/vyre_form.h"
@@ -6,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 using namespace ca2d;
 
@@ -229,6 +234,16 @@ TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
     };
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
+    // The run bar and the stop rules are among those rows, as wide as the
+    // picture.
+    for (const char* name : {"RunBar", "StopRules"}) {
+        QWidget* row = form->findChild<QWidget*>(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_TRUE(row->isVisible()) << name;
+        EXPECT_EQ(row->width(), picture->width()) << name;
+        EXPECT_LE(row->mapTo(form.get(), QPoint(0, row->height())).y(), picture->mapTo(form.get(), QPoint(0, 0)).y())
+            << name;
+    }
 
     fakes.dialogs.openAnswers = {blinker()};
     fakes.dialogs.questionAnswers = {false, false};
@@ -244,6 +259,91 @@ TEST_F(VyreFormTest, TheWindowIsSizedToItsPicture)
     QCoreApplication::processEvents();
     EXPECT_EQ(picture->size(), QSize(391, 241));
     EXPECT_TRUE(fitsPicture()) << form->width() << "x" << form->height();
+}
+
+// A blinker settles at generation 3. "Stop when settled" (ticked: the
+// window's own rule) and the generation limit (empty: none) end it.
+TEST_F(VyreFormTest, StopWhenSettledAndTheGenerationLimitEndTheRun)
+{
+    auto* settled = form->findChild<QCheckBox*>("StopWhenSettled");
+    auto* limit = form->findChild<QLineEdit*>("GenerationLimit");
+    ASSERT_NE(settled, nullptr);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_TRUE(settled->isChecked());
+    EXPECT_EQ(limit->text(), "");
+    struct Case {
+        bool stopWhenSettled;
+        const char* limit;
+        const char* lastGeneration;
+    } cases[] = {
+        {true, "", "# 3 "}, {true, "2", "# 2 "}, {true, "1", "# 1 "}, {false, "10", "# 10 "}, {false, " 7 ", "# 7 "},
+    };
+    for (const Case& c : cases) {
+        settled->setChecked(c.stopWhenSettled);
+        limit->setText(c.limit);
+        fakes.dialogs.openAnswers = {blinker()};
+        fakes.dialogs.questionAnswers = {false, false};
+        button("POGeniBtn")->click();
+        EXPECT_EQ(numberEdit()->text().toStdString(), c.lastGeneration) << c.stopWhenSettled << " " << c.limit;
+        EXPECT_TRUE(idle());
+    }
+    EXPECT_TRUE(fakes.dataErrors.reports.empty());
+}
+
+TEST_F(VyreFormTest, AGenerationLimitThatIsNoWholeNumberAboveNoughtStartsNoRun)
+{
+    auto* limit = form->findChild<QLineEdit*>("GenerationLimit");
+    for (const char* text : {"ten", "0", "-4", "3.5"}) {
+        fakes.dataErrors.reports.clear();
+        limit->setText(text);
+        fakes.dialogs.openAnswers = {blinker()};
+        button("POGeniBtn")->click();
+        ASSERT_EQ(fakes.dataErrors.reports.size(), 1u) << text;
+        EXPECT_EQ(fakes.dataErrors.reports[0].text, text);
+        EXPECT_TRUE(idle()) << text;
+        EXPECT_EQ(numberEdit()->text().toStdString(), "0") << "no run began with " << text;
+        EXPECT_TRUE(fakes.dialogs.questions.empty()) << text;
+    }
+}
+
+// Space holds the run after the generation it is in; "." makes one more.
+TEST_F(VyreFormTest, TheRunBarKeysPauseAndStepTheRun)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(QApplication::activeWindow(), form.get());
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false);
+    form->findChild<QLineEdit*>("GenerationLimit")->setText("50");
+    const platform::RunSession& session = form->Session();
+    // Generations made at the held pumps after Space (pressed while the fifth
+    // was being made), then after ".".
+    std::vector<int64_t> afterSpace, afterDot;
+    fakes.pump.onPump = [&](int) {
+        QCoreApplication::processEvents();
+        if (session.Steps() == 4 && !session.Paused() && afterSpace.empty())
+            QTest::keyClick(form.get(), Qt::Key_Space);
+        if (!session.Held())
+            return;
+        auto& seen = afterSpace.size() < 5 ? afterSpace : afterDot;
+        seen.push_back(session.Steps());
+        if (afterSpace.size() == 5 && afterDot.empty())
+            QTest::keyClick(form.get(), Qt::Key_Period);
+        if (afterDot.size() == 5)
+            QTest::keyClick(form.get(), Qt::Key_Space);
+    };
+    fakes.dialogs.openAnswers = {blinker()};
+    fakes.dialogs.questionAnswers = {false, false};
+    // The start button has the focus; the number box next to it must not
+    // get it when the button is switched off (it would keep Space).
+    button("POGeniBtn")->setFocus();
+    button("POGeniBtn")->click();
+    ASSERT_EQ(afterSpace.size(), 5u);
+    ASSERT_EQ(afterDot.size(), 5u);
+    EXPECT_EQ(afterSpace.back(), 5) << "the generation under way is finished, no more";
+    EXPECT_EQ(afterDot.front(), 6) << "one step";
+    EXPECT_EQ(afterDot.back(), 6) << "exactly one";
+    EXPECT_EQ(numberEdit()->text().toStdString(), "# 50 ") << "Space resumed the run to its limit";
 }
 
 TEST_F(VyreFormTest, ExodusCutsTheSlowMotionPausesShort)
@@ -497,9 +597,9 @@ TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
     action("MediumVyre")->trigger();
     fakes.dialogs.openAnswers = {write("gun.rle", std::vector<uint8_t>(gun.begin(), gun.end()))};
     fakes.dialogs.questionAnswers = {false, false};
-    // The gun never settles: Exodus after about 60 generations (two pumps each).
+    // The gun never settles: Exodus after about 60 generations (one pump each).
     fakes.pump.onPump = [&](int calls) {
-        if (calls == 120)
+        if (calls == 60)
             button("POExBtn")->click();
     };
     form->show();
@@ -514,4 +614,45 @@ TEST_F(VyreFormTest, GliderGunInRleRunsInTheCellularWindow)
     EXPECT_LE(cells, 56);
     if (const char* shots = std::getenv("VYRE_SCREENSHOT_DIR"))
         form->grab().save(QString::fromStdString(std::string(shots) + "/cellular-gun.png"));
+}
+
+// Each sample of the plot holds the live and changed cells of the generation
+// it names: the same seeded random run without a window gives them.
+TEST_F(VyreFormTest, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
+{
+    form->show();
+    action("Plot1")->trigger();
+    auto* plot = form->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::Cellular, 0);
+    // Every pump takes 20 ms, so the run shows (and samples) generations on the way.
+    fakes.pump.onPump = [this, pumps = 0](int) mutable {
+        fakes.clock.now += 20;
+        if (++pumps == 40)
+            button("POExBtn")->click();
+    };
+    fakes.dialogs.questionAnswers = {false, false};
+    button("POLeviBtn")->click();
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Buckets(), 5u);
+    ASSERT_EQ(history.SamplesPerBucket(), 1);
+
+    platform::Random random(1);
+    auto run = MakeRun(Member::Gaia, RunSettings{}, random);
+    run->SeedRandom();
+    run->Prepare();
+    std::map<int64_t, std::pair<int64_t, int64_t>> counts{{run->Generation(), {run->LiveCount(), run->Hamming()}}};
+    while (run->Generation() < plot->LastGeneration()) {
+        run->Step();
+        run->PaintPending();
+        counts[run->Generation()] = {run->LiveCount(), run->Hamming()};
+    }
+    EXPECT_EQ(plot->FirstGeneration(0), 0);
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        const int64_t generation = plot->FirstGeneration(b);
+        ASSERT_TRUE(counts.count(generation)) << generation;
+        EXPECT_EQ(history.At(b, 0).low, counts[generation].first) << "generation " << generation;
+        EXPECT_EQ(history.At(b, 1).low, counts[generation].second) << "generation " << generation;
+    }
+    EXPECT_EQ(plot->LastGeneration(), numberEdit()->text().remove('#').trimmed().toLongLong());
 }

@@ -5,10 +5,13 @@
 #include "platform/atomic_file.h"
 #include "scene/gl/viewer.h"
 #include "support/fakes.h"
+#include "support/qt/window_rows.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -47,28 +50,28 @@ protected:
         context->options.settings.SlowDown3D() = 427;
         context->options.settings.MaxRandomCells3D() = 1000;
         context->ruleTable = std::make_unique<RuleTable>(26);
-        viewer = std::make_unique<Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
-        rules = std::make_unique<TaUniversesForm>(*context,
-                                                  platform::FormSpec{"3D Universe Rules", nullptr, nullptr, 1856});
-        browser = std::make_unique<TVyreFilesForm>(*context,
-                                                   platform::FormSpec{"Vyre Files:  *.lif", nullptr, nullptr, 2001});
-        viewer->universesDialog = [this] { return rules.get(); };
-        viewer->filesBrowser = [this] { return browser.get(); };
-        browser->viewer = [this] { return viewer.get(); };
+        // The three windows find each other through their table.
+        table.Add(testing_support::TestRow<Tavyre3dForm>("Tavyre3dForm", {"Vyre 3D Cells", nullptr, nullptr, 1800}));
+        table.Add(testing_support::TestRow<TaUniversesForm>("TaUniversesForm",
+                                                            {"3D Universe Rules", nullptr, nullptr, 1856}));
+        table.Add(
+            testing_support::TestRow<TVyreFilesForm>("TVyreFilesForm", {"Vyre Files:  *.lif", nullptr, nullptr, 2001}));
+        table.CreateAll(*context);
+        viewer = table.Get<Tavyre3dForm>();
+        rules = table.Get<TaUniversesForm>();
+        browser = table.Get<TVyreFilesForm>();
         viewer->resize(500, 400);
     }
     void TearDown() override
     {
-        browser.reset();
-        rules.reset();
-        viewer.reset();
+        table.DestroyAll();
         context.reset();
         TempFolderTest::TearDown();
     }
     void Show()
     {
         viewer->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
     }
     std::string Lif(const std::string& name, const char* text) const
     {
@@ -83,7 +86,7 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    QString Panel(int i) const { return find<QLabel>(viewer.get(), i ? "StatusPanel1" : "StatusPanel0")->text(); }
+    QString Panel(int i) const { return find<QLabel>(viewer, i ? "StatusPanel1" : "StatusPanel0")->text(); }
     std::vector<uint8_t> Read(const std::string& path) const
     {
         std::vector<uint8_t> bytes;
@@ -98,16 +101,17 @@ protected:
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<Tavyre3dForm> viewer;
-    std::unique_ptr<TaUniversesForm> rules;
-    std::unique_ptr<TVyreFilesForm> browser;
+    app::WindowTable table;
+    Tavyre3dForm* viewer = nullptr;
+    TaUniversesForm* rules = nullptr;
+    TVyreFilesForm* browser = nullptr;
 };
 
 TEST_F(Viewer3D, LoadsASmallLifRunsToItsEndAndSavesBothCubes)
 {
     Show();
-    find<QCheckBox>(viewer.get(), "SaveStartCB")->setChecked(true);
-    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    find<QCheckBox>(viewer, "SaveStartCB")->setChecked(true);
+    find<QCheckBox>(viewer, "SaveEndCB")->setChecked(true);
     const std::string start = (dir / "start.l01").string(), end = (dir / "end.l01").string();
     fakes.dialogs.saveAnswers = {start, end};
     viewer->ShowDown(Lif("Block.lif", BlockLif));
@@ -131,8 +135,8 @@ TEST_F(Viewer3D, LoadsASmallLifRunsToItsEndAndSavesBothCubes)
     }
     // The display pass put one cube per live cell into the batch.
     EXPECT_EQ(ShownCubes(), 4);
-    EXPECT_TRUE(find<QToolButton>(viewer.get(), "RunVyreBtn")->isEnabled());
-    EXPECT_FALSE(find<QToolButton>(viewer.get(), "RunBtn")->isEnabled());
+    EXPECT_TRUE(find<QToolButton>(viewer, "RunVyreBtn")->isEnabled());
+    EXPECT_FALSE(find<QToolButton>(viewer, "RunBtn")->isEnabled());
 }
 
 TEST_F(Viewer3D, ALifRuleLineSwitchesToTheRuleTable)
@@ -141,14 +145,14 @@ TEST_F(Viewer3D, ALifRuleLineSwitchesToTheRuleTable)
     viewer->ShowDown(Lif("Rule.lif", "#Life 1.05\n#R 45/5\n#P 0 0\n*\n"));
     EXPECT_EQ(Panel(0), "45/5");
     EXPECT_TRUE(viewer->Universe().UseRuleTable);
-    EXPECT_TRUE(find<QAction>(viewer.get(), "Universes")->isChecked());
-    EXPECT_FALSE(find<QAction>(viewer.get(), "Conway1")->isChecked());
+    EXPECT_TRUE(find<QAction>(viewer, "Universes")->isChecked());
+    EXPECT_FALSE(find<QAction>(viewer, "Conway1")->isChecked());
 }
 
 TEST_F(Viewer3D, ClosingDuringARunStopsItSavesTheRealCellsThenReleases)
 {
     Show();
-    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    find<QCheckBox>(viewer, "SaveEndCB")->setChecked(true);
     const std::string end = (dir / "end.l01").string();
     fakes.dialogs.saveAnswers = {end};
     // Closed while the run starts: the run is still on the stack.
@@ -168,7 +172,7 @@ TEST_F(Viewer3D, ClosingDuringARunStopsItSavesTheRealCellsThenReleases)
 TEST_F(Viewer3D, LoadingDuringARunWaitsForTheOldRunAndItsSaves)
 {
     Show();
-    find<QCheckBox>(viewer.get(), "SaveEndCB")->setChecked(true);
+    find<QCheckBox>(viewer, "SaveEndCB")->setChecked(true);
     const std::string first = (dir / "first.l01").string(), second = (dir / "second.l01").string();
     fakes.dialogs.saveAnswers = {first, second};
     const std::string empty = write("Empty.l01", std::vector<uint8_t>(1000, 0));
@@ -210,14 +214,14 @@ TEST_F(Viewer3D, ThreeDWhileHiddenShowsTheViewerFirstAndShowingAgainKeepsTheCell
 TEST_F(Viewer3D, BrowserOffersThreeDOnlyForAHeldPatternAndNeverEndsTheProgram)
 {
     browser->show();
-    auto* do3D = find<QPushButton>(browser.get(), "Do3DBtn");
+    auto* do3D = find<QPushButton>(browser, "Do3DBtn");
     browser->DoFileLoader(Lif("Block.lif", BlockLif));
     EXPECT_TRUE(do3D->isEnabled());
-    EXPECT_EQ(find<QLabel>(browser.get(), "SpokesLabel")->text(), "1");
-    EXPECT_EQ(find<QLabel>(browser.get(), "VyreCyclesLabel")->text(), "1");
+    EXPECT_EQ(find<QLabel>(browser, "SpokesLabel")->text(), "1");
+    EXPECT_EQ(find<QLabel>(browser, "VyreCyclesLabel")->text(), "1");
     browser->DoFileLoader(Lif("Plain.lif", "just text\n*\n"));
     EXPECT_FALSE(do3D->isEnabled());
-    EXPECT_EQ(find<QLabel>(browser.get(), "FileLabel")->text(), "FileName");
+    EXPECT_EQ(find<QLabel>(browser, "FileLabel")->text(), "FileName");
     QTest::mouseClick(do3D, Qt::LeftButton);
     EXPECT_FALSE(viewer->isVisible());
     for (const std::string& text : fakes.dialogs.messageTexts())
@@ -227,8 +231,8 @@ TEST_F(Viewer3D, BrowserOffersThreeDOnlyForAHeldPatternAndNeverEndsTheProgram)
 TEST_F(Viewer3D, ABoxThatDoesNotConvertAtCloseIsReportedAndTheLastGoodValueKept)
 {
     Show();
-    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("12x");
-    find<QLineEdit>(viewer.get(), "NumberEdit")->setText("50");
+    find<QLineEdit>(viewer, "MaxRandomCellsEdit")->setText("12x");
+    find<QLineEdit>(viewer, "NumberEdit")->setText("50");
     viewer->close();
     EXPECT_FALSE(viewer->isVisible());
     ASSERT_EQ(fakes.dataErrors.reports.size(), 1u);
@@ -244,18 +248,18 @@ TEST_F(Viewer3D, PauseHoldsTheRunStepGivesOneGenerationAndStopEndsIt)
     int64_t cycleAtStep = -1;
     fakes.pump.onPump = [&](int calls) {
         if (calls == 2)
-            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+            QTest::mouseClick(find<QToolButton>(viewer, "PauseStepBtn"), Qt::LeftButton);
         if (calls == 10)
             cycleAtStep = viewer->Universe().Cycle;
         if (calls == 11)
-            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+            QTest::mouseClick(find<QToolButton>(viewer, "PauseStepBtn"), Qt::LeftButton);
         if (calls == 30) {
             EXPECT_EQ(viewer->Universe().Cycle, cycleAtStep + 1);
-            QTest::mouseClick(find<QToolButton>(viewer.get(), "StopVyreBtn"), Qt::LeftButton);
+            QTest::mouseClick(find<QToolButton>(viewer, "StopVyreBtn"), Qt::LeftButton);
         }
     };
-    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("0");
-    find<QAction>(viewer.get(), "Size50")->trigger();
+    find<QLineEdit>(viewer, "MaxRandomCellsEdit")->setText("0");
+    find<QAction>(viewer, "Size50")->trigger();
     viewer->ShowDown(Lif("Block.lif", "#Life 1.05\n#R 1/1\n#P 0 0\n*\n"));
     EXPECT_FALSE(viewer->Running());
     EXPECT_GE(fakes.pump.calls, 30);
@@ -264,14 +268,14 @@ TEST_F(Viewer3D, PauseHoldsTheRunStepGivesOneGenerationAndStopEndsIt)
 TEST_F(Viewer3D, FarPlaneCoversTheLargestUniverseAndZoomedOut)
 {
     Show();
-    find<QAction>(viewer.get(), "Size512")->trigger();
+    find<QAction>(viewer, "Size512")->trigger();
     const scene::Camera& camera = viewer->SceneViewer()->GetCamera();
     const double diagonal = std::sqrt(3.0) * 512;
     EXPECT_GE(camera.depthOfView, camera.DistanceToTarget() + diagonal);
     // 512 and 256 set the sizes their items name.
     EXPECT_EQ(viewer->Universe().MaxIndex(), 511);
-    find<QAction>(viewer.get(), "Size256")->trigger();
-    EXPECT_EQ(find<QSlider>(viewer.get(), "RedMaxTrackBar")->maximum(), 254);
+    find<QAction>(viewer, "Size256")->trigger();
+    EXPECT_EQ(find<QSlider>(viewer, "RedMaxTrackBar")->maximum(), 254);
 }
 
 TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
@@ -291,20 +295,41 @@ TEST_F(Viewer3D, PickOneReportsTheCubesColourAndTag)
     EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
 }
 
+// The run bar's keys leave the viewer's own keys alone: the keypad's "."
+// still picks the light mode while the main "." makes a single step.
+TEST_F(Viewer3D, TheRunBarKeysLeaveTheKeypadDotToTheLightMode)
+{
+    Show();
+    QApplication::setActiveWindow(viewer);
+    ASSERT_EQ(QApplication::activeWindow(), viewer);
+    ASSERT_NE(viewer->findChild<QWidget*>("RunBar"), nullptr);
+    QTest::keyPress(viewer->SceneViewer(), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Light);
+    EXPECT_FALSE(viewer->Session().Paused());
+    QTest::keyRelease(viewer->SceneViewer(), Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+
+    QTest::keyClick(viewer->SceneViewer(), Qt::Key_Period);
+    EXPECT_EQ(viewer->Mode(), Tavyre3dForm::MouseMode::Rotate);
+    EXPECT_TRUE(viewer->Session().Paused()) << "a single step holds after it";
+    QTest::keyClick(viewer->SceneViewer(), Qt::Key_Space);
+    EXPECT_FALSE(viewer->Session().Paused());
+}
+
 TEST_F(Viewer3D, SchemeAndSliceChangesRedrawWhileARunIsPaused)
 {
     Show();
     int shownAllColours = -1, shownNarrowed = -1;
     fakes.pump.onPump = [&](int calls) {
         if (calls == 2)
-            QTest::mouseClick(find<QToolButton>(viewer.get(), "PauseStepBtn"), Qt::LeftButton);
+            QTest::mouseClick(find<QToolButton>(viewer, "PauseStepBtn"), Qt::LeftButton);
         if (calls == 12) {
             // Held: "Color All" adds the crowded cells above and below the block.
-            find<QAction>(viewer.get(), "ColorAll")->trigger();
+            find<QAction>(viewer, "ColorAll")->trigger();
             shownAllColours = ShownCubes();
-            find<QSlider>(viewer.get(), "RedMaxTrackBar")->setValue(0); // the block lies at first index 4..5
+            find<QSlider>(viewer, "RedMaxTrackBar")->setValue(0); // the block lies at first index 4..5
             shownNarrowed = ShownCubes();
-            QTest::mouseClick(find<QToolButton>(viewer.get(), "StopVyreBtn"), Qt::LeftButton);
+            QTest::mouseClick(find<QToolButton>(viewer, "StopVyreBtn"), Qt::LeftButton);
         }
     };
     viewer->ShowDown(Lif("Block.lif", BlockLif));
@@ -335,7 +360,7 @@ TEST_F(Viewer3D, ALifThatPlacesNothingSaysWhyAndStartsNoRun)
         const std::string text = fakes.dialogs.messageTexts()[0];
         EXPECT_NE(text.find(c.name), std::string::npos) << text;
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
-        EXPECT_TRUE(find<QToolButton>(viewer.get(), "RunVyreBtn")->isEnabled());
+        EXPECT_TRUE(find<QToolButton>(viewer, "RunVyreBtn")->isEnabled());
     }
 }
 
@@ -355,8 +380,8 @@ TEST_F(Viewer3D, VolumeViewShowsTheCellsWithoutCubesAndBackAgain)
     Show();
     viewer->ShowDown(Lif("Block.lif", BlockLif));
     ASSERT_EQ(ShownCubes(), 4);
-    find<QAction>(viewer.get(), "FitView")->trigger();
-    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    find<QAction>(viewer, "FitView")->trigger();
+    find<QAction>(viewer, "VolumeView")->trigger();
     EXPECT_TRUE(viewer->VolumeViewShown());
     EXPECT_EQ(ShownCubes(), 0);
     // The block, ray cast, in the middle of the fitted view: green, shaded.
@@ -364,7 +389,7 @@ TEST_F(Viewer3D, VolumeViewShowsTheCellsWithoutCubesAndBackAgain)
     const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2);
     EXPECT_GT(qGreen(middle), 100) << std::hex << middle;
     EXPECT_LT(qRed(middle), 60) << std::hex << middle;
-    find<QAction>(viewer.get(), "VolumeView")->trigger();
+    find<QAction>(viewer, "VolumeView")->trigger();
     EXPECT_FALSE(viewer->VolumeViewShown());
     EXPECT_EQ(ShownCubes(), 4);
 }
@@ -372,27 +397,27 @@ TEST_F(Viewer3D, VolumeViewShowsTheCellsWithoutCubesAndBackAgain)
 TEST_F(Viewer3D, StatusSaysHowManyCellsTheLimitHidesAndTheMenuRaisesIt)
 {
     Show();
-    find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->setText("3");
+    find<QLineEdit>(viewer, "MaxRandomCellsEdit")->setText("3");
     viewer->ShowDown(Lif("Block.lif", BlockLif));
     EXPECT_EQ(ShownCubes(), 2);
-    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "shown 2 of 4");
-    find<QAction>(viewer.get(), "CellLimit10000")->trigger();
-    EXPECT_EQ(find<QLineEdit>(viewer.get(), "MaxRandomCellsEdit")->text(), "10000");
+    EXPECT_EQ(find<QLabel>(viewer, "StatusPanel2")->text(), "shown 2 of 4");
+    find<QAction>(viewer, "CellLimit10000")->trigger();
+    EXPECT_EQ(find<QLineEdit>(viewer, "MaxRandomCellsEdit")->text(), "10000");
     EXPECT_EQ(ShownCubes(), 4);
-    EXPECT_EQ(find<QLabel>(viewer.get(), "StatusPanel2")->text(), "");
+    EXPECT_EQ(find<QLabel>(viewer, "StatusPanel2")->text(), "");
 }
 
 TEST_F(Viewer3D, ClearUniverseEmptiesItAndTheSideLightIsRemembered)
 {
     Show();
     viewer->ShowDown(Lif("Block.lif", BlockLif));
-    find<QAction>(viewer.get(), "ClearUniverse")->trigger();
+    find<QAction>(viewer, "ClearUniverse")->trigger();
     EXPECT_EQ(ShownCubes(), 0);
     EXPECT_EQ(viewer->Universe().Cell(4, 4, 4), 0);
 
-    EXPECT_FALSE(find<QAction>(viewer.get(), "SideLight")->isChecked()); // the system's light first
+    EXPECT_FALSE(find<QAction>(viewer, "SideLight")->isChecked()); // the system's light first
     const scene::Vec3 behind = viewer->Scene().light1->position;
-    find<QAction>(viewer.get(), "SideLight")->trigger();
+    find<QAction>(viewer, "SideLight")->trigger();
     EXPECT_EQ(context->options.settings.Light3D(), 1);
     EXPECT_GT(scene::Length(viewer->Scene().light1->position - behind), 1.0);
     Tavyre3dForm again(*context, platform::FormSpec{"Vyre 3D Cells", nullptr, nullptr, 1800});
@@ -403,21 +428,21 @@ TEST_F(Viewer3D, ClearUniverseEmptiesItAndTheSideLightIsRemembered)
 
 TEST_F(Viewer3D, RulesDialogPresetsTickExactlyTheirCountsAndOkFillsTheTable)
 {
-    auto* combo = find<QComboBox>(rules.get(), "ComboBox1");
+    auto* combo = find<QComboBox>(rules, "ComboBox1");
     ASSERT_EQ(combo->count(), 28);
     EXPECT_EQ(combo->itemText(22), "34678/0123478: InverseVyre");
-    EXPECT_TRUE(find<QCheckBox>(rules.get(), "R2")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(rules, "R2")->isChecked());
     combo->setCurrentIndex(21); // "345/5:  3D Vyre"
     for (int k = 0; k <= 26; ++k) {
         char retain[4], create[4];
         std::snprintf(retain, sizeof retain, "R%d", k);
         std::snprintf(create, sizeof create, "C%d", k);
-        EXPECT_EQ(find<QCheckBox>(rules.get(), retain)->isChecked(), k >= 3 && k <= 5) << k;
-        EXPECT_EQ(find<QCheckBox>(rules.get(), create)->isChecked(), k == 5) << k;
+        EXPECT_EQ(find<QCheckBox>(rules, retain)->isChecked(), k >= 3 && k <= 5) << k;
+        EXPECT_EQ(find<QCheckBox>(rules, create)->isChecked(), k == 5) << k;
     }
-    find<QCheckBox>(rules.get(), "R26")->setChecked(true);
-    find<QCheckBox>(rules.get(), "C26")->setChecked(true);
-    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules.get(), "BitBtn1"), Qt::LeftButton); });
+    find<QCheckBox>(rules, "R26")->setChecked(true);
+    find<QCheckBox>(rules, "C26")->setChecked(true);
+    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules, "BitBtn1"), Qt::LeftButton); });
     viewer->UniversesClick();
     EXPECT_EQ(Panel(0), "34526/526");
     EXPECT_TRUE(viewer->Universe().UseRuleTable);
@@ -427,14 +452,14 @@ TEST_F(Viewer3D, RulesDialogPresetsTickExactlyTheirCountsAndOkFillsTheTable)
 TEST_F(Viewer3D, RulesDialogCancelKeepsTheTableButTheBoxesAndFallsBackToConway)
 {
     const RuleTable before = *context->ruleTable;
-    find<QComboBox>(rules.get(), "ComboBox1")->setCurrentIndex(0); // "/2:  Seeds (2)"
-    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules.get(), "BitBtn2"), Qt::LeftButton); });
+    find<QComboBox>(rules, "ComboBox1")->setCurrentIndex(0); // "/2:  Seeds (2)"
+    QTimer::singleShot(0, [this] { QTest::mouseClick(find<QPushButton>(rules, "BitBtn2"), Qt::LeftButton); });
     viewer->UniversesClick();
     EXPECT_EQ(*context->ruleTable, before);
     EXPECT_FALSE(viewer->Universe().UseRuleTable);
     EXPECT_EQ(Panel(0), "23/3");
-    EXPECT_TRUE(find<QCheckBox>(rules.get(), "C2")->isChecked()); // the boxes keep the change
-    EXPECT_TRUE(find<QAction>(viewer.get(), "Conway1")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(rules, "C2")->isChecked()); // the boxes keep the change
+    EXPECT_TRUE(find<QAction>(viewer, "Conway1")->isChecked());
 }
 
 } // namespace
@@ -479,4 +504,53 @@ TEST_F(Viewer3D, GliderGunInRleRunsInTheMiddlePlane)
     EXPECT_EQ(Panel(0), "23/3");
     if (shots)
         viewer->grab().save(QString::fromStdString(std::string(shots) + "/viewer-gun.png"));
+}
+
+// Each sample of the plot holds the live, born and died cells of the
+// generation it names: the same seeded random universe stepped without a
+// window gives them.
+TEST_F(Viewer3D, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
+{
+    Show();
+    find<QAction>(viewer, "Plot1")->trigger();
+    auto* plot = viewer->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    find<QAction>(viewer, "Size25")->trigger();
+    // Every pump takes 20 ms, so the run shows (and samples) generations on the way.
+    fakes.pump.onPump = [&](int calls) {
+        fakes.clock.now += 20;
+        if (calls == 60)
+            QTest::mouseClick(find<QToolButton>(viewer, "StopVyreBtn"), Qt::LeftButton);
+    };
+    QTest::mouseClick(find<QToolButton>(viewer, "RunVyreBtn"), Qt::LeftButton);
+    ASSERT_FALSE(viewer->Running());
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Buckets(), 3u);
+    ASSERT_EQ(history.SamplesPerBucket(), 1);
+
+    platform::Random random(1);
+    Universe3D universe(random);
+    universe.Edges = viewer->Universe().Edges;
+    universe.UseRuleTable = viewer->Universe().UseRuleTable;
+    universe.SetMaxIndex(viewer->Universe().MaxIndex());
+    universe.Allocate();
+    universe.FillRandomly(1000);
+    std::map<int64_t, std::array<int64_t, 3>> counts;
+    for (int64_t cycle = 1; cycle <= plot->LastGeneration(); ++cycle) {
+        const std::vector<uint8_t> before = universe.Cells();
+        const StepCounts step = universe.Step(*context->ruleTable, false);
+        int64_t born = 0, died = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            born += before[i] != 1 && universe.Cells()[i] == 1;
+            died += before[i] == 1 && universe.Cells()[i] != 1;
+        }
+        counts[cycle] = {step.Population, born, died};
+    }
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        const int64_t cycle = plot->FirstGeneration(b);
+        ASSERT_TRUE(counts.count(cycle)) << cycle;
+        for (std::size_t s = 0; s < 3; ++s)
+            EXPECT_EQ(history.At(b, s).low, counts[cycle][s]) << "generation " << cycle << " series " << s;
+    }
+    EXPECT_EQ(plot->LastGeneration(), viewer->Universe().Cycle);
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -390,6 +391,13 @@ void ExpectEveryGoSizesAndPlacesTheWindow(app::AppContext& context, testing_supp
         fresh.show();
         runOnce(fresh, grid);
         alone[grid] = fresh.size();
+        // Nothing is squeezed: the picture and the column, the run bar under
+        // them and the status line all have their room.
+        QWidget* bar = fresh.template findChild<QWidget*>("RunBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GE(fresh.centralWidget()->height(), fresh.centralWidget()->minimumHeight()) << grid;
+        EXPECT_EQ(bar->height(), bar->sizeHint().height()) << grid;
+        EXPECT_EQ(fresh.statusBar()->geometry().bottom(), fresh.height() - 1) << grid;
     }
     EXPECT_LT(alone[0].width(), alone[1].width());
     EXPECT_LT(alone[0].height(), alone[1].height());

@@ -1,18 +1,25 @@
 #include "app/settings.h"
+#include "creatures/grass_rabbit_fox.h"
 #include "creatures/windows/grf_form.h"
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/picture_box.h"
-#include "creatures/windows/population_plot.h"
+#include "platform/qt/plot_panel.h"
 #include "support/fakes.h"
+#include "support/qt/window_rows.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QtCharts/QChartView>
 
 #include <gtest/gtest.h>
 
@@ -27,36 +34,44 @@ protected:
         TempFolderTest::SetUp();
         context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
         app::SetDefaults(context->options.settings);
-        grf = std::make_unique<TGRFForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
-        show = std::make_unique<TGSRShowForm>(*context, platform::FormSpec{"Grass Rabbit Fox", nullptr, nullptr, 5000});
-        grf->AttachShowForm(show.get());
-        show->AttachParameterForm(grf.get());
+        // The two windows find each other through their table.
+        table.Add(testing_support::TestRow<TGRFForm>("TGRFForm", {"Grass Rabbit Fox", nullptr, nullptr, 5000}));
+        table.Add(testing_support::TestRow<TGSRShowForm>("TGSRShowForm", {"Grass Rabbit Fox", nullptr, nullptr, 5000}));
+        table.CreateAll(*context);
+        grf = table.Get<TGRFForm>();
+        show = table.Get<TGSRShowForm>();
         grf->show();
         QApplication::processEvents();
     }
     void TearDown() override
     {
-        show.reset();
-        grf.reset();
+        table.DestroyAll();
         context.reset();
         TempFolderTest::TearDown();
     }
     QLineEdit* box(const char* name) { return grf->findChild<QLineEdit*>(name); }
     void clickOK() { QTest::mouseClick(grf->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton); }
     bool okEnabled() { return grf->findChild<QPushButton*>("GRFOKBtn")->isEnabled(); }
-    void stopAtPump(int at)
+    // With `ticking`, every pump takes 20 ms: the run shows (and samples)
+    // some of its generations on the way, not only the last.
+    void stopAtPump(int at, bool ticking = false)
     {
         fakes.pump.calls = 0;
-        fakes.pump.onPump = [this, at](int calls) {
+        fakes.pump.onPump = [this, at, ticking](int calls) {
+            if (ticking)
+                fakes.clock.now += 20;
             if (calls == at)
                 grf->RequestStop();
         };
     }
+    int64_t shownGeneration() { return show->Plot().LastGeneration(); }
+    int64_t last(std::size_t series) { return show->Plot().History().Last(series); }
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<TGRFForm> grf;
-    std::unique_ptr<TGSRShowForm> show;
+    app::WindowTable table;
+    TGRFForm* grf = nullptr;
+    TGSRShowForm* show = nullptr;
 };
 
 TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
@@ -69,10 +84,9 @@ TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
     EXPECT_EQ(box("FoxNEdit")->text(), "50");
     EXPECT_TRUE(show->isVisible());
     // Three pumps before the first generation, one after each.
-    EXPECT_EQ(show->Plot().Generations(), 10);
-    const auto last = show->Plot().Latest();
+    EXPECT_EQ(shownGeneration(), 10);
     EXPECT_EQ(show->windowTitle(),
-              QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last[0]).arg(last[1]).arg(last[2]));
+              QString("#: 10 Grass: %1 Rabbit: %2 Fox: %3").arg(last(0)).arg(last(1)).arg(last(2)));
     EXPECT_FALSE(okEnabled()) << "OK waits for Close or a left click on the world";
     const QImage picture = show->findChild<PictureBox*>("Image1")->image();
     EXPECT_EQ(picture.size(), QSize(4 * 98 + 1, 4 * 60 + 1));
@@ -86,7 +100,8 @@ TEST_F(GrfWindows, OKCapsTheDefaultsRunsAndShowsTheCountsInTheCaptionAndThePlot)
     stopAtPump(6);
     clickOK();
     EXPECT_TRUE(show->windowTitle().startsWith("#: 3 "));
-    EXPECT_EQ(show->Plot().Generations(), 3);
+    EXPECT_EQ(shownGeneration(), 3);
+    EXPECT_EQ(show->Plot().FirstGeneration(0), 0) << "the plot starts again too";
 }
 
 TEST_F(GrfWindows, RefusesUnusableNumbersNamingTheBox)
@@ -144,13 +159,17 @@ TEST_F(GrfWindows, ReincarnationKeepsTheRunGoingUntilStopped)
 {
     box("FoxNEdit")->setText("0");
     grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
-    stopAtPump(9);
+    stopAtPump(9, true);
     clickOK();
-    EXPECT_EQ(show->Plot().Generations(), 6);
-    // The first generation had no fox; eleven were sown after it.
-    const platform::MinMaxHistory& history = show->Plot().History();
-    EXPECT_EQ(history.At(0, 2).high, 0);
-    EXPECT_GT(history.At(1, 2).high + history.At(2, 2).high, 0);
+    EXPECT_EQ(shownGeneration(), 6);
+    // The world started without a fox; foxes were sown after the first generation.
+    const platform::PlotPanel& plot = show->Plot();
+    ASSERT_GE(plot.History().Buckets(), 3u);
+    EXPECT_EQ(plot.FirstGeneration(0), 0);
+    EXPECT_EQ(plot.History().At(0, 2).high, 0);
+    EXPECT_EQ(plot.FirstGeneration(1), 1);
+    EXPECT_EQ(plot.History().At(1, 2).high, 0);
+    EXPECT_GT(last(2), 0);
 }
 
 // The caption shows the generation the plot ends with, counted before an
@@ -162,10 +181,9 @@ TEST_F(GrfWindows, TheCaptionAndThePlotShowTheSameGeneration)
     grf->findChild<QCheckBox*>("GRFCheckBox")->setChecked(true);
     stopAtPump(4);
     clickOK();
-    ASSERT_EQ(show->Plot().Generations(), 1);
-    const auto last = show->Plot().Latest();
-    EXPECT_EQ(last[2], 0);
-    EXPECT_EQ(show->windowTitle(), QString("#: 1 Grass: %1 Rabbit: %2 Fox: 0").arg(last[0]).arg(last[1]));
+    ASSERT_EQ(shownGeneration(), 1);
+    EXPECT_EQ(last(2), 0);
+    EXPECT_EQ(show->windowTitle(), QString("#: 1 Grass: %1 Rabbit: %2 Fox: 0").arg(last(0)).arg(last(1)));
 }
 
 TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
@@ -177,22 +195,22 @@ TEST_F(GrfWindows, TheWorldWindowStopsTheRunWhenClosed)
     };
     clickOK();
     EXPECT_FALSE(grf->Running());
-    EXPECT_EQ(show->Plot().Generations(), 4);
+    EXPECT_EQ(shownGeneration(), 4);
 }
 
 TEST_F(GrfWindows, ClickingIntoTheParameterWindowStopsTheRun)
 {
-    QApplication::setActiveWindow(show.get());
+    QApplication::setActiveWindow(show);
     fakes.pump.calls = 0;
     fakes.pump.onPump = [this](int calls) {
         if (calls == 8) {
-            QApplication::setActiveWindow(grf.get());
+            QApplication::setActiveWindow(grf);
             QApplication::processEvents();
         }
     };
     clickOK();
     EXPECT_FALSE(grf->Running());
-    EXPECT_EQ(show->Plot().Generations(), 5);
+    EXPECT_EQ(shownGeneration(), 5);
 }
 
 TEST_F(GrfWindows, ThePlotAndTheWorldSaveAsPictures)
@@ -203,13 +221,73 @@ TEST_F(GrfWindows, ThePlotAndTheWorldSaveAsPictures)
     const std::string world = (dir / "world.bmp").string();
     fakes.dialogs.saveAnswers.push_back(plot);
     fakes.dialogs.saveAnswers.push_back(world);
-    QTest::mouseClick(show->findChild<PopulationPlot*>("PopulationPlot"), Qt::RightButton);
+    // The plot's menu: its first entry saves the picture.
+    auto* view = show->findChild<QChartView*>("PlotView");
+    ASSERT_TRUE(view->isVisible()) << "the plot is shown on a first start";
+    QTimer::singleShot(0, [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), view->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view->viewport(), &menuEvent);
     QTest::mouseClick(show->findChild<PictureBox*>("Image1"), Qt::RightButton);
     EXPECT_TRUE(fakes.dialogs.messages.empty());
     QImage savedPlot(QString::fromStdString(plot), "PNG");
-    EXPECT_EQ(savedPlot.size(), show->Plot().size());
+    EXPECT_EQ(savedPlot.size(), view->size());
     QImage savedWorld(QString::fromStdString(world), "BMP");
     EXPECT_EQ(savedWorld.size(), QSize(4 * 98 + 1, 4 * 60 + 1));
+}
+
+// Each sample of the plot holds the engine's counts of the generation it
+// names: the same seeded world run without a window gives them.
+TEST_F(GrfWindows, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
+{
+    stopAtPump(60, true);
+    clickOK();
+    const platform::PlotPanel& plot = show->Plot();
+    const platform::MinMaxHistory& history = plot.History();
+    ASSERT_GE(history.Buckets(), 10u);
+    ASSERT_EQ(history.SamplesPerBucket(), 1);
+
+    platform::Random random(1);
+    GrfWorld world(98, 60);
+    const GrfRules rules;
+    std::vector<GrfCounts> counts{world.Populate(random, 2940, 294, 50, rules)};
+    while (static_cast<int64_t>(counts.size()) <= plot.LastGeneration())
+        counts.push_back(world.Generation(random, rules));
+    int64_t before = -1;
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        const int64_t generation = plot.FirstGeneration(b);
+        ASSERT_GT(generation, before);
+        before = generation;
+        const GrfCounts& engine = counts[static_cast<std::size_t>(generation)];
+        EXPECT_EQ(history.At(b, 0).low, engine.grass) << "generation " << generation;
+        EXPECT_EQ(history.At(b, 1).low, engine.rabbits) << "generation " << generation;
+        EXPECT_EQ(history.At(b, 2).low, engine.foxes) << "generation " << generation;
+    }
+    EXPECT_EQ(plot.LastGeneration(), shownGeneration());
+}
+
+// The plot is shown on a first start; hidden with its button, the window
+// gives up the plot's height, and the choice is kept in the settings.
+TEST_F(GrfWindows, ThePlotButtonHidesThePlotAndTheWindowShrinks)
+{
+    stopAtPump(5);
+    clickOK();
+    auto* plot = show->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    const int withPlot = show->height();
+    QTest::mouseClick(show->findChild<QPushButton*>("PlotBtn"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(plot->isVisible());
+    EXPECT_LT(show->height(), withPlot - 60);
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::GrassRabbitFoxHidden, 0);
+    QTest::mouseClick(show->findChild<QPushButton*>("PlotBtn"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(show->height(), withPlot);
+    EXPECT_EQ(context->options.settings.PlotsShown() & app::PlotBits::GrassRabbitFoxHidden, 0);
 }
 
 } // namespace

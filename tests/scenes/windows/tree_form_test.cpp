@@ -120,6 +120,50 @@ TEST_F(TreeScene, ArrowsWalkAndTurnAndShiftDoublesBoth)
     EXPECT_TRUE(form->MouseLookOn());
 }
 
+// Keys are read once a frame: a key pressed and released between two frames
+// still acts once, in the next frame, and not again after it.
+TEST_F(TreeScene, AShortTapBetweenTwoFramesActsOnce)
+{
+    WithMedia();
+    Create();
+    auto* viewer = form->SceneViewer();
+
+    const scene::Vec3 start = form->Walker().position;
+    QTest::keyClick(viewer, Qt::Key_Up);
+    form->GLCadencer1Progress(0.5);
+    EXPECT_NEAR(scene::Length(form->Walker().position - start), 3, 1e-9);
+    form->GLCadencer1Progress(0.5);
+    EXPECT_NEAR(scene::Length(form->Walker().position - start), 3, 1e-9);
+
+    // Shift tapped together with the arrow runs.
+    QTest::keyClick(viewer, Qt::Key_Up, Qt::ShiftModifier);
+    form->GLCadencer1Progress(0.5);
+    EXPECT_NEAR(scene::Length(form->Walker().position - start), 9, 1e-9);
+
+    const struct {
+        Qt::Key key;
+        bool thirdPerson;
+        bool mouseLook;
+    } taps[] = {
+        {Qt::Key_F7, true, false},
+        {Qt::Key_A, true, true},
+        {Qt::Key_F8, false, true},
+        {Qt::Key_D, false, false},
+    };
+    for (const auto& tap : taps) {
+        QTest::keyClick(viewer, tap.key);
+        form->GLCadencer1Progress(0.01);
+        EXPECT_EQ(form->ThirdPerson(), tap.thirdPerson) << tap.key;
+        EXPECT_EQ(form->MouseLookOn(), tap.mouseLook) << tap.key;
+    }
+
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    form->GLCadencer1Progress(0.01);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(TreeScene, MissingMediaAreNamedAndTheSceneGoesOn)
 {
     Create();

@@ -78,4 +78,39 @@ TEST_F(AboutWindow, ShowsTheMachinesFiguresAndSavesTheOptionsOnClose)
     EXPECT_TRUE(std::filesystem::exists(dir / "deruz.pof"));
 }
 
+// The links open the program's pages in the browser; where none could be
+// started, the same pages come up in the help window instead of nothing.
+TEST_F(AboutWindow, LinksOpenThePagesInTheBrowserOrElseInTheHelpWindow)
+{
+    about = std::make_unique<TAboutBoids>(*context, platform::FormSpec{" About Vyre", nullptr, nullptr, 0});
+    const struct {
+        const char* control;
+        bool browser;
+        const char* page;
+        const char* helpFile;
+    } cases[] = {
+        {"LinkPicture1", true, "help/plumex/index.html", nullptr},
+        {"LinkPicture2", true, "help/deruz/index.html", nullptr},
+        {"LinkBtn", true, "help/deruz/index.html", nullptr},
+        {"LinkPicture1", false, "help/plumex/index.html", "Plumex.hlp"},
+        {"LinkPicture2", false, "help/deruz/index.html", "Deruz.hlp"},
+        {"LinkBtn", false, "help/deruz/index.html", "Deruz.hlp"},
+    };
+    for (const auto& c : cases) {
+        fakes.shell.calls.clear();
+        fakes.help.opened.clear();
+        fakes.shell.opens = c.browser;
+        QTest::mouseClick(find<QWidget>(c.control), Qt::LeftButton);
+        ASSERT_EQ(fakes.shell.calls.size(), 1u) << c.control;
+        EXPECT_EQ(fakes.shell.calls[0].file, dir.string() + "/" + c.page) << c.control;
+        if (c.helpFile) {
+            ASSERT_EQ(fakes.help.opened.size(), 1u) << c.control;
+            EXPECT_EQ(fakes.help.opened[0], (std::pair<std::string, int>{c.helpFile, 0})) << c.control;
+        } else {
+            EXPECT_TRUE(fakes.help.opened.empty()) << c.control;
+        }
+        EXPECT_TRUE(fakes.dialogs.messages.empty()) << c.control;
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/pump.h"
+#include "platform/qt/run_bar.h"
 #include "shell/windows/program_fixture.h"
 #include "shell/windows/splash_screen.h"
 #include "shell/windows/vyre_app.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,7 +23,6 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using app::FormId;
 
 namespace {
 
@@ -123,6 +124,38 @@ TEST_F(LauncherTest, EveryButtonAndMenuEntryShowsItsWindow)
     QTest::mouseClick(vyre.Launcher()->findChild<QToolButton*>("HelpBtn"), Qt::LeftButton);
     vyre.Launcher()->findChild<QAction*>("Help1")->trigger();
     EXPECT_EQ(fakes.help.opened, (std::vector<std::pair<std::string, int>>{{"Deruz.hlp", 0}, {"Deruz.hlp", 0}}));
+}
+
+// Every simulation window has the one run bar, at the engine's own speed; the
+// grass-rabbit-fox world has it in the window that shows the world. Windows
+// that run nothing have none.
+TEST_F(LauncherTest, EverySimulationWindowHasARunBarAtUnlimitedSpeed)
+{
+    shell::VyreApp& vyre = start();
+    struct Case {
+        const char* window;
+        bool hasBar;
+    } cases[] = {
+        {"TVyreForm", true},    {"Tavyre3dForm", true}, {"TTermitesForm", true}, {"TAntsForm", true},
+        {"TGSRShowForm", true}, {"TAAABirdForm", true}, {"TBirdDXForm", true},   {"TDXTorsoForm", true},
+        {"TEditorForm", false}, {"TColorsForm", false}, {"TATreeForm", false},   {"TAboutBoids", false},
+        {"TGRFForm", false},
+    };
+    for (const Case& c : cases) {
+        platform::Form* form = vyre.windows.Find(c.window);
+        ASSERT_NE(form, nullptr) << c.window;
+        const auto bars = form->findChildren<platform::RunBar*>();
+        if (!c.hasBar) {
+            EXPECT_TRUE(bars.isEmpty()) << c.window;
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 1) << c.window;
+        EXPECT_EQ(bars[0]->objectName(), "RunBar");
+        EXPECT_EQ(bars[0]->findChild<QSlider*>("RunBarSpeed")->value(), platform::RunBar::UnlimitedPosition)
+            << c.window;
+        for (const char* button : {"RunBarPauseBtn", "RunBarStepBtn"})
+            EXPECT_NE(bars[0]->findChild<QToolButton*>(button), nullptr) << c.window << " " << button;
+    }
 }
 
 TEST_F(LauncherTest, ButtonsHaveTheirPlacesAndHintsReachTheHintBar)
@@ -278,7 +311,7 @@ TEST_F(LauncherTest, TheTableCreatesEveryWindowOnceAndShutdownClosesThemInItsOrd
     for (const app::WindowRow& row : rows) {
         if (!row.position)
             continue;
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         EXPECT_EQ(QPoint(word(slot.leftOffset), word(slot.topOffset)), placed[row.name]) << row.name;
     }
 }

@@ -75,12 +75,12 @@ protected:
 
     static QPoint storedPlace(const std::vector<uint8_t>& bytes, const app::WindowRow& row)
     {
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         return {wordAt(bytes, slot.leftOffset), wordAt(bytes, slot.topOffset)};
     }
     static void setStoredPlace(std::vector<uint8_t>& bytes, const app::WindowRow& row, QPoint place)
     {
-        const app::PositionSlot slot = app::positionSlot(*row.position);
+        const app::PositionSlot slot = *row.position;
         setWordAt(bytes, slot.leftOffset, place.x());
         setWordAt(bytes, slot.topOffset, place.y());
     }
@@ -183,7 +183,11 @@ TEST_F(WindowPlacement, ShownWindowsLieWithinTheScreen)
     for (const auto& [row, form] : windows) {
         const QRect frame = form->frameGeometry();
         if (frame.width() <= available().width() && frame.height() <= available().height())
-            EXPECT_TRUE(available().contains(frame)) << row->name;
+            // The window manager may still be answering the last move of a
+            // window on a busy machine: give it a moment.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return available().contains(form->frameGeometry()); }, 3000))
+                << row->name << " at " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+                << form->frameGeometry().width() << "x" << form->frameGeometry().height();
         else
             EXPECT_EQ(frame.topLeft(), available().topLeft()) << row->name;
     }
@@ -213,7 +217,7 @@ TEST_F(WindowPlacement, TheLargestGrassRabbitFoxWorldFitsTheScreen)
     EXPECT_TRUE(available().contains(frame))
         << frame.width() << "x" << frame.height() << " at " << frame.x() << "," << frame.y();
     EXPECT_EQ(frame.topLeft(), available().topLeft());
-    const QWidget* plot = world->findChild<QWidget*>("PopulationPlot");
+    const QWidget* plot = world->findChild<QWidget*>("PlotView");
     ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(plot->isVisible());
     EXPECT_GE(plot->height(), 60);
