@@ -5,6 +5,7 @@
 #include "flock3d/flight_scene.h"
 #include "platform/colour.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
 
@@ -121,6 +122,7 @@ private:
     app::AppContext& context_;
     Flight flight_;
     long frames_ = 0;
+    long plotStart_ = 0; // frames_ when the flight shown in the plot began
     int divisor_ = 10;
     bool songOn_ = false;
     bool firstTime_ = true;
@@ -141,6 +143,10 @@ private:
     scene::Cadencer* GLCadencer1 = nullptr;
     QTimer* Timer1 = nullptr;
     QLabel* statusPanels_[3] = {};
+    // Alive, feeding and hungry birds and their mean speed, one sample a frame.
+    platform::PlotPanel* plot_ = nullptr;
+    void MakePlot();
+    void SamplePlot(const FrameReport& report);
 
     QLineEdit* BirdsNameEdit = nullptr;
     QLineEdit* BirdsEdit = nullptr;
