@@ -122,7 +122,8 @@ Random Random::FromClock()
 {
     Random random;
     random.source_ = Source::Clock;
-    random.setState(clockSeed());
+    random.startSeed_ = clockSeed();
+    random.setState(random.startSeed_);
     return random;
 }
 
@@ -180,17 +181,25 @@ void Random::setState(uint64_t s)
 void Random::seed(uint64_t s)
 {
     seed_ = s;
+    startSeed_ = s;
     setState(s);
 }
 
 void Random::reseedFromClock()
 {
     ++starts_;
+    const std::optional<uint64_t> asked = nextStart_;
+    nextStart_.reset();
+    uint64_t seed = 0;
     switch (source_) {
-    case Source::Seed: setState(seed_); break;
-    case Source::Clock: setState(clockSeed() ^ nextU64()); break;
-    case Source::Draws: break;
+    case Source::Seed: seed = asked.value_or(seed_); break;
+    // A clock seed is kept to 32 bits: ten digits a window can show and a user
+    // can type back in.
+    case Source::Clock: seed = asked ? *asked : (clockSeed() ^ nextU64()) & 0xFFFFFFFFu; break;
+    case Source::Draws: return;
     }
+    startSeed_ = seed;
+    setState(seed);
 }
 
 int32_t Random::drawBelow(int32_t n)

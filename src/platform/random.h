@@ -14,6 +14,9 @@
 // clock stream takes a new seed from the clock there; a seeded stream goes
 // back to its seed, so every start replays the same numbers; a draws stream
 // goes on with its next draw. Running out of draws throws DrawsExhausted.
+// Every start of a generator remembers the seed it used (startSeed()), and
+// seedNextStart(s) makes the next start use s once: a window shows the seed of
+// its last run and takes one typed in, so a run seen once can be run again.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +89,14 @@ public:
     // A draws stream ignores it.
     void seed(uint64_t s);
 
+    // The next start (only the next) goes to seed `s`, whatever the stream
+    // (a draws stream ignores it). Later starts follow the stream's own rule.
+    void seedNextStart(uint64_t s) { nextStart_ = s; }
+    bool nextStartSeeded() const { return nextStart_.has_value(); }
+    // The seed the last start of a generator used (FromSeed(startSeed())
+    // replays what followed it); before any start, the construction seed.
+    uint64_t startSeed() const { return startSeed_; }
+
     // Numbers drawn so far, and starts made.
     std::size_t used() const { return used_; }
     int starts() const { return starts_; }
@@ -116,6 +127,8 @@ private:
     Source source_ = Source::Seed;
     uint64_t state_[4]{};
     uint64_t seed_ = DefaultSeed;
+    uint64_t startSeed_ = DefaultSeed;
+    std::optional<uint64_t> nextStart_;
     std::unique_ptr<DrawsSource> draws_;
     std::size_t used_ = 0;
     int starts_ = 0;

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace {
 
 using platform::Random;
@@ -48,6 +50,46 @@ TEST(RandomClock, EveryStartTakesANewSeed)
     EXPECT_NE(take(a, 50), first);
     Random b = Random::FromClock();
     EXPECT_NE(take(b, 50), first);
+}
+
+// A start remembers its seed, and the seed typed for the next start is used
+// once: a clock run shown once can be run again from the seed it showed.
+TEST(RandomStartSeed, EveryStartNamesItsSeedAndAnAskedSeedActsOnce)
+{
+    struct Case {
+        const char* name;
+        Random random;
+    };
+    Case cases[] = {{"clock", Random::FromClock()}, {"seeded", Random(77)}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random& a = c.random;
+        a.reseedFromClock();
+        const uint64_t shown = a.startSeed();
+        const auto first = take(a, 50);
+        EXPECT_EQ(take(*std::make_unique<Random>(Random::FromSeed(shown)), 50), first);
+
+        a.seedNextStart(shown);
+        EXPECT_TRUE(a.nextStartSeeded());
+        a.reseedFromClock();
+        EXPECT_FALSE(a.nextStartSeeded());
+        EXPECT_EQ(a.startSeed(), shown);
+        EXPECT_EQ(take(a, 50), first);
+
+        a.seedNextStart(12345);
+        a.reseedFromClock();
+        EXPECT_EQ(a.startSeed(), 12345u);
+        EXPECT_EQ(take(a, 50), take(*std::make_unique<Random>(12345), 50));
+        // The next start follows the stream's own rule again.
+        a.reseedFromClock();
+        EXPECT_NE(a.startSeed(), 12345u);
+    }
+    // A draws stream takes no seed and draws on.
+    Random draws = Random::FromDraws({0.5, 0.25});
+    draws.seedNextStart(3);
+    draws.reseedFromClock();
+    EXPECT_EQ(draws.next(100), 50);
+    EXPECT_FALSE(draws.nextStartSeeded());
 }
 
 TEST(RandomRanges, StayInsideTheirRangeWhateverTheSource)

@@ -122,6 +122,8 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     SetHint(NumberEdit_, "Enter Slow speed, displays Vyre reincarnations");
     row->addWidget(NumberEdit_);
     column->addWidget(top);
+    seed_ = new platform::SeedBox(context.services, Qt::Horizontal, body);
+    column->addWidget(seed_, 0, Qt::AlignLeft);
 
     // The run bar under the buttons, and under it this window's own stop
     // rules. The bar takes the picture's width: what does not fit folds
@@ -511,6 +513,8 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     }
     const MemberSpec& spec = SpecOf(member);
     const bool pixels = spec.rule == Rule::Pixels;
+    if (source == "Random" && !seed_->Arm(services_.random))
+        return;
     Session().Begin();
 
     const auto& s = context_.options.settings;
@@ -527,9 +531,10 @@ void TVyreForm::RunMember(Member member, const std::string& source)
     const bool random = source == "Random";
     const std::string name = random ? "Random" : FileNameOf(source);
     std::string problem;
-    if (random)
+    if (random) {
         run->SeedRandom();
-    else
+        seed_->Started(services_.random);
+    } else
         problem = run->SeedFromFile(source);
     if (!problem.empty()) {
         Session().Finish();

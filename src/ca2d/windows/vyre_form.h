@@ -6,6 +6,7 @@
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
+#include "platform/qt/seed_box.h"
 #include "platform/qt/run_bar.h"
 
 #include <QWidget>
@@ -134,6 +135,8 @@ private:
     PictureView* Image1_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
     platform::PlotPanel* plot_ = nullptr;
+    // The seed of a random start (Leviticus), in a row above the picture.
+    platform::SeedBox* seed_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     std::map<Choice, QAction*> choiceActions_;
     QAction* Open1_ = nullptr;

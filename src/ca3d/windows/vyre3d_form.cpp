@@ -238,6 +238,8 @@ void Tavyre3dForm::BuildControls()
     maxRandomCellsEdit_->setMaximumWidth(80);
     SetHint(maxRandomCellsEdit_, "Max Random Cells");
     bar->addWidget(maxRandomCellsEdit_);
+    seed_ = new platform::SeedBox(services_, Qt::Horizontal, aVyrePanel_);
+    bar->addWidget(seed_);
     auto* menuButton = AddButton(aVyrePanel_, "MenuBtn", "Menu", "The viewer's menu (also on the right button)");
     bar->addStretch(1);
     column->addWidget(aVyrePanel_);
@@ -587,6 +589,8 @@ void Tavyre3dForm::StartRun(const std::string& name)
     const std::optional<int32_t> limit = ReadCellLimit(limitText, services_.dataErrors);
     if (!limit)
         return; // reported; no run starts
+    if (name == "Random" && !seed_->Arm(services_.random))
+        return;
     if (released_) {
         universe_.Allocate();
         released_ = false;
@@ -663,6 +667,8 @@ void Tavyre3dForm::SamplePlot()
 void Tavyre3dForm::CycleStarted(const std::string& name)
 {
     setWindowTitle(QString::fromStdString("Vyre: " + name));
+    if (name == "Random")
+        seed_->Started(services_.random);
     DisplayPass();
 }
 

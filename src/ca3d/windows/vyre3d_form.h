@@ -15,6 +15,7 @@
 #include "ca3d/volume_view.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
+#include "platform/qt/seed_box.h"
 #include "scene/scene.h"
 
 #include <QCursor>
@@ -141,6 +142,8 @@ private:
     QStatusBar* statusBarred_ = nullptr;
     // Live, born and died cells of the run, sampled when the universe is shown.
     platform::PlotPanel* plot_ = nullptr;
+    // The seed of a random universe ("*").
+    platform::SeedBox* seed_ = nullptr;
     void MakePlot();
     void SamplePlot();
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};

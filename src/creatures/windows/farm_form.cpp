@@ -107,6 +107,8 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     if (controls.checkHint[0] != '\0')
         SetHint(check_, controls.checkHint);
     column->addWidget(check_);
+    seed_ = new platform::SeedBox(context.services, Qt::Vertical, column_);
+    column->addWidget(seed_);
 
     go_ = new QPushButton("Go", column_);
     go_->setObjectName(controls.goName);
@@ -238,7 +240,7 @@ void FarmForm::RunFarm()
     if (Session().DeferIfRunning([this] { GoClicked(); }))
         return;
     const auto numbers = ReadParameters();
-    if (!numbers)
+    if (!numbers || !seed_->Arm(context_.services.random))
         return;
     // Begun before the first events are handled: a Stop or a close while the
     // world is being laid out still ends this run.
@@ -250,6 +252,7 @@ void FarmForm::RunFarm()
     services.pump.processPendingEvents();
 
     services.random.reseedFromClock();
+    seed_->Started(services.random);
     BuildWorld(size_, *numbers, services.random);
     sweep_ = 0;
     painted_ = -1;

@@ -12,6 +12,7 @@
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
+#include "platform/qt/seed_box.h"
 
 #include <QString>
 
@@ -94,6 +95,7 @@ protected:
     PictureBox* picture_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
     platform::PlotPanel* plot_ = nullptr;
+    platform::SeedBox* seed_ = nullptr;
 
 private:
     std::optional<FarmNumbers> ReadParameters();

@@ -166,6 +166,8 @@ TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
     reincarnation_->setObjectName("GRFCheckBox");
     SetHint(reincarnation_, "Run forever...");
     right->addWidget(reincarnation_);
+    seed_ = new platform::SeedBox(context.services, Qt::Horizontal, central);
+    right->addWidget(seed_);
     auto* buttons = new QHBoxLayout;
     ok_ = new QPushButton("OK", central);
     ok_->setObjectName("GRFOKBtn");
@@ -245,7 +247,7 @@ void TGRFForm::GRFOKBtnClick()
     if (Session().DeferIfRunning([this] { GRFOKBtnClick(); }))
         return;
     auto read = ReadParameters();
-    if (!read)
+    if (!read || !seed_->Arm(context_.services.random))
         return;
     const GridSize size = GrfSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
     read->population = CapPopulation(read->population, size);
@@ -279,6 +281,7 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
 
     world_ = std::make_unique<GrfWorld>(size.width, size.height);
     services.random.reseedFromClock();
+    seed_->Started(services.random);
     const GrfCounts placed = world_->Populate(services.random, read.population.grass, read.population.rabbits,
                                               read.population.foxes, read.rules);
     // A full world takes fewer than asked: the boxes say how many found a cell.

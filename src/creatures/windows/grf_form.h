@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "platform/qt/form.h"
+#include "platform/qt/seed_box.h"
 
 #include <array>
 #include <memory>
@@ -54,6 +55,7 @@ private:
     QButtonGroup* sizes_ = nullptr;
     QCheckBox* reincarnation_ = nullptr;
     QPushButton* ok_ = nullptr;
+    platform::SeedBox* seed_ = nullptr;
     std::unique_ptr<GrfWorld> world_;
     bool starting_ = false;
 };

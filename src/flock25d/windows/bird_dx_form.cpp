@@ -178,6 +178,8 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     }
     bar->setProperty("helpContext", 8035);
     setStatusBar(bar);
+    MakePlot();
+    bar->addPermanentWidget(plot_->MakeToggleButton(bar));
 
     canvas_ = std::make_unique<platform::ImageCanvas>(engine_.CanvasWidth, engine_.CanvasHeight, White);
     engine_.AttachCanvas(canvas_.get());
@@ -543,10 +545,19 @@ void TBirdDXForm::RepeatUntilBirdlanded()
             nextFrameAt = now;
         return static_cast<int>(nextFrameAt - now);
     };
-    hooks.Display = [this] { DXDraw->update(); };
+    // The counts are plotted when the flock is drawn, not every frame.
+    FrameCounts last;
+    const long firstFrame = frames_;
+    plot_->Clear();
+    hooks.Display = [this, &last, firstFrame] {
+        DXDraw->update();
+        if (frames_ > firstFrame)
+            SamplePlot(frames_ - firstFrame, last);
+    };
     Session().Loop(
-        [this] {
+        [this, &last] {
             const FrameCounts counts = engine_.Frame();
+            last = counts;
             ++frames_;
             ShowFrame(counts);
             return platform::StepVerdict::Continue;
@@ -556,6 +567,20 @@ void TBirdDXForm::RepeatUntilBirdlanded()
     if (engine_.Running != Scenario::None && isVisible())
         BirdsOKBtn->setEnabled(true);
     Session().Finish();
+}
+
+void TBirdDXForm::MakePlot()
+{
+    plot_ = new platform::PlotPanel(services_, "Birds", {"in the pie", "grounded", "flying"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Flock25D, false);
+}
+
+void TBirdDXForm::SamplePlot(long frame, const FrameCounts& counts)
+{
+    const std::array<int64_t, 3> values{counts.InPie, counts.Grounded, counts.Flying};
+    plot_->Append(frame, values);
+    plot_->Refresh();
 }
 
 void TBirdDXForm::ShowFrame(const FrameCounts& counts)

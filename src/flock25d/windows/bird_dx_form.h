@@ -4,6 +4,7 @@
 #include "flock25d/dx_engine.h"
 #include "platform/qt/form.h"
 #include "platform/qt/image_canvas.h"
+#include "platform/qt/plot_panel.h"
 
 #include <QPointer>
 
@@ -82,6 +83,9 @@ private:
     void ShowBarLabel(DxBar bar, int position);
     void RepeatUntilBirdlanded();
     void ShowFrame(const FrameCounts& counts);
+    // In the pie, grounded and flying birds, sampled when the flock is drawn.
+    void MakePlot();
+    void SamplePlot(long frame, const FrameCounts& counts);
     void SetPanelColour(QWidget* panel, platform::Colour colour);
     platform::Colour PanelColour(QWidget* panel) const;
     std::string ProgramDir() const;
@@ -98,6 +102,7 @@ private:
     QWidget* BirdPanel = nullptr;
     QWidget* DXDraw = nullptr;
     QLabel* statusPanels_[3] = {};
+    platform::PlotPanel* plot_ = nullptr;
     QLineEdit* BirdsNameEdit = nullptr;
     QPushButton* BirdsBtn = nullptr;
     QLineEdit* BirdsEdit = nullptr;

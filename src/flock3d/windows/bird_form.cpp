@@ -148,6 +148,8 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
         status->addWidget(statusPanels_[i], i == 2 ? 1 : 0);
     }
     setStatusBar(status);
+    MakePlot();
+    status->addPermanentWidget(plot_->MakeToggleButton(status));
     resize(PanelWidth + DesignViewerSide, DesignViewerSide + 24);
 
     GLCadencer1 = new scene::Cadencer(this);
@@ -793,6 +795,8 @@ void TAAABirdForm::FlyBirdsBtnClick()
     ShowHunter();
     SetBirdsData();
     FollowBird();
+    plotStart_ = frames_;
+    plot_->Clear();
     Session().Begin();
     StartFrames();
 }
@@ -858,7 +862,32 @@ void TAAABirdForm::GLCadencer1Progress()
     FollowBird();
     statusPanels_[1]->setText(QString::fromStdString(report.Panel1));
     statusPanels_[2]->setText(QString::fromStdString(report.Panel2));
+    SamplePlot(report);
     GLSceneViewer1->update();
+}
+
+void TAAABirdForm::MakePlot()
+{
+    plot_ = new platform::PlotPanel(services_, "Birds", {"alive", "feeding", "hungry", "mean speed x100"}, this);
+    addDockWidget(Qt::BottomDockWidgetArea, plot_);
+    plot_->RememberShown(context_.options.settings.PlotsShown(), app::PlotBits::Birds3D, false);
+}
+
+void TAAABirdForm::SamplePlot(const FrameReport& report)
+{
+    // Every frame is drawn: a sample a frame is a sample a picture.
+    int64_t alive = 0;
+    double speeds = 0;
+    for (const Flock& flock : flight_.Flocks)
+        for (const Bird& b : flock.Birds)
+            if (b.Alive) {
+                ++alive;
+                speeds += std::sqrt(b.Vx * b.Vx + b.Vy * b.Vy + b.Vz * b.Vz);
+            }
+    const int64_t meanSpeed = alive > 0 ? std::llround(100.0 * speeds / static_cast<double>(alive)) : 0;
+    const std::array<int64_t, 4> values{alive, report.Feeding, report.Hungry, meanSpeed};
+    plot_->Append(frames_ - plotStart_, values);
+    plot_->Refresh();
 }
 
 void TAAABirdForm::Timer1Timer()

@@ -4,6 +4,7 @@
 #include "flock3d/flight.h"
 #include "platform/colour.h"
 #include "platform/qt/form.h"
+#include "platform/qt/plot_panel.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
 
@@ -124,6 +125,7 @@ private:
     app::AppContext& context_;
     Flight flight_;
     long frames_ = 0;
+    long plotStart_ = 0; // frames_ when the flight shown in the plot began
     int divisor_ = 10;
     bool songOn_ = false;
     int followIndex_ = 0;
@@ -147,6 +149,10 @@ private:
     scene::Cadencer* GLCadencer1 = nullptr;
     QTimer* Timer1 = nullptr;
     QLabel* statusPanels_[3] = {};
+    // Alive, feeding and hungry birds and their mean speed, one sample a frame.
+    platform::PlotPanel* plot_ = nullptr;
+    void MakePlot();
+    void SamplePlot(const FrameReport& report);
 
     QLineEdit* BirdsNameEdit = nullptr;
     QLineEdit* BirdsEdit = nullptr;

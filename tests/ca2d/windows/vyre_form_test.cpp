@@ -656,3 +656,45 @@ TEST_F(VyreFormTest, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
     }
     EXPECT_EQ(plot->LastGeneration(), numberEdit()->text().remove('#').trimmed().toLongLong());
 }
+
+// Leviticus from a typed seed starts the same random world each time (the
+// engine's own from that seed), and names the seed beside the box.
+TEST_F(VyreFormTest, ASeedTypedInStartsTheSameRandomWorldAgain)
+{
+    form->show();
+    auto run = [this](const char* seed) {
+        form->findChild<QLineEdit*>("SeedEdit")->setText(seed);
+        fakes.dialogs.questionAnswers = {false, false};
+        AtPump(4, [this] { button("POExBtn")->click(); });
+        button("POLeviBtn")->click();
+        const Picture& p = form->CurrentPicture();
+        const QImage image(reinterpret_cast<const uchar*>(p.Data()), p.Width(), p.Height(), p.BytesPerLine(),
+                           QImage::Format_RGB32);
+        return std::make_pair(form->findChild<QLabel*>("LastSeedLabel")->text(), image.copy());
+    };
+    const auto first = run("5");
+    EXPECT_EQ(first.first, "5");
+    EXPECT_EQ(run("5"), first);
+    const auto other = run("6");
+    EXPECT_EQ(other.first, "6");
+    EXPECT_NE(other.second, first.second);
+
+    platform::Random random(5);
+    auto engine = MakeRun(Member::Gaia, RunSettings{}, random);
+    engine->SeedRandom();
+    engine->Prepare();
+    run("5");
+    auto* plot = form->findChild<platform::PlotPanel*>("PlotDock");
+    ASSERT_GE(plot->History().Buckets(), 1u);
+    EXPECT_EQ(plot->FirstGeneration(0), 0);
+    EXPECT_EQ(plot->History().At(0, 0).low, engine->LiveCount());
+
+    form->findChild<QLineEdit*>("SeedEdit")->setText("five");
+    fakes.dialogs.messages.clear();
+    const int pumps = fakes.pump.calls;
+    button("POLeviBtn")->click();
+    EXPECT_EQ(fakes.pump.calls, pumps) << "no run";
+    EXPECT_EQ(form->findChild<QLabel*>("LastSeedLabel")->text(), "5");
+    ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(fakes.dialogs.messageTexts()[0].find("is not a whole number"), std::string::npos);
+}

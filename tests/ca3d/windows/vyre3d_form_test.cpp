@@ -554,3 +554,40 @@ TEST_F(Viewer3D, ThePlotFollowsTheEnginesCountsOfTheSameSeededRun)
     }
     EXPECT_EQ(plot->LastGeneration(), viewer->Universe().Cycle);
 }
+
+// A random universe from a typed seed is the same universe each time, and
+// the line beside the box names the seed the last random run used.
+TEST_F(Viewer3D, ASeedTypedInFillsTheSameRandomUniverseAgain)
+{
+    Show();
+    find<QAction>(viewer, "Size25")->trigger();
+    auto run = [this](const char* seed) {
+        find<QLineEdit>(viewer, "SeedEdit")->setText(seed);
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [this](int calls) {
+            if (calls == 20)
+                QTest::mouseClick(find<QToolButton>(viewer, "StopVyreBtn"), Qt::LeftButton);
+        };
+        QTest::mouseClick(find<QToolButton>(viewer, "RunVyreBtn"), Qt::LeftButton);
+        EXPECT_FALSE(viewer->Running());
+        return std::make_pair(find<QLabel>(viewer, "LastSeedLabel")->text(), viewer->Universe().Cells());
+    };
+    const auto first = run("7");
+    EXPECT_EQ(first.first, "7");
+    EXPECT_EQ(run("7"), first);
+    const auto other = run("8");
+    EXPECT_EQ(other.first, "8");
+    EXPECT_NE(other.second, first.second);
+    // The engine filled from that seed and stepped as often gives the same cells.
+    run("7");
+    platform::Random random(7);
+    Universe3D universe(random);
+    universe.Edges = viewer->Universe().Edges;
+    universe.UseRuleTable = viewer->Universe().UseRuleTable;
+    universe.SetMaxIndex(viewer->Universe().MaxIndex());
+    universe.Allocate();
+    universe.FillRandomly(1000);
+    for (int64_t cycle = 0; cycle < viewer->Universe().Cycle; ++cycle)
+        universe.Step(*context->ruleTable, false);
+    EXPECT_EQ(viewer->Universe().Cells(), universe.Cells());
+}

@@ -237,6 +237,53 @@ TEST_F(TermitesWindow, ThePlotsCloseButtonHidesItAndIsRemembered)
     EXPECT_EQ(context->options.settings.PlotsShown() & app::PlotBits::Termites, 0);
 }
 
+// Runs from the clock take a new seed each; the seed a run shows, typed back
+// in, runs it again picture for picture; a box that holds no seed stops Go.
+TEST_F(TermitesWindow, ASeedTypedInRepeatsTheRunItWasShownFor)
+{
+    platform::Random clock = platform::Random::FromClock();
+    fakes.random = &clock;
+    form.reset();
+    context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
+    app::SetDefaults(context->options.settings);
+    form = std::make_unique<TTermitesForm>(*context, platform::FormSpec{"Farm", nullptr, nullptr, 6000});
+    form->show();
+    QApplication::processEvents();
+    auto run = [this] {
+        atPump(6, [this] { click("CancelBtn"); });
+        click("TermitesOKBtn");
+        return std::make_pair(find<QLabel>("LastSeedLabel")->text(), picture()->image().copy());
+    };
+    const auto [firstSeed, first] = run();
+    ASSERT_FALSE(firstSeed.isEmpty());
+    const auto [secondSeed, second] = run();
+    EXPECT_NE(secondSeed, firstSeed);
+    EXPECT_NE(second, first);
+
+    find<QLineEdit>("SeedEdit")->setText(firstSeed);
+    const auto [again, picture] = run();
+    EXPECT_EQ(again, firstSeed);
+    EXPECT_EQ(picture, first);
+    // The box keeps the seed: every Go repeats it until the box is emptied.
+    EXPECT_EQ(run().second, first);
+    find<QLineEdit>("SeedEdit")->clear();
+    EXPECT_NE(run().first, firstSeed);
+
+    for (const char* bad : {"-1", "12x", "18446744073709551616", " 1 2"}) {
+        SCOPED_TRACE(bad);
+        fakes.dialogs.messages.clear();
+        find<QLineEdit>("SeedEdit")->setText(bad);
+        const int pumps = fakes.pump.calls;
+        click("TermitesOKBtn");
+        EXPECT_EQ(fakes.pump.calls, pumps) << "no run";
+        ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
+        EXPECT_NE(fakes.dialogs.messageTexts()[0].find("is not a whole number"), std::string::npos);
+    }
+    // The window draws from `clock`: it goes first.
+    form.reset();
+    context.reset();
+}
+
 TEST_F(TermitesWindow, BadBoxesAreReportedAndNothingRuns)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -288,6 +289,29 @@ TEST_F(GrfWindows, ThePlotButtonHidesThePlotAndTheWindowShrinks)
     QApplication::processEvents();
     EXPECT_EQ(show->height(), withPlot);
     EXPECT_EQ(context->options.settings.PlotsShown() & app::PlotBits::GrassRabbitFoxHidden, 0);
+}
+
+// The seed box: a typed seed runs the world from it (the same world each
+// time), the line beside it names the seed of the last run, and an empty box
+// goes back to the window's own stream.
+TEST_F(GrfWindows, ASeedTypedInRunsTheSameWorldAgain)
+{
+    auto run = [this] {
+        stopAtPump(6);
+        clickOK();
+        QTest::mouseClick(show->findChild<PictureBox*>("Image1"), Qt::LeftButton);
+        return std::make_pair(grf->findChild<QLabel*>("LastSeedLabel")->text(),
+                              show->findChild<PictureBox*>("Image1")->image().copy());
+    };
+    const auto [ownSeed, own] = run();
+    EXPECT_EQ(ownSeed, "1") << "the test's stream is seeded with 1";
+    grf->findChild<QLineEdit*>("SeedEdit")->setText("99");
+    const auto [seed, world] = run();
+    EXPECT_EQ(seed, "99");
+    EXPECT_NE(world, own);
+    EXPECT_EQ(run().second, world);
+    grf->findChild<QLineEdit*>("SeedEdit")->clear();
+    EXPECT_EQ(run(), std::make_pair(ownSeed, own));
 }
 
 } // namespace

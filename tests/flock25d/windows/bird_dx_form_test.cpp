@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace flock25d;
 
@@ -331,4 +334,53 @@ TEST_F(BirdDX, CaptionsFitTheirTextInsideThePanel)
     }
     for (int i = 0; i < ScenarioCount; ++i)
         fits(find<QRadioButton>(("BirdsSizeRG" + std::to_string(i)).c_str()), "scenario " + std::to_string(i));
+}
+
+// Each sample of the plot holds the counts of the frame it names, as the
+// engine reported them for that frame on the status line.
+TEST_F(BirdDX, ThePlotFollowsTheEnginesCountsFrameByFrame)
+{
+    click("PlotBtn");
+    auto* plot = find<platform::PlotPanel>("PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::Flock25D, 0);
+    choose(2);
+    std::map<long, std::array<int64_t, 3>> shown;
+    fakes.pump.calls = 0;
+    fakes.pump.onPump = [&](int calls) {
+        // Every pump takes 20 ms: the flock is drawn (and sampled) on the way.
+        fakes.clock.now += 20;
+        std::array<int64_t, 3> counts{};
+        const std::string text = find<QLabel>("StatusPanel2")->text().toStdString();
+        long long pie = 0, grounded = 0, flying = 0;
+        if (std::sscanf(text.c_str(), "%lld  birds in the pi %lld grounded %lld flying", &pie, &grounded, &flying) ==
+            3) {
+            counts = {pie, grounded, flying};
+            shown[form->FramesRun()] = counts;
+        }
+        if (calls == 300)
+            click("CancelBitBtn");
+    };
+    click("BirdsOKBtn");
+    const platform::MinMaxHistory& history = plot->History();
+    ASSERT_GE(history.Buckets(), 20u);
+    for (std::size_t b = 0; b < history.Buckets(); ++b) {
+        // A bucket holds the lowest and highest counts of the frames it covers.
+        std::array<int64_t, 3> low{}, high{};
+        low.fill(INT64_MAX);
+        high.fill(INT64_MIN);
+        for (long frame = static_cast<long>(plot->FirstGeneration(b)); frame <= plot->LastGeneration(b); ++frame) {
+            if (!shown.count(frame))
+                continue; // not sampled
+            for (std::size_t s = 0; s < 3; ++s) {
+                low[s] = std::min(low[s], shown[frame][s]);
+                high[s] = std::max(high[s], shown[frame][s]);
+            }
+        }
+        for (std::size_t s = 0; s < 3; ++s) {
+            EXPECT_GE(history.At(b, s).low, low[s]) << "bucket " << b << " series " << s;
+            EXPECT_LE(history.At(b, s).high, high[s]) << "bucket " << b << " series " << s;
+        }
+    }
+    EXPECT_EQ(plot->LastGeneration(), form->FramesRun());
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -402,5 +403,44 @@ TEST_F(FlockWindows, HeldFlockButtonsNeverStallTheFlightAndABadHunterFileIsRepor
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
         FlyFrames(held + 3);
         EXPECT_GE(bird->FramesRun(), held + 3) << name;
+    }
+}
+
+// One sample a frame: the last holds the flight's own counts (alive birds,
+// feeding, hungry as the status line says) and its birds' mean speed; a new
+// flight starts a new plot.
+TEST_F(FlockWindows, ThePlotFollowsTheFlightsCountsFrameByFrame)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    click(bird.get(), "PlotBtn");
+    auto* plot = find<platform::PlotPanel>(bird.get(), "PlotDock");
+    ASSERT_TRUE(plot->isVisible());
+    EXPECT_NE(context->options.settings.PlotsShown() & app::PlotBits::Birds3D, 0);
+    for (int flight = 0; flight < 2; ++flight) {
+        SCOPED_TRACE(flight);
+        const long before = bird->FramesRun();
+        click(bird.get(), "FlyBirdsBtn");
+        FlyFrames(before + 12);
+        click(bird.get(), "CancelFlightBtn");
+        const platform::MinMaxHistory& history = plot->History();
+        const long frames = bird->FramesRun() - before;
+        ASSERT_EQ(history.Samples(), frames);
+        EXPECT_EQ(plot->FirstGeneration(0), 1);
+        EXPECT_EQ(plot->LastGeneration(), frames);
+        int64_t alive = 0, feeding = 0;
+        double speeds = 0;
+        for (const Flock& flock : bird->Engine().Flocks)
+            for (const Bird& b : flock.Birds)
+                if (b.Alive) {
+                    ++alive;
+                    feeding += b.Feeding;
+                    speeds += std::sqrt(b.Vx * b.Vx + b.Vy * b.Vy + b.Vz * b.Vz);
+                }
+        EXPECT_EQ(history.Last(0), alive);
+        EXPECT_EQ(history.Last(1), feeding);
+        EXPECT_EQ(panel(1), QString("Hungry: %1").arg(history.Last(2)));
+        EXPECT_EQ(history.Last(3), std::llround(100 * speeds / double(alive)));
+        EXPECT_GT(history.Last(3), 0);
     }
 }
