@@ -3,7 +3,9 @@
 #include "flock3d/flight.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace flock3d {
 
@@ -20,7 +22,6 @@ constexpr double CellsPerBird = 4;
 bool BirdGrid::Build(const std::vector<Bird>& birds, double reach, bool evenWhenTight)
 {
     built_ = false;
-    cells_.clear();
     cellOf_.assign(birds.size(), -1);
     if (!(reach > 0) || !std::isfinite(reach))
         return false;
@@ -60,7 +61,15 @@ bool BirdGrid::Build(const std::vector<Bird>& birds, double reach, bool evenWhen
         dims_[a] = static_cast<int>(count[a]);
     }
     inverse_ = 1 / cell;
-    cells_.assign(static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2], {});
+    const std::size_t cells = static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2];
+    // Lists emptied, not freed: a flight builds its grids again every frame.
+    cells_.resize(cells);
+    near_.resize(cells);
+    for (std::size_t c = 0; c < cells; ++c) {
+        cells_[c].clear();
+        near_[c].clear();
+    }
+    nearStale_.assign(cells, 1);
     for (int i = 0; i < static_cast<int>(birds.size()); ++i) {
         const int c = CellOf(birds[i].X, birds[i].Y, birds[i].Z);
         cellOf_[i] = c;
@@ -109,10 +118,12 @@ void BirdGrid::Move(int i, double x, double y, double z)
     if (from >= 0) {
         auto& list = cells_[from];
         list.erase(std::lower_bound(list.begin(), list.end(), i));
+        Stale(from);
     }
     if (to >= 0) {
         auto& list = cells_[to];
         list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+        Stale(to);
     }
     cellOf_[i] = to;
 }
@@ -130,19 +141,71 @@ int BirdGrid::CountNear(double x, double y, double z) const
     return count;
 }
 
-void BirdGrid::Near(double x, double y, double z, std::vector<int>& out) const
+BirdGrid::Span BirdGrid::SpanAround(int cell) const
+{
+    const int at[3] = {cell % dims_[0], cell / dims_[0] % dims_[1], cell / dims_[0] / dims_[1]};
+    Span span;
+    for (int a = 0; a < 3; ++a) {
+        span.Lo[a] = std::max(at[a] - 1, 0);
+        span.Hi[a] = std::min(at[a] + 1, dims_[a] - 1);
+    }
+    return span;
+}
+
+void BirdGrid::Stale(int cell)
+{
+    const Span s = SpanAround(cell);
+    for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
+        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
+            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx)
+                nearStale_[(cz * dims_[1] + cy) * dims_[0] + cx] = 1;
+}
+
+const std::vector<int>& BirdGrid::Near(double x, double y, double z)
+{
+    static const std::vector<int> none;
+    if (!built_)
+        return none;
+    const int cell = CellOf(x, y, z);
+    if (cell < 0)
+        return none;
+    if (nearStale_[cell]) {
+        Gather(cell, near_[cell]);
+        nearStale_[cell] = 0;
+    }
+    return near_[cell];
+}
+
+void BirdGrid::Gather(int cell, std::vector<int>& out)
 {
     out.clear();
-    Span s;
-    if (!SpanOf(x, y, z, s))
-        return;
+    const Span s = SpanAround(cell);
     for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
         for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
             for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx) {
                 const auto& list = cells_[(cz * dims_[1] + cy) * dims_[0] + cx];
                 out.insert(out.end(), list.begin(), list.end());
             }
-    std::sort(out.begin(), out.end());
+    // Few birds are sorted; many are marked in a bitmap of the flock and read
+    // back in index order, which costs a word per 64 birds of the flock.
+    const std::size_t words = (cellOf_.size() + 63) / 64;
+    const std::size_t k = out.size();
+    if (k * static_cast<std::size_t>(std::bit_width(k)) < 4 * words) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    marks_.resize(words);
+    for (const int i : out)
+        marks_[static_cast<std::size_t>(i) >> 6] |= uint64_t{1} << (i & 63);
+    out.clear();
+    for (std::size_t w = 0; w < words; ++w) {
+        uint64_t word = marks_[w];
+        marks_[w] = 0;
+        while (word) {
+            out.push_back(static_cast<int>(w * 64) + std::countr_zero(word));
+            word &= word - 1;
+        }
+    }
 }
 
 } // namespace flock3d

@@ -14,6 +14,7 @@
 // come out in ascending order too, so a scan through the grid adds the same terms
 // in the same order as a scan of the whole flock.
 
+#include <cstdint>
 #include <vector>
 
 namespace flock3d {
@@ -36,8 +37,9 @@ public:
     // How many birds the cells around (x, y, z) hold.
     int CountNear(double x, double y, double z) const;
     // The birds of the cells around (x, y, z), in ascending order (none for a
-    // point that is not finite).
-    void Near(double x, double y, double z, std::vector<int>& out) const;
+    // point that is not finite). Kept per cell until a bird enters or leaves
+    // one of the cells around it; valid until the next Move or Build.
+    const std::vector<int>& Near(double x, double y, double z);
 
 private:
     struct Span {
@@ -46,13 +48,19 @@ private:
     int Axis(double v, int axis) const;
     int CellOf(double x, double y, double z) const; // -1: not finite
     bool SpanOf(double x, double y, double z, Span& span) const;
+    Span SpanAround(int cell) const;
+    void Gather(int cell, std::vector<int>& out);
+    void Stale(int cell); // the lists of the cells around `cell`
 
     bool built_ = false;
     double origin_[3] = {0, 0, 0};
     double inverse_ = 1; // 1 / cell width
     int dims_[3] = {1, 1, 1};
     std::vector<std::vector<int>> cells_;
-    std::vector<int> cellOf_; // per bird; -1 when in no cell
+    std::vector<int> cellOf_;              // per bird; -1 when in no cell
+    std::vector<std::vector<int>> near_;   // per cell: the birds of the cells around it
+    std::vector<unsigned char> nearStale_; // per cell: near_ must be gathered again
+    std::vector<uint64_t> marks_;          // Gather's bitmap of the flock, all clear between calls
 };
 
 } // namespace flock3d

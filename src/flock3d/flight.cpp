@@ -460,22 +460,28 @@ void Flight::SyncScratch(int b)
     vzs_[b] = bird.Vz;
 }
 
+void Flight::EnsureScratch()
+{
+    const int n = static_cast<int>(Flocks[StepFlock].Birds.size());
+    if (scratchFlock_ == StepFlock && static_cast<int>(xs_.size()) == n)
+        return;
+    for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_})
+        v->resize(static_cast<std::size_t>(n));
+    for (auto* v : {&cx_, &cy_, &cz_, &px_, &py_, &pz_})
+        v->resize(ScanBlock);
+    avoided_.resize(static_cast<std::size_t>(n) + 1);
+    blocking_.resize(static_cast<std::size_t>(n) + 1);
+    scratchFlock_ = StepFlock;
+    for (int j = 0; j < n; ++j)
+        SyncScratch(j);
+}
+
 void Flight::ScanFast(int b, Sums& s)
 {
     Flock& flock = Flocks[StepFlock];
     const BirdParams& p = flock.Params;
     const int n = static_cast<int>(flock.Birds.size());
-    if (scratchFlock_ != StepFlock || static_cast<int>(xs_.size()) != n) {
-        for (auto* v : {&xs_, &ys_, &zs_, &vxs_, &vys_, &vzs_, &dist_})
-            v->resize(static_cast<std::size_t>(n));
-        for (auto* v : {&cx_, &cy_, &cz_, &px_, &py_, &pz_})
-            v->resize(ScanBlock);
-        avoided_.resize(static_cast<std::size_t>(n) + 1);
-        blocking_.resize(static_cast<std::size_t>(n) + 1);
-        scratchFlock_ = StepFlock;
-        for (int j = 0; j < n; ++j)
-            SyncScratch(j);
-    }
+    EnsureScratch();
     SyncScratch(b); // its own distance must come out 0
     const Bird& me = flock.Birds[b];
     const ScanLimits l = LimitsFor(p, me);
@@ -626,23 +632,30 @@ bool Flight::ScanNear(int b, Sums& s)
     // Where most of the flock is near, the vectorised scan of all of it is faster.
     if (!always && grid_.CountNear(me.X, me.Y, me.Z) * 4 > n)
         return false;
-    grid_.Near(me.X, me.Y, me.Z, near_);
-    // As the plain scan, over the birds near enough to count and in the same order.
-    for (const int j : near_) {
+    const std::vector<int>& near = grid_.Near(me.X, me.Y, me.Z);
+    // As the plain scan, over the birds near enough to count and in the same
+    // order; the others read from the flock's copy, which is kept current.
+    EnsureScratch();
+    const double* x = xs_.data();
+    const double* y = ys_.data();
+    const double* z = zs_.data();
+    const double* vx = vxs_.data();
+    const double* vy = vys_.data();
+    const double* vz = vzs_.data();
+    const double vlength = std::sqrt(me.Vx * me.Vx + me.Vy * me.Vy + me.Vz * me.Vz);
+    for (const int j : near) {
         if (j == b)
             continue;
-        const Bird& other = flock.Birds[j];
-        const double tx = other.X - me.X, ty = other.Y - me.Y, tz = other.Z - me.Z;
+        const double tx = x[j] - me.X, ty = y[j] - me.Y, tz = z[j] - me.Z;
         const double d = std::sqrt(tx * tx + ty * ty + tz * tz);
         if (d > l.Reach || d >= FarAway)
             continue;
-        const double vlength = std::sqrt(me.Vx * me.Vx + me.Vy * me.Vy + me.Vz * me.Vz);
         if (d == 0 || vlength == 0)
             continue;
         const double cosA = (tx * me.Vx + ty * me.Vy + tz * me.Vz) / (d * vlength);
         if (cosA < l.CosView)
             continue;
-        AddNeighbour(p, l, me, other.X, other.Y, other.Z, other.Vx, other.Vy, other.Vz, d, cosA, s);
+        AddNeighbour(p, l, me, x[j], y[j], z[j], vx[j], vy[j], vz[j], d, cosA, s);
     }
     return true;
 }

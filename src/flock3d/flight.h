@@ -184,6 +184,7 @@ private:
         gridFlock_ = -1;
     }
     void SyncScratch(int b);
+    void EnsureScratch(); // the copy of StepFlock, made when stale
 
     platform::Random& random_;
     FrameReport* report_ = nullptr; // the frame being stepped, when any
@@ -198,7 +199,6 @@ private:
     int gridFlock_ = -1;
     double gridReach_ = 0;
     BirdGrid grid_;
-    std::vector<int> near_; // the birds of the cells around the scanned bird
 };
 
 // The follower camera after a catch of bird `caught` of the followed flock:

@@ -78,7 +78,7 @@ std::shared_ptr<const MeshData> MakeSphere(int slices, int stacks);
 std::shared_ptr<const MeshData> MakeDisk(int slices, int loops);
 std::shared_ptr<const MeshData> UnitQuad();
 
-enum class NodeKind { Dummy, Cube, Sphere, Disk, Sprite, Mesh, CubeBatch, SkyDome, Camera, Light };
+enum class NodeKind { Dummy, Cube, Sphere, Disk, Sprite, Mesh, CubeBatch, MeshBatch, SkyDome, Camera, Light };
 
 class Node {
 public:
@@ -245,6 +245,24 @@ public:
     // again; unique among all batches ever made.
     uint64_t version;
     void Changed() { ++version; }
+};
+
+// Many copies of one mesh in one draw: a frame and two colours each.
+struct MeshInstance {
+    // From the mesh's own coordinates into the batch node's: the columns of the
+    // x, y and z axes, then the origin (a model frame, orientation, scale and
+    // position in one). Keep the axes a rotation times one scale: normals are
+    // turned by the same axes.
+    float frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    // Multiply the material's front and back sides (ambient, diffuse,
+    // emission); red + 256*green + 65536*blue.
+    uint32_t front = 0xFFFFFF, back = 0xFFFFFF;
+};
+class MeshBatch : public Node {
+public:
+    MeshBatch() : Node(NodeKind::MeshBatch) {}
+    std::shared_ptr<const MeshData> data;
+    std::vector<MeshInstance> instances; // uploaded every frame, near to far
 };
 
 // A sky of elevation bands (degrees from -90 to 90) around the camera.

@@ -33,12 +33,11 @@ double Distance(const Bird& a, const Bird& b)
 
 // Every bird within `reach` of bird i (as the scan measures it) is among the
 // birds near it, and they come out in ascending order without repeats.
-void ExpectNearHoldsEveryNeighbour(const BirdGrid& grid, const std::vector<Bird>& birds, double reach,
+void ExpectNearHoldsEveryNeighbour(BirdGrid& grid, const std::vector<Bird>& birds, double reach,
                                    const std::string& label)
 {
-    std::vector<int> near;
     for (int i = 0; i < static_cast<int>(birds.size()); ++i) {
-        grid.Near(birds[i].X, birds[i].Y, birds[i].Z, near);
+        const std::vector<int>& near = grid.Near(birds[i].X, birds[i].Y, birds[i].Z);
         for (std::size_t k = 1; k < near.size(); ++k)
             ASSERT_LT(near[k - 1], near[k]) << label;
         for (int j = 0; j < static_cast<int>(birds.size()); ++j) {
@@ -80,9 +79,7 @@ TEST(BirdGrid, NearHoldsEveryBirdWithinReachWhereverBirdsGo)
     grid.Move(15, 1, 1, 1);
     ExpectNearHoldsEveryNeighbour(grid, birds, 10, "back");
 
-    std::vector<int> near;
-    grid.Near(nan, 0, 0, near);
-    EXPECT_TRUE(near.empty());
+    EXPECT_TRUE(grid.Near(nan, 0, 0).empty());
 }
 
 TEST(BirdGrid, NoGridWhereItCannotHelp)

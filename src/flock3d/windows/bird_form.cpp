@@ -90,23 +90,6 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text)
     return e;
 }
 
-// Front or back side of a bird's material from a colour: ambient a fifth,
-// diffuse the colour, a bright specular, translucent alpha, shininess 76.
-scene::MaterialSide BirdSide(platform::Colour colour)
-{
-    const double r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    const float a = 0.55f;
-    scene::MaterialSide side;
-    side.ambient = {float(r / 255 / 5), float(g / 255 / 5), float(b / 255 / 5), a};
-    side.diffuse = {float(r / 255), float(g / 255), float(b / 255), a};
-    const double sum = r + g + b;
-    side.specular = {float((sum + r) / 765), float((sum + g) / 765), float((sum + b) / 765), a};
-    side.shininess = 76;
-    return side;
-}
-
-scene::Rgba Rgb(double r, double g, double b) { return {float(r), float(g), float(b), 1.0f}; }
-
 } // namespace
 
 TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
@@ -170,6 +153,8 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
         modelMissing_ = true;
         Message(std::string(BirdModelName) + " file is missing");
     }
+    if (!modelMissing_)
+        flightScene_->SetModels([this](const std::string& bodyFile) { return Model(bodyFile); });
     divisor_ = 10;
     context_.flocks.ready = false;
     firstTime_ = true;
@@ -189,37 +174,9 @@ BirdParams& TAAABirdForm::Current() { return flight_.Flocks.at(static_cast<std::
 
 void TAAABirdForm::BuildScene()
 {
-    scene_.background = Rgb(0.22, 0.69, 0.87);
-    scene_.twoSidedLighting = true;
-    scene_.cullBackFaces = false;
-    auto& sky = scene_.root.Add<scene::SkyDome>();
-    sky.name = "GLSkyDome1";
-    sky.zenith = {0, 1, 0};
-    sky.bands = {
-        {15, 90, Rgb(0, 1, 1), Rgb(0.22, 0.69, 0.87), 4},
-        {0, 15, Rgb(1, 1, 1), Rgb(0, 1, 1), 2},
-        {-15, 0, Rgb(0, 1, 1), Rgb(1, 1, 1), 2},
-        {-90, -15, Rgb(0.196, 0.196, 0.8), Rgb(0, 1, 1), 4},
-    };
-    GLDummyCube1 = &scene_.root.Add<scene::Dummy>();
-    GLDummyCube1->name = "GLDummyCube1";
-    GLDummyCube1->cubeSize = 4;
-    GLDummyCube1->showCube = true;
-    auto& feeder = GLDummyCube1->Add<scene::Cube>();
-    feeder.name = "Feeder";
-    feeder.width = feeder.height = feeder.depth = 3;
-    feeder.material.SetColour(Rgb(0.62, 0.62, 0.37));
-    GLCamera1 = &scene_.root.Add<scene::Camera>();
-    GLCamera1->name = "GLCamera1";
-    GLCamera1->depthOfView = 600;
-    GLCamera1->focalLength = 50;
-    GLCamera1->target = GLDummyCube1;
-    GLCamera1->position = {-11, 0, 0};
-    GLCamera1->AimAtTarget();
-    auto& light = GLCamera1->Add<scene::Light>();
-    light.name = "GLLightSource1";
-    light.constantAttenuation = 1;
-    scene_.light = &light;
+    flightScene_ = std::make_unique<FlightScene>(scene_);
+    GLCamera1 = &flightScene_->Camera();
+    GLDummyCube1 = &flightScene_->Centre();
 }
 
 std::shared_ptr<const scene::MeshData> TAAABirdForm::Model(const std::string& fileName)
@@ -237,93 +194,13 @@ std::shared_ptr<const scene::MeshData> TAAABirdForm::Model(const std::string& fi
     return data;
 }
 
-void TAAABirdForm::SyncMeshes(int f)
-{
-    if (birdMeshes_.size() < flight_.Flocks.size())
-        birdMeshes_.resize(flight_.Flocks.size());
-    if (f < 0 || f >= static_cast<int>(flight_.Flocks.size()) || modelMissing_)
-        return;
-    const Flock& flock = flight_.Flocks[f];
-    auto& meshes = birdMeshes_[f];
-    const std::size_t count = flock.Birds.size();
-    if (meshes.size() < count) {
-        const auto data = Model(flock.Params.BodyFile);
-        if (!data)
-            return;
-        while (meshes.size() < count) {
-            auto& mesh = scene_.root.Add<scene::Mesh>();
-            mesh.data = data;
-            mesh.FaceModel({0, 1, 0}, {0, 0, 1});
-            mesh.SetOrientation({0, 1, 0}, {0, 0, 1});
-            const double s = flock.Params.Size / 10.0;
-            mesh.scale = {s, s, s};
-            const Bird& bird = flock.Birds[meshes.size()];
-            mesh.position = {bird.X, bird.Y, bird.Z};
-            meshes.push_back(&mesh);
-        }
-    }
-    // The flock's size as it is now (the size bar may have moved since).
-    const double s = flock.Params.Size / 10.0;
-    for (std::size_t i = 0; i < meshes.size(); ++i) {
-        meshes[i]->visible = i < count;
-        meshes[i]->scale = {s, s, s};
-    }
-}
-
-void TAAABirdForm::ColorTheBirds(int f)
-{
-    if (f < 0 || f >= static_cast<int>(flight_.Flocks.size()) || f >= static_cast<int>(birdMeshes_.size()))
-        return;
-    const BirdParams& p = flight_.Flocks[f].Params;
-    for (scene::Mesh* mesh : birdMeshes_[f]) {
-        mesh->material.front = BirdSide(p.BodyColor);
-        mesh->material.back = BirdSide(p.WingColor);
-        mesh->material.texture.reset();
-    }
-}
-
-void TAAABirdForm::MoveBirds(int f)
-{
-    if (f >= static_cast<int>(birdMeshes_.size()))
-        return;
-    const auto& birds = flight_.Flocks[f].Birds;
-    const bool director = BirdDirectorCB->isChecked();
-    auto& meshes = birdMeshes_[f];
-    for (std::size_t i = 0; i < birds.size() && i < meshes.size(); ++i) {
-        const Bird& b = birds[i];
-        if (director && (b.StepDx != 0 || b.StepDy != 0))
-            meshes[i]->SetRollAngle(std::atan2(b.StepDy, b.StepDx) * 180.0 / Pi);
-        meshes[i]->position = {b.X, b.Y, b.Z};
-    }
-}
-
-void TAAABirdForm::ShowHunter()
-{
-    if (!GLHunterBody)
-        return;
-    const Hunter& h = flight_.TheHunter;
-    GLHunterBody->position = {h.X, h.Y, h.Z};
-}
-
 void TAAABirdForm::FollowBird()
 {
-    if (!BirdFollowerCB->isChecked()) {
-        GLCamera1->target = GLDummyCube1;
-        return;
-    }
-    const int f = flight_.CurrentFlock;
-    const int count = f < static_cast<int>(birdMeshes_.size())
-                          ? static_cast<int>(std::min(birdMeshes_[f].size(), flight_.Flocks[f].Birds.size()))
-                          : 0;
-    if (count == 0) {
-        GLCamera1->target = GLDummyCube1;
-        return;
-    }
-    if (followIndex_ >= count || followIndex_ < 0) {
-        followIndex_ = 0;
-        BirdFollowerEdit->setText("0");
-    }
-    GLCamera1->target = birdMeshes_[f][followIndex_];
+    flightScene_->follow = BirdFollowerCB->isChecked();
+    const int before = flightScene_->followIndex;
+    flightScene_->FollowBird(flight_);
+    if (flightScene_->followIndex != before)
+        BirdFollowerEdit->setText(QString::number(flightScene_->followIndex));
 }
 
 void TAAABirdForm::ViewerSize(int& width, int& height) const
@@ -651,16 +528,15 @@ void TAAABirdForm::Freeze()
     FlyBirdsBtn->setEnabled(true);
     flight_.HunterActive = false;
     SetAttackColour(false);
-    if (GLHunterBody)
-        GLHunterBody->visible = true;
+    flightScene_->SetHunterShown(true);
     GLSceneViewer1->update();
 }
 
 void TAAABirdForm::BirdsMakerWithMeshes(int f, int count)
 {
     flight_.BirdsMaker(f, count);
-    SyncMeshes(f);
-    ColorTheBirds(f);
+    flightScene_->SyncFlock(flight_, f);
+    flightScene_->ColourFlock(flight_, f);
     SetBirdsData();
 }
 
@@ -691,50 +567,23 @@ void TAAABirdForm::SetBirdsDefault()
             const std::string hunterModel =
                 FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
             if (auto data = Model(hunterModel)) {
-                GLHunterBody = &scene_.root.Add<scene::Mesh>();
-                GLHunterBody->name = "GLHunterBody";
-                GLHunterBody->data = data;
-                GLHunterBody->FaceModel({0, 1, 0}, {0, 0, 1});
-                GLHunterBody->SetOrientation({0, 1, 0}, {0, 0, 1});
-                const double s = hunter.Hunter.Size / 10.0;
-                GLHunterBody->scale = {s, s, s};
                 const std::string texture = ProgramDir() + hunter.Hunter.TextureFile;
                 std::shared_ptr<scene::Picture> picture;
                 if (!hunter.Hunter.TextureFile.empty() && FileExists(texture))
                     picture = scene::LoadPicture(texture);
-                if (picture)
-                    GLHunterBody->material.texture = picture;
-                else
-                    GLHunterBody->material.front = BirdSide(hunter.Hunter.WingColor);
+                flightScene_->MakeHunter(data, hunter.Hunter, picture);
             }
         }
         flight_.PlaceHunter();
-        ShowHunter();
+        flightScene_->PlaceHunter(flight_);
 
         // The obstacles: translucent red spheres, one per octant.
         flight_.PlaceObstacles();
-        for (std::size_t k = 0; k < obstacleSpheres_.size(); ++k) {
-            auto& sphere = scene_.root.Add<scene::Sphere>();
-            sphere.name = "LittleRed";
-            sphere.radius = 1;
-            scene::MaterialSide red;
-            red.diffuse = {0.614f, 0.041f, 0.041f, 0.55f};
-            red.ambient = {0.12f, 0.008f, 0.008f, 0.55f};
-            red.shininess = 76;
-            sphere.material.front = red;
-            sphere.material.back = red;
-            sphere.material.blending = scene::Blending::Transparent;
-            const Point3& o = flight_.Obstacles[k];
-            sphere.position = {o.X, o.Y, o.Z};
-            obstacleSpheres_[k] = &sphere;
-        }
+        flightScene_->MakeObstacles(flight_);
     } else {
-        for (auto& meshes : birdMeshes_)
-            for (scene::Mesh* mesh : meshes)
-                scene_.root.Remove(mesh);
-        birdMeshes_.clear();
+        flightScene_->ClearBirds();
     }
-    followIndex_ = 0;
+    flightScene_->followIndex = 0;
     BirdFollowerEdit->setText("0");
     firstTime_ = false;
 
@@ -750,8 +599,8 @@ void TAAABirdForm::SetBirdsDefault()
     }
     if (!loaded)
         flight_.SetDefault();
-    SyncMeshes(0);
-    ColorTheBirds(0);
+    flightScene_->SyncFlock(flight_, 0);
+    flightScene_->ColourFlock(flight_, 0);
     SetBirdsData();
     FollowBird();
     GLSceneViewer1->update();
@@ -781,18 +630,14 @@ void TAAABirdForm::FlyBirdsBtnClick()
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     flight_.BirdStartup(true);
     for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f) {
-        SyncMeshes(f);
-        ColorTheBirds(f);
-        MoveBirds(f);
+        flightScene_->SyncFlock(flight_, f);
+        flightScene_->ColourFlock(flight_, f);
     }
-    for (std::size_t k = 0; k < obstacleSpheres_.size(); ++k) {
-        const Point3& o = flight_.Obstacles[k];
-        obstacleSpheres_[k]->position = {o.X, o.Y, o.Z};
-        obstacleSpheres_[k]->visible = flight_.ObstaclesShown;
-    }
-    if (GLHunterBody)
-        GLHunterBody->visible = flight_.HunterActive;
-    ShowHunter();
+    flightScene_->director = BirdDirectorCB->isChecked();
+    flightScene_->MoveBirds(flight_);
+    flightScene_->PlaceObstacles(flight_);
+    flightScene_->SetHunterShown(flight_.HunterActive);
+    flightScene_->PlaceHunter(flight_);
     SetBirdsData();
     FollowBird();
     plotStart_ = frames_;
@@ -806,8 +651,8 @@ void TAAABirdForm::CancelFlightBtnClick() { Freeze(); }
 void TAAABirdForm::DoFranticBtnClick()
 {
     flight_.Scatter();
-    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f)
-        MoveBirds(f);
+    flightScene_->director = BirdDirectorCB->isChecked();
+    flightScene_->MoveBirds(flight_);
 }
 
 void TAAABirdForm::AttackBtnClick()
@@ -816,8 +661,7 @@ void TAAABirdForm::AttackBtnClick()
     if (target.empty())
         return;
     SetAttackColour(flight_.HunterActive);
-    if (GLHunterBody)
-        GLHunterBody->visible = flight_.HunterActive;
+    flightScene_->SetHunterShown(flight_.HunterActive);
     statusPanels_[0]->setText(QString::fromStdString(target));
 }
 
@@ -835,31 +679,21 @@ void TAAABirdForm::GLCadencer1Progress()
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     const FrameReport report = flight_.FrameStep();
     ++frames_;
-    for (int f : report.GrownFlocks) {
-        SyncMeshes(f);
-        ColorTheBirds(f); // the flock that grew, whichever it is
-    }
+    // The scene follows the flight: grown flocks, every bird, the hunter, and
+    // the followed bird after a catch.
+    const bool following = BirdFollowerCB->isChecked();
+    const int followed = flightScene_->followIndex;
+    flightScene_->director = BirdDirectorCB->isChecked();
+    flightScene_->follow = following;
+    flightScene_->Sync(flight_, report);
     if (!report.GrownFlocks.empty())
         SetBirdsData();
-    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f)
-        MoveBirds(f);
-    ShowHunter();
-    for (const BirdRef& caught : report.Caught) {
+    if (!report.Caught.empty())
         SetAttackColour(false);
-        if (GLHunterBody)
-            GLHunterBody->visible = false;
-        if (BirdFollowerCB->isChecked()) {
-            const int next = FollowAfterCatch(followIndex_, caught.Bird);
-            if (next < 0) {
-                followIndex_ = 0;
-                BirdFollowerCB->setChecked(false);
-            } else {
-                followIndex_ = next;
-            }
-            BirdFollowerEdit->setText(QString::number(followIndex_));
-        }
-    }
-    FollowBird();
+    if (following && !flightScene_->follow)
+        BirdFollowerCB->setChecked(false);
+    if (flightScene_->followIndex != followed || (following && !report.Caught.empty()))
+        BirdFollowerEdit->setText(QString::number(flightScene_->followIndex));
     statusPanels_[1]->setText(QString::fromStdString(report.Panel1));
     statusPanels_[2]->setText(QString::fromStdString(report.Panel2));
     SamplePlot(report);
@@ -933,7 +767,7 @@ void TAAABirdForm::FlockUpBtnClick()
     flight_.CurrentFlock = (flight_.CurrentFlock + 1) % count;
     SetBirdsData();
     if (BirdFollowerCB->isChecked()) {
-        followIndex_ = 0;
+        flightScene_->followIndex = 0;
         BirdFollowerEdit->setText("0");
     }
     FollowBird();
@@ -947,7 +781,7 @@ void TAAABirdForm::FlockDownBtnClick()
     flight_.CurrentFlock = (flight_.CurrentFlock + count - 1) % count;
     SetBirdsData();
     if (BirdFollowerCB->isChecked()) {
-        followIndex_ = 0;
+        flightScene_->followIndex = 0;
         BirdFollowerEdit->setText("0");
     }
     FollowBird();
@@ -956,7 +790,7 @@ void TAAABirdForm::FlockDownBtnClick()
 void TAAABirdForm::BirdFollowerCBClick()
 {
     if (!BirdFollowerCB->isChecked()) {
-        followIndex_ = 0;
+        flightScene_->followIndex = 0;
         BirdFollowerEdit->setText("0");
     }
     FollowBird();
@@ -970,8 +804,8 @@ void TAAABirdForm::BirdFollowerUpBtnClick()
     const int count = static_cast<int>(flight_.Flocks[flight_.CurrentFlock].Birds.size());
     if (count == 0)
         return;
-    followIndex_ = followIndex_ + 1 >= count ? 0 : followIndex_ + 1;
-    BirdFollowerEdit->setText(QString::number(followIndex_));
+    flightScene_->followIndex = flightScene_->followIndex + 1 >= count ? 0 : flightScene_->followIndex + 1;
+    BirdFollowerEdit->setText(QString::number(flightScene_->followIndex));
     FollowBird();
 }
 
@@ -982,8 +816,8 @@ void TAAABirdForm::BirdFollowerDownBtnClick()
     const int count = static_cast<int>(flight_.Flocks[flight_.CurrentFlock].Birds.size());
     if (count == 0)
         return;
-    followIndex_ = followIndex_ <= 0 ? count - 1 : followIndex_ - 1;
-    BirdFollowerEdit->setText(QString::number(followIndex_));
+    flightScene_->followIndex = flightScene_->followIndex <= 0 ? count - 1 : flightScene_->followIndex - 1;
+    BirdFollowerEdit->setText(QString::number(flightScene_->followIndex));
     FollowBird();
 }
 
@@ -1031,7 +865,7 @@ void TAAABirdForm::BirdsColorPanelClick()
         return;
     Current().BodyColor = *colour & 0xFFFFFF;
     SetPanelColour(BirdsColorPanel, Current().BodyColor);
-    ColorTheBirds(flight_.CurrentFlock);
+    flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
     GLSceneViewer1->update();
 }
 
@@ -1044,7 +878,7 @@ void TAAABirdForm::WingColorPanelClick()
         return;
     Current().WingColor = *colour & 0xFFFFFF;
     SetPanelColour(WingColorPanel, Current().WingColor);
-    ColorTheBirds(flight_.CurrentFlock);
+    flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
     GLSceneViewer1->update();
 }
 
@@ -1112,8 +946,8 @@ void TAAABirdForm::AddBirdFile(const std::string& path)
             text += note + "\n";
         Message(text);
     }
-    SyncMeshes(flight_.CurrentFlock);
-    ColorTheBirds(flight_.CurrentFlock);
+    flightScene_->SyncFlock(flight_, flight_.CurrentFlock);
+    flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
     SetBirdsData();
 }
 

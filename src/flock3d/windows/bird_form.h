@@ -2,6 +2,7 @@
 
 #include "app/context.h"
 #include "flock3d/flight.h"
+#include "flock3d/flight_scene.h"
 #include "platform/colour.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
@@ -37,8 +38,8 @@ namespace flock3d {
 
 // "Birds 3D": the 3-D flock in an OpenGL scene. The window moves values
 // between its controls and the current flock's parameters, starts, freezes
-// and steps the flight (flock3d/flight.h owns every rule), and keeps one
-// mesh per bird, the hunter, the obstacles and the feeder in its scene.
+// and steps the flight (flock3d/flight.h owns every rule); its FlightScene
+// mirrors the flight into the scene the viewer draws.
 class TAAABirdForm : public platform::Form {
     Q_OBJECT
 public:
@@ -105,10 +106,6 @@ private:
     void Freeze();
     void StopFrames();
     void StartFrames();
-    void SyncMeshes(int flock);
-    void ColorTheBirds(int flock);
-    void MoveBirds(int flock);
-    void ShowHunter();
     void FollowBird();
     void SetAttackColour(bool active);
     void SetPanelColour(QPushButton* panel, platform::Colour colour);
@@ -128,7 +125,6 @@ private:
     long plotStart_ = 0; // frames_ when the flight shown in the plot began
     int divisor_ = 10;
     bool songOn_ = false;
-    int followIndex_ = 0;
     bool firstTime_ = true;
     bool closing_ = false;
     bool modelMissing_ = false;
@@ -137,11 +133,9 @@ private:
 
     // The scene.
     scene::Scene scene_;
+    std::unique_ptr<FlightScene> flightScene_; // what the scene shows of the flight
     scene::Camera* GLCamera1 = nullptr;
     scene::Dummy* GLDummyCube1 = nullptr;
-    scene::Mesh* GLHunterBody = nullptr; // the hunter's mesh in the scene
-    std::array<scene::Sphere*, 8> obstacleSpheres_{};
-    std::vector<std::vector<scene::Mesh*>> birdMeshes_; // per flock, per bird
     std::map<std::string, std::shared_ptr<const scene::MeshData>> models_;
     std::string birdModel_ = "Plumex.3ds";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace scene {
@@ -15,24 +16,39 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 aOffset;
 layout(location = 4) in vec4 aColour;
+layout(location = 5) in vec3 aAxisX;
+layout(location = 6) in vec3 aAxisY;
+layout(location = 7) in vec3 aAxisZ;
+layout(location = 8) in vec3 aOrigin;
+layout(location = 9) in vec4 aFront;
+layout(location = 10) in vec4 aBack;
 uniform mat4 uModel;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform mat3 uNormalMat;
 uniform bool uInstanced;
+uniform bool uMeshInstanced;
 uniform float uEdge;
 uniform float uUvScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
+out vec4 vBack;
 void main() {
     vec3 p = uInstanced ? aPos * uEdge + aOffset : aPos;
+    vec3 n = aNormal;
+    if (uMeshInstanced) {
+        mat3 frame = mat3(aAxisX, aAxisY, aAxisZ);
+        p = frame * aPos + aOrigin;
+        n = frame * aNormal;
+    }
     vec4 w = uModel * vec4(p, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = uNormalMat * n;
     vUv = aUv * uUvScale;
-    vColour = uInstanced ? vec4(aColour.rgb, 1.0) : vec4(1.0);
+    vColour = uMeshInstanced ? vec4(aFront.rgb, 1.0) : (uInstanced ? vec4(aColour.rgb, 1.0) : vec4(1.0));
+    vBack = uMeshInstanced ? vec4(aBack.rgb, 1.0) : vColour;
     gl_Position = uProj * uView * w;
 }
 )";
@@ -42,6 +58,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
+in vec4 vBack;
 struct Side { vec4 ambient; vec4 diffuse; vec4 specular; vec4 emission; float shininess; };
 uniform Side uFront;
 uniform Side uBack;
@@ -60,11 +77,12 @@ out vec4 fragColour;
 void main() {
     bool front = gl_FrontFacing || !uTwoSided;
     Side m = front ? uFront : uBack;
+    vec4 tint = front ? vColour : vBack;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing && uTwoSided) n = -n;
-    vec4 diffuse = m.diffuse * vColour;
-    vec3 ambient = m.ambient.rgb * vColour.rgb;
-    vec3 emission = m.emission.rgb * vColour.rgb;
+    vec4 diffuse = m.diffuse * tint;
+    vec3 ambient = m.ambient.rgb * tint.rgb;
+    vec3 emission = m.emission.rgb * tint.rgb;
     vec3 l = normalize(uLightPos - vWorld);
     float nd = max(dot(n, l), 0.0);
     vec3 colour = emission + ambient * (uLightAmbient.rgb + vec3(0.2)) + diffuse.rgb * uLightDiffuse.rgb * nd;
@@ -257,9 +275,14 @@ void Renderer::Release()
         glDeleteVertexArrays(1, &b.pointVao);
         glDeleteBuffers(1, &b.instanceVbo);
     }
+    for (auto& [key, b] : meshBatches_) {
+        glDeleteVertexArrays(1, &b.vao);
+        glDeleteBuffers(1, &b.instanceVbo);
+    }
     meshes_.clear();
     textures_.clear();
     batches_.clear();
+    meshBatches_.clear();
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteProgram(litProgram_);
@@ -568,6 +591,98 @@ void Renderer::DrawBatch(const CubeBatch& batch, const Mat4& model)
     stats_.batchCubes += b.nearCount;
 }
 
+void Renderer::DrawMeshBatch(const MeshBatch& batch, const Mat4& model)
+{
+    if (!batch.data || batch.data->indices.empty() || batch.instances.empty())
+        return;
+    const GpuMesh& mesh = MeshFor(batch.data);
+    GpuMeshBatch& b = meshBatches_[&batch];
+    b.seen = true;
+    if (!b.vao) {
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.instanceVbo);
+    }
+    if (b.mesh != batch.data.get() || b.meshVbo != mesh.vbo) {
+        // The mesh's vertices and the instances' frames and colours in one array.
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+        for (int k = 0; k < 4; ++k) {
+            glEnableVertexAttribArray(5 + k);
+            glVertexAttribPointer(5 + k, 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<void*>(offsetof(MeshInstance, frame) + 3 * k * sizeof(float)));
+            glVertexAttribDivisor(5 + k, 1);
+        }
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(offsetof(MeshInstance, front)));
+        glVertexAttribDivisor(9, 1);
+        glEnableVertexAttribArray(10);
+        glVertexAttribPointer(10, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(offsetof(MeshInstance, back)));
+        glVertexAttribDivisor(10, 1);
+        glBindVertexArray(0);
+        b.mesh = batch.data.get();
+        b.meshVbo = mesh.vbo;
+    }
+    // Near to far each frame (the camera moves too), in depth buckets of the
+    // copies' origins, so that what lies behind fails the depth test before
+    // it is shaded.
+    const std::size_t n = batch.instances.size();
+    const Mat4 vm = view_ * model;
+    const float r0 = float(-vm.at(2, 0)), r1 = float(-vm.at(2, 1)), r2 = float(-vm.at(2, 2)), r3 = float(-vm.at(2, 3));
+    detailDepth_.resize(n);
+    float lo = 0, hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* o = batch.instances[i].frame + 9;
+        const float depth = r0 * o[0] + r1 * o[1] + r2 * o[2] + r3;
+        detailDepth_[i] = depth;
+        lo = i ? std::min(lo, depth) : depth;
+        hi = i ? std::max(hi, depth) : depth;
+    }
+    constexpr int Buckets = 256;
+    const float perBucket = hi > lo ? (Buckets - 1) / (hi - lo) : 0;
+    const auto key = [&](float depth) {
+        // Not a number (a copy at no finite place) goes last.
+        const float k = (depth - lo) * perBucket;
+        return k >= 0 && k <= Buckets - 1 ? static_cast<int>(k) : Buckets - 1;
+    };
+    std::array<std::size_t, Buckets + 1> start{};
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[static_cast<std::size_t>(key(detailDepth_[i])) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    meshScratch_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        meshScratch_[start[static_cast<std::size_t>(key(detailDepth_[i]))]++] = batch.instances[i];
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+    if (n > b.capacity) {
+        b.capacity = std::max<std::size_t>(n + n / 2, 16);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity * sizeof(MeshInstance)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * sizeof(MeshInstance)), meshScratch_.data());
+    b.count = n;
+    SetMaterial(batch.material);
+    const auto mf = model.ToFloats();
+    glUniformMatrix4fv(glGetUniformLocation(litProgram_, "uModel"), 1, GL_FALSE, mf.data());
+    const auto nm = NormalMatrix(model);
+    glUniformMatrix3fv(glGetUniformLocation(litProgram_, "uNormalMat"), 1, GL_FALSE, nm.data());
+    glUniform1i(glGetUniformLocation(litProgram_, "uInstanced"), 0);
+    glUniform1i(glGetUniformLocation(litProgram_, "uMeshInstanced"), 1);
+    glBindVertexArray(b.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    glBindVertexArray(0);
+    glUniform1i(glGetUniformLocation(litProgram_, "uMeshInstanced"), 0);
+    stats_.meshInstances += b.count;
+}
+
 std::shared_ptr<const MeshData> Renderer::ShapeFor(const Node& node, Mat4& shapeScale)
 {
     switch (node.Kind()) {
@@ -604,6 +719,7 @@ void Renderer::DrawNode(const Node& node, const Mat4& parent, const Camera& came
     const Mat4 model = parent * node.LocalMatrix();
     switch (node.Kind()) {
     case NodeKind::CubeBatch: DrawBatch(static_cast<const CubeBatch&>(node), model); break;
+    case NodeKind::MeshBatch: DrawMeshBatch(static_cast<const MeshBatch&>(node), model); break;
     case NodeKind::Sprite: {
         const double depth = -view.TransformPoint(model.TransformPoint({0, 0, 0})).z;
         blended_.push_back({&node, model, depth});
@@ -750,6 +866,16 @@ void Renderer::CollectGarbage()
             glDeleteVertexArrays(1, &it->second.pointVao);
             glDeleteBuffers(1, &it->second.instanceVbo);
             it = batches_.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
+        }
+    }
+    for (auto it = meshBatches_.begin(); it != meshBatches_.end();) {
+        if (!it->second.seen) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.instanceVbo);
+            it = meshBatches_.erase(it);
         } else {
             it->second.seen = false;
             ++it;

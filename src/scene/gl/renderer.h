@@ -6,7 +6,7 @@
 // meshes, pictures and cube batches it has seen and drops those whose
 // owners are gone.
 //
-// Order of a frame: background, sky domes, opaque objects and cube batches
+// Order of a frame: background, sky domes, opaque objects, cube and mesh batches
 // (batches with back faces culled: their cubes are closed), dummies' axes and
 // wire cubes, then blended objects and sprites from far to near without
 // writing depth.
@@ -40,8 +40,9 @@ public:
     // What the last frame drew, for tests and benchmarks.
     struct Stats {
         int objects = 0;
-        std::size_t batchCubes = 0;  // boxes and point sprites
-        std::size_t batchPoints = 0; // of which drawn as point sprites
+        std::size_t batchCubes = 0;    // boxes and point sprites
+        std::size_t batchPoints = 0;   // of which drawn as point sprites
+        std::size_t meshInstances = 0; // copies drawn by mesh batches
     };
     const Stats& LastFrame() const { return stats_; }
 
@@ -64,6 +65,14 @@ private:
         std::size_t capacity = 0, count = 0;
         bool seen = false;
     };
+    struct GpuMeshBatch {
+        unsigned vao = 0, instanceVbo = 0;
+        // The mesh the array reads (its buffer changes when it is uploaded again).
+        const MeshData* mesh = nullptr;
+        unsigned meshVbo = 0;
+        std::size_t capacity = 0, count = 0;
+        bool seen = false;
+    };
     struct Blended {
         const Node* node;
         Mat4 model;
@@ -76,6 +85,7 @@ private:
     void DrawNode(const Node& node, const Mat4& parent, const Camera& camera, const Mat4& view);
     void DrawMesh(const std::shared_ptr<const MeshData>& data, const Mat4& model, const Material& material);
     void DrawBatch(const CubeBatch& batch, const Mat4& model);
+    void DrawMeshBatch(const MeshBatch& batch, const Mat4& model);
     // Splits the batch by projected size and uploads boxes then points.
     void UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatch& b);
     void DrawPoints(const CubeBatch& batch, const Mat4& model, GpuBatch& b);
@@ -91,6 +101,7 @@ private:
     std::map<const MeshData*, GpuMesh> meshes_;
     std::map<const Picture*, GpuTexture> textures_;
     std::map<const CubeBatch*, GpuBatch> batches_;
+    std::map<const MeshBatch*, GpuMeshBatch> meshBatches_;
     std::map<std::pair<int, int>, std::shared_ptr<const MeshData>> spheres_, disks_;
     std::vector<Blended> blended_;
     std::vector<float> lines_;
@@ -100,6 +111,7 @@ private:
     Vec3 lightPos_;
     Rgba lightAmbient_, lightDiffuse_, lightSpecular_;
     std::vector<CubeInstance> detailScratch_;
+    std::vector<MeshInstance> meshScratch_; // a mesh batch's copies, near to far
     std::vector<float> detailDepth_;
     Stats stats_;
     float uvScale_ = 1.0f;

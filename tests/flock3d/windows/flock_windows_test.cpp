@@ -18,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace flock3d;
 namespace fs = std::filesystem;
@@ -177,22 +180,47 @@ TEST_F(FlockWindows, ZoomTickerAttackAndTheEndOfTheFlight)
         bird->grab().save(out);
 }
 
-// Frames per second of the window with 1000 birds, for the notes (not a check).
+// Frames per second of the window with many birds, for the notes (not a
+// check): VYRE_FLOCK3D_FPS=1000 (or 10000, or 1000,10000/1) measures for ten
+// seconds each, frames stepped and frames drawn; "/D" sets the flying area
+// bar to D first (1: the widest box).
 TEST_F(FlockWindows, ThousandBirdsFrameRate)
 {
-    if (!std::getenv("VYRE_FLOCK3D_FPS"))
+    const char* counts = std::getenv("VYRE_FLOCK3D_FPS");
+    if (!counts)
         GTEST_SKIP() << "set VYRE_FLOCK3D_FPS to measure";
     CopyAsset("Plumex.3ds");
-    MakeBird();
-    find<QSlider>(bird.get(), "CadencerTB")->setValue(0);
-    find<QLineEdit>(bird.get(), "BirdsEdit")->setText("1000");
-    click(bird.get(), "BirdsBtn");
-    click(bird.get(), "FlyBirdsBtn");
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("1000 birds: %.1f frames per second\n", bird->FramesRun() * 1000.0 / clock.elapsed());
+    std::string list = counts;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item = list.substr(at, comma - at);
+        const int birds = std::max(std::atoi(item.c_str()), 1);
+        const std::size_t slash = item.find('/');
+        const int divisor = slash == std::string::npos ? 10 : std::atoi(item.c_str() + slash + 1);
+        at = comma + 1;
+        MakeBird();
+        find<QSlider>(bird.get(), "CadencerTB")->setValue(0);
+        find<QSlider>(bird.get(), "FlyingAreaSizeTB")->setValue(divisor);
+        find<QLineEdit>(bird.get(), "BirdsEdit")->setText(QString::number(birds));
+        click(bird.get(), "BirdsBtn");
+        click(bird.get(), "FlyBirdsBtn");
+        // The window restarts the viewer's count every second: add up before each restart.
+        long drawn = 0;
+        int last = bird->Viewer()->FrameCount();
+        const long steppedBefore = bird->FramesRun();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const int now = bird->Viewer()->FrameCount();
+            drawn += now >= last ? now - last : now;
+            last = now;
+        }
+        const double seconds = clock.elapsed() / 1000.0;
+        std::printf("%d birds, flying area %d: %.1f frames stepped, %.1f frames drawn per second\n", birds, divisor,
+                    (bird->FramesRun() - steppedBefore) / seconds, drawn / seconds);
+        bird.reset();
+    }
 }
 
 TEST_F(FlockWindows, BirdCountBoxAndTheCoupledBars)

@@ -157,6 +157,8 @@ TEST_F(PlotPanelTest, TheShownStateIsReadFromAndWrittenToItsBit)
         QApplication::processEvents();
         button->click();
         EXPECT_EQ(flags, c.flags);
+        // The plot writes through to `flags` until it goes: it goes first.
+        window.reset();
     }
 }
 
