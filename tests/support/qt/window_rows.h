@@ -1,7 +1,7 @@
 #pragma once
 
 // Window tests that need windows to find each other build a small window
-// table of their own: a row per window, made with the spec the test chooses
+// table of their own: a row per window, made with the FormSpec the test chooses
 // (no place in the options file unless the test gives one).
 
 #include "app/windows/window_table.h"
