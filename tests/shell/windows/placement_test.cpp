@@ -185,7 +185,8 @@ TEST_F(WindowPlacement, ShownWindowsLieWithinTheScreen)
         if (frame.width() <= available().width() && frame.height() <= available().height())
             // The window manager may still be answering the last move of a
             // window on a busy machine: give it a moment.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return available().contains(form->frameGeometry()); }, 3000))
+            EXPECT_TRUE(QTest::qWaitFor([&, window = form] { return available().contains(window->frameGeometry()); },
+                                        3000))
                 << row->name << " at " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
                 << form->frameGeometry().width() << "x" << form->frameGeometry().height();
         else
