@@ -101,7 +101,7 @@ OptionParser Options()
         .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write")
         .Output();
     AddCsvOption(parser, Flock25dColumns);
-    AddFilmOptions(parser);
+    AddFilmOptions(parser, {"frame", "the canvas", false});
     return parser;
 }
 

@@ -12,7 +12,9 @@
 #include "ca3d/lif_reader.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_view.h"
+#include "ca3d/viewer_camera.h"
 #include "ca3d/volume_view.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
 #include "platform/qt/seed_box.h"
@@ -62,8 +64,8 @@ public:
     scene::Viewer* SceneViewer() const { return viewer_; }
 
     // The mouse modes of the viewer, chosen by the key held.
-    enum class MouseMode { Rotate, Zoom, PanXY, PanZ, Focus, Light, PickOne, PickRectangle };
-    MouseMode Mode() const { return mode_; }
+    using MouseMode = ca3d::MouseMode;
+    MouseMode Mode() const { return camera_.Mode(); }
 
     // Handlers, by the names of their controls.
     void VyreFileBtnClick();
@@ -86,6 +88,8 @@ public:
     const UniverseScene& Scene() const { return view_; }
     // Saves what the viewer shows as a PNG picture.
     void SavePicture();
+    // Record: films what the viewer shows, at display rate or every N generations.
+    platform::FilmRecorder& Recorder() { return *recorder_; }
 
 protected:
     void FormClose() override;
@@ -131,15 +135,17 @@ private:
     std::unique_ptr<RuleTable> ownRules_;
 
     UniverseScene view_;
-    scene::Cube* cube1_ = view_.cube1;
     scene::Camera* mainCam_ = view_.mainCam;
     scene::Light* light1_ = view_.light1;
     scene::CubeBatch* batch_ = view_.cubes;
+    ViewerCamera camera_{view_}; // mouse modes, drags, wheel, Reset and Fit View
     scene::Viewer* viewer_ = nullptr;
 
     QWidget* aVyrePanel_ = nullptr;
     QWidget* aMinMaxPanel_ = nullptr;
     QStatusBar* statusBarred_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
+    int64_t gatheredCycle_ = -1; // the generation the scene was last filled from
     // Live, born and died cells of the run, sampled when the universe is shown.
     platform::PlotPanel* plot_ = nullptr;
     // The seed of a random universe ("*").
@@ -191,13 +197,9 @@ private:
     bool released_ = true;    // the universe's cubes are empty until the first show
     std::string cycleStatus_; // the last generation's counts, shown at display rate
 
-    MouseMode mode_ = MouseMode::Rotate;
-    bool mouseDown_ = false;
-    QPoint lastMouse_;
     QRect pickRect_;
     bool draggingRect_ = false;
-    double ratio_ = 2.0; // camera distance over focal length
-    std::map<MouseMode, QCursor> cursors_;
+    std::map<ViewerCursor, QCursor> cursors_;
     int32_t lastGoodDelay_ = 427;
     int32_t lastGoodLimit_ = 1000;
 };
