@@ -173,6 +173,23 @@ void Flight::PlaceHunter()
     h.Vz = random_.next(51) - 25;
 }
 
+void Flight::RestartRandom(uint64_t seed)
+{
+    // A start at the seed: a seeded stream still goes back to its own seed at
+    // its next plain start.
+    random_.seedNextStart(seed);
+    random_.reseedFromClock();
+}
+
+std::optional<uint32_t> Flight::RestartRandomAtDrawnSeed()
+{
+    if (random_.fromDraws())
+        return std::nullopt;
+    const auto seed = static_cast<uint32_t>(random_.next(2147483647));
+    RestartRandom(seed);
+    return seed;
+}
+
 void Flight::BirdStartup(bool reseed)
 {
     if (reseed)

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,13 @@ public:
     // Birds were changed from outside (a loaded state): the scan's copy of
     // them is stale.
     void BirdsChanged() { CopiesStale(); }
+    // The random numbers from here on start again at `seed` (a draws stream
+    // goes on with its draws).
+    void RestartRandom(uint64_t seed);
+    // Draws a seed (0..2147483646) from the flight's numbers and starts them
+    // again at it, so that what follows can be started again elsewhere;
+    // nothing for a draws stream, which cannot be started again.
+    std::optional<uint32_t> RestartRandomAtDrawnSeed();
 
     int TotalBirds() const;
     int AliveBirds() const;

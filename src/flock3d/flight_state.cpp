@@ -2,6 +2,7 @@
 
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,18 @@ public:
         return true;
     }
 
+    // Whether the next line that holds anything starts with `key`.
+    bool NextIs(const char* key) const
+    {
+        std::size_t i = pos_;
+        while (i < text_.size() && (IsBlank(text_[i]) || text_[i] == '\n'))
+            ++i;
+        const std::string_view rest = text_.substr(std::min(i, text_.size()));
+        const std::string_view word(key);
+        return rest.substr(0, word.size()) == word &&
+               (rest.size() == word.size() || IsBlank(rest[word.size()]) || rest[word.size()] == '\n');
+    }
+
 private:
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -107,7 +120,7 @@ private:
 
 } // namespace
 
-std::string FormatFlightState(const Flight& f)
+std::string FormatFlightState(const Flight& f, std::optional<uint32_t> randomSeed)
 {
     std::string out = "flock3d-state 1\n";
     Line(out, "extent", {Whole(f.Extent.X), Whole(f.Extent.Y), Whole(f.Extent.Z)});
@@ -127,10 +140,12 @@ std::string FormatFlightState(const Flight& f)
                   Real(b.NewVz), Whole(b.AvoidReduction), Whole(b.VisualReduction), Whole(b.FeedTimer),
                   Whole(b.Alive ? 1 : 0), Whole(b.Feeding ? 1 : 0), Real(b.Stamina), Real(b.MatingEnergy)});
     }
+    if (randomSeed)
+        Line(out, "random", {Whole(*randomSeed)});
     return out;
 }
 
-bool ParseFlightState(const std::string& text, Flight& flight, std::string& error)
+bool ParseFlightState(const std::string& text, Flight& flight, std::string& error, std::optional<uint32_t>* randomSeed)
 {
     Reader r(text);
     std::vector<std::string> w;
@@ -201,6 +216,13 @@ bool ParseFlightState(const std::string& text, Flight& flight, std::string& erro
             b.Feeding = feeding != 0;
         }
     }
+    std::optional<uint32_t> seed;
+    if (r.NextIs("random")) {
+        int32_t value = 0;
+        if (!r.Next("random", 1, w, error) || !r.IntAt(w, 0, 0, MaxStateSeed, value, error))
+            return false;
+        seed = static_cast<uint32_t>(value);
+    }
     flight.Extent = extent;
     flight.FeedVector = feed;
     flight.Obstacles = obstacles;
@@ -212,6 +234,10 @@ bool ParseFlightState(const std::string& text, Flight& flight, std::string& erro
         flight.Flocks[f].Params.BirdCount = static_cast<int32_t>(flight.Flocks[f].Birds.size());
     }
     flight.BirdsChanged();
+    if (seed)
+        flight.RestartRandom(*seed);
+    if (randomSeed)
+        *randomSeed = seed;
     return true;
 }
 

@@ -50,6 +50,42 @@ TEST(FlightState, AStateReadsBackToTheSameBytes)
     EXPECT_EQ(FormatFlightState(again), text);
 }
 
+// A flight saved with its numbers started again at a drawn seed goes on the
+// same way in another flight that reads the state, whatever that flight's
+// numbers were; a state without the seed leaves the reader's numbers alone.
+TEST(FlightState, TheSeedLineCarriesTheNumbersThatFollow)
+{
+    platform::Random random{3};
+    Flight flown = Flown(random, 2, 12);
+    flown.ObstaclesShown = true;
+    const std::optional<uint32_t> seed = flown.RestartRandomAtDrawnSeed();
+    ASSERT_TRUE(seed.has_value());
+    const std::string text = FormatFlightState(flown, seed);
+    EXPECT_NE(text.find("\nrandom " + std::to_string(*seed) + "\n"), std::string::npos);
+    for (int i = 0; i < 15; ++i)
+        flown.FrameStep();
+
+    platform::Random other{99};
+    Flight again = Flown(other, 2, 3);
+    again.ObstaclesShown = true;
+    std::string error;
+    std::optional<uint32_t> read;
+    ASSERT_TRUE(ParseFlightState(text, again, error, &read)) << error;
+    EXPECT_EQ(read, seed);
+    for (int i = 0; i < 15; ++i)
+        again.FrameStep();
+    EXPECT_EQ(FormatFlightState(again), FormatFlightState(flown));
+
+    // Without the line (and with blank lines after the birds) the numbers go on.
+    platform::Random third{5};
+    Flight plain = Flown(third, 2, 0);
+    const std::size_t used = third.used();
+    ASSERT_TRUE(ParseFlightState(FormatFlightState(flown) + "\n\n", plain, error, &read)) << error;
+    EXPECT_FALSE(read.has_value());
+    EXPECT_EQ(third.used(), used);
+    EXPECT_EQ(third.startSeed(), 5u);
+}
+
 TEST(FlightState, BadStatesAreRefusedAndLeaveTheFlightAlone)
 {
     platform::Random random{3};
@@ -72,6 +108,9 @@ TEST(FlightState, BadStatesAreRefusedAndLeaveTheFlightAlone)
         {"more birds than a flight holds", replaced("flock 20", "flock " + std::to_string(MaxFlightBirds + 1)),
          "is not a whole number from 0 to 10000"},
         {"a count without its birds", replaced("flock 20", "flock 21"), "missing \"bird\""},
+        {"a seed past the largest", good + "random 2147483648\n", "is not a whole number from 0 to 2147483647"},
+        {"a seed that is no number", good + "random seven\n", "is not a whole number"},
+        {"two seeds", good + "random 1 2\n", "expected \"random\" with 1 values"},
     };
     for (const Case& c : cases) {
         platform::Random other{7};

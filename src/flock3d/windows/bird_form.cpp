@@ -2,10 +2,12 @@
 
 #include "app/windows/window_table.h"
 #include "flock3d/bird_file.h"
+#include "flock3d/flight_state.h"
 #include "flock3d/flock_files.h"
 #include "platform/atomic_file.h"
 #include "platform/data_error_sink.h"
 #include "platform/dialogs.h"
+#include "platform/file_read.h"
 #include "platform/number_text.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/run_bar.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -97,6 +100,36 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QString& text)
     return e;
 }
 
+// A path as a shell reads it back: in single quotes unless it is plain.
+std::string ShellWord(const std::string& path)
+{
+    if (!path.empty() &&
+        path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+            std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The files saved beside a flight state: flock f's bird file and the hunter's.
+std::string StateStem(const std::string& statePath)
+{
+    const fs::path path(statePath);
+    return (path.parent_path() / path.stem()).string();
+}
+std::string FlockFileBeside(const std::string& statePath, int f)
+{
+    return StateStem(statePath) + ".flock" + std::to_string(f) + ".brd";
+}
+std::string HunterFileBeside(const std::string& statePath) { return StateStem(statePath) + ".hk"; }
+
+platform::FileRequest StateRequest(const char* title, const std::string& folder)
+{
+    return {title, "Flight states (*.txt)|*.txt|All files (*)|*", folder, "", "txt", {}};
+}
+
 } // namespace
 
 TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
@@ -153,6 +186,10 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     BuildPanel(panel);
+    // The panel's four columns of buttons stay whole beside the scroll bar.
+    scroll->setFixedWidth(std::max(PanelWidth, panel->minimumSizeHint().width() +
+                                                   scroll->verticalScrollBar()->sizeHint().width() +
+                                                   2 * scroll->frameWidth()));
 
     // Create.
     services_.random.reseedFromClock();
@@ -283,6 +320,22 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     grid->addWidget(exit, line, 0, 1, 4);
     ++line;
 
+    // The seed of the next flight and of the last; the flight's state to a
+    // file and back; Record films what the viewer shows.
+    seed_ = new platform::SeedBox(context_.services, Qt::Horizontal, panel);
+    grid->addWidget(seed_, line, 0, 1, 4);
+    ++line;
+    SaveStateBtn = Button(panel, "SaveStateBtn", "Save state", "Save every bird, the hunter and the obstacles");
+    LoadStateBtn = Button(panel, "LoadStateBtn", "Load state", "Load a saved flight and fly on from it");
+    grid->addWidget(SaveStateBtn, line, 0, 1, 2);
+    grid->addWidget(LoadStateBtn, line, 2, 1, 2);
+    ++line;
+    recorder_ = new platform::FilmRecorder(
+        context_.services, [this] { return GLSceneViewer1->Screenshot(); }, [this] { return frames_ - plotStart_; },
+        panel);
+    grid->addWidget(recorder_, line, 0, 1, 4);
+    ++line;
+
     struct Asset {
         const char* button;
         const char* text;
@@ -411,6 +464,8 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     connect(about, &QPushButton::clicked, this, [this] { AboutBtnClick(); });
     connect(help, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
     connect(exit, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    connect(SaveStateBtn, &QPushButton::clicked, this, [this] { SaveStateBtnClick(); });
+    connect(LoadStateBtn, &QPushButton::clicked, this, [this] { LoadStateBtnClick(); });
 }
 
 void TAAABirdForm::SetAttackColour(bool active)
@@ -520,6 +575,7 @@ void TAAABirdForm::StartFrames()
 void TAAABirdForm::Freeze()
 {
     StopFrames();
+    recorder_->RunEnded();
     setWindowTitle("Birds 3D");
     flight_.Stopped = true;
     Session().Finish();
@@ -536,6 +592,20 @@ void TAAABirdForm::BirdsMakerWithMeshes(int f, int count)
     flightScene_->SyncFlock(flight_, f);
     flightScene_->ColourFlock(flight_, f);
     SetBirdsData();
+}
+
+void TAAABirdForm::MakeHunterBody(const HunterFile& hunter)
+{
+    if (modelMissing_)
+        return;
+    const std::string hunterModel = FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
+    if (auto data = Model(hunterModel)) {
+        const std::string texture = ProgramDir() + hunter.TextureFile;
+        std::shared_ptr<scene::Picture> picture;
+        if (!hunter.TextureFile.empty() && FileExists(texture))
+            picture = scene::LoadPicture(texture);
+        flightScene_->MakeHunter(data, hunter, picture);
+    }
 }
 
 void TAAABirdForm::SetBirdsDefault()
@@ -561,17 +631,7 @@ void TAAABirdForm::SetBirdsDefault()
             Message(text);
         }
         flight_.TheHunter.Settings = hunter.Hunter;
-        if (!modelMissing_) {
-            const std::string hunterModel =
-                FileExists(ProgramDir() + HunterModelName) ? HunterModelName : BirdModelName;
-            if (auto data = Model(hunterModel)) {
-                const std::string texture = ProgramDir() + hunter.Hunter.TextureFile;
-                std::shared_ptr<scene::Picture> picture;
-                if (!hunter.Hunter.TextureFile.empty() && FileExists(texture))
-                    picture = scene::LoadPicture(texture);
-                flightScene_->MakeHunter(data, hunter.Hunter, picture);
-            }
-        }
+        MakeHunterBody(hunter.Hunter);
         flight_.PlaceHunter();
         flightScene_->PlaceHunter(flight_);
 
@@ -606,6 +666,9 @@ void TAAABirdForm::SetBirdsDefault()
 
 void TAAABirdForm::FlyBirdsBtnClick()
 {
+    // A seed typed in is the flight's; a box that holds no seed starts nothing.
+    if (!seed_->Arm(services_.random))
+        return;
     GetBirdsData();
     FlyBirdsBtn->setEnabled(false);
     flight_.Stopped = true;
@@ -627,6 +690,13 @@ void TAAABirdForm::FlyBirdsBtnClick()
     }
     flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
     flight_.BirdStartup(true);
+    seed_->Started(services_.random);
+    ShowWholeFlight();
+    FlyOn();
+}
+
+void TAAABirdForm::ShowWholeFlight()
+{
     for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f) {
         flightScene_->SyncFlock(flight_, f);
         flightScene_->ColourFlock(flight_, f);
@@ -638,10 +708,17 @@ void TAAABirdForm::FlyBirdsBtnClick()
     flightScene_->PlaceHunter(flight_);
     SetBirdsData();
     FollowBird();
+}
+
+void TAAABirdForm::FlyOn()
+{
+    FlyBirdsBtn->setEnabled(false);
+    flight_.Stopped = false;
     plotStart_ = frames_;
     plot_->Clear();
     Session().Begin();
     StartFrames();
+    recorder_->RunBegun();
 }
 
 void TAAABirdForm::CancelFlightBtnClick() { Freeze(); }
@@ -669,6 +746,7 @@ void TAAABirdForm::GLCadencer1Progress()
         statusPanels_[0]->setText("broken");
         statusPanels_[2]->setText("should not be possible");
         StopFrames();
+        recorder_->RunEnded();
         return;
     }
     // Paused, between two paced frames, or the single step used up.
@@ -696,6 +774,9 @@ void TAAABirdForm::GLCadencer1Progress()
     statusPanels_[2]->setText(QString::fromStdString(report.Panel2));
     SamplePlot(report);
     GLSceneViewer1->update();
+    recorder_->FrameMade();
+    if (report.Ended)
+        recorder_->RunEnded(); // every bird caught: the film ends with the last picture
 }
 
 void TAAABirdForm::MakePlot()
@@ -1017,11 +1098,141 @@ void TAAABirdForm::ExitBtnClick()
     close();
 }
 
+// ------------------------------------------------------------ flight states
+
+void TAAABirdForm::SaveStateBtnClick()
+{
+    const auto chosen = services_.dialogs.saveFile(
+        StateRequest("Save Flight State", stateFolder_.empty() ? ProgramDir() : stateFolder_));
+    if (!chosen)
+        return;
+    const std::string& path = *chosen;
+    stateFolder_ = fs::path(path).parent_path().string() + "/";
+    // The flocks' parameters and the hunter go beside the state, so that the
+    // command line flies the same birds.
+    std::string error;
+    std::string flockOptions;
+    for (int f = 0; f < static_cast<int>(flight_.Flocks.size()); ++f) {
+        const std::string brd = FlockFileBeside(path, f);
+        if (!WriteBirdFile(brd, ToBirdFileRecord(flight_.Flocks[static_cast<std::size_t>(f)].Params),
+                           BirdNumberForm::Scientific, &error)) {
+            Message("Cannot save " + brd + (error.empty() ? "" : ": " + error));
+            return;
+        }
+        flockOptions += " --brd " + ShellWord(brd);
+    }
+    const std::string hunter = HunterFileBeside(path);
+    if (!WriteHunterFile(hunter, flight_.TheHunter.Settings, &error)) {
+        Message("Cannot save " + hunter + (error.empty() ? "" : ": " + error));
+        return;
+    }
+    // The numbers that follow start again at a seed the state holds: the
+    // window flies on with them, and so does whatever reads the state.
+    const std::optional<uint32_t> seed = flight_.RestartRandomAtDrawnSeed();
+    if (!platform::writeFileAtomic(path, FormatFlightState(flight_, seed), &error)) {
+        Message("Cannot save " + path + (error.empty() ? "" : ": " + error));
+        return;
+    }
+    std::string options = flockOptions + " --hunter " + ShellWord(hunter);
+    if (DisplayObstaclesCB->isChecked())
+        options += " --obstacles";
+    std::string note;
+    const double weight = flight_.Flocks.front().Params.FlockWeight;
+    const bool oneWeight = std::all_of(flight_.Flocks.begin(), flight_.Flocks.end(),
+                                       [weight](const Flock& flock) { return flock.Params.FlockWeight == weight; });
+    if (!oneWeight)
+        note = "\nThe flocks' different flock weights cannot be given on the command line.";
+    else if (weight != 0.0)
+        options += " --flock-weight " + platform::formatGeneral(weight, 17);
+    const long frame = frames_ - plotStart_;
+    Message("Saved frame " + std::to_string(frame) + " of the flight to " + path +
+            ", with the flocks and the hunter beside it.\nThe command line flies on from it:\nvyre-cli flock3d" +
+            options + " --state-in " + ShellWord(path) + " --frames N" + note);
+}
+
+void TAAABirdForm::LoadStateBtnClick()
+{
+    const auto chosen = services_.dialogs.openFile(
+        StateRequest("Load Flight State", stateFolder_.empty() ? ProgramDir() : stateFolder_));
+    if (!chosen)
+        return;
+    const std::string& path = *chosen;
+    const platform::FileBytes file = platform::readRegularFile(path, MaxFlightStateBytes);
+    if (!file.ok()) {
+        Message("Cannot load " + path + ": it is " + platform::describeReadProblem(file.problem));
+        return;
+    }
+    const std::string text(file.bytes.begin(), file.bytes.end());
+    stateFolder_ = fs::path(path).parent_path().string() + "/";
+
+    // The flocks saved beside the state fly it; without them, the flocks the
+    // window has now. Everything is tried on a copy first: a state that does
+    // not fit changes nothing.
+    platform::Random scratch;
+    Flight probe(scratch);
+    if (FileExists(FlockFileBeside(path, 0))) {
+        for (int f = 0; FileExists(FlockFileBeside(path, f)); ++f) {
+            const BirdFileOpenResult result = BirdFileOpen(probe, FlockFileBeside(path, f), &services_.dataErrors);
+            if (!result.Added) {
+                Message(result.Error);
+                return;
+            }
+        }
+    } else {
+        probe.Flocks = flight_.Flocks;
+    }
+    probe.TheHunter.Settings = flight_.TheHunter.Settings;
+    const std::string hunterPath = HunterFileBeside(path);
+    std::vector<std::string> hunterProblems;
+    if (FileExists(hunterPath)) {
+        const HunterFileRead hunter = ReadHunterFile(hunterPath);
+        probe.TheHunter.Settings = hunter.Hunter;
+        hunterProblems = hunter.Problems;
+    }
+    std::string error;
+    std::optional<uint32_t> seed;
+    if (!ParseFlightState(text, probe, error, &seed)) {
+        Message("Cannot load " + path + ": " + error);
+        return;
+    }
+    // A state without its numbers flies on with the seed box's.
+    if (!seed && !seed_->Arm(services_.random))
+        return;
+
+    Freeze();
+    flightScene_->ClearBirds();
+    const bool newHunter = probe.TheHunter.Settings.Size != flight_.TheHunter.Settings.Size ||
+                           probe.TheHunter.Settings.WingColor != flight_.TheHunter.Settings.WingColor ||
+                           probe.TheHunter.Settings.BodyColor != flight_.TheHunter.Settings.BodyColor ||
+                           probe.TheHunter.Settings.TextureFile != flight_.TheHunter.Settings.TextureFile;
+    flight_.TheHunter.Settings = probe.TheHunter.Settings;
+    flight_.Flocks = std::move(probe.Flocks);
+    flight_.CurrentFlock = std::min(flight_.CurrentFlock, static_cast<int>(flight_.Flocks.size()) - 1);
+    flight_.CurrentFlock = std::max(flight_.CurrentFlock, 0);
+    ParseFlightState(text, flight_, error); // read once already: it fits
+    if (!seed)
+        services_.random.reseedFromClock();
+    seed_->Started(services_.random);
+    if (newHunter)
+        MakeHunterBody(flight_.TheHunter.Settings);
+    if (!hunterProblems.empty()) {
+        std::string problems;
+        for (const std::string& problem : hunterProblems)
+            problems += problem + "\n";
+        Message(problems);
+    }
+    flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
+    ShowWholeFlight();
+    SetAttackColour(flight_.HunterActive);
+    FlyOn();
+}
+
 // ------------------------------------------------------------ window events
 
 void TAAABirdForm::RequestStop()
 {
     StopFrames();
+    recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
     Form::RequestStop();
@@ -1030,6 +1241,7 @@ void TAAABirdForm::RequestStop()
 void TAAABirdForm::ReallyClose()
 {
     StopFrames();
+    recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
     closing_ = true;
@@ -1039,6 +1251,7 @@ void TAAABirdForm::ReallyClose()
 void TAAABirdForm::FormClose()
 {
     StopFrames();
+    recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
     FlyBirdsBtn->setEnabled(true);

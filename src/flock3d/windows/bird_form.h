@@ -5,8 +5,10 @@
 #include "flock3d/flight_scene.h"
 #include "platform/colour.h"
 #include "platform/qt/colour_panel.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
+#include "platform/qt/seed_box.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
 
@@ -55,6 +57,8 @@ public:
     bool Stopped() const { return flight_.Stopped; }
     // Frames stepped since the window was created.
     long FramesRun() const { return frames_; }
+    // The Record toggle: films what the viewer shows.
+    platform::FilmRecorder* Recorder() const { return recorder_; }
 
     // Handlers, named as the program names them.
     void FlyBirdsBtnClick();
@@ -87,6 +91,8 @@ public:
     void AboutBtnClick();
     void HelpBtnClick();
     void ExitBtnClick();
+    void SaveStateBtnClick();
+    void LoadStateBtnClick();
     void GLCadencer1Progress();
     void Timer1Timer();
     void BarChange(BirdControl control);
@@ -105,6 +111,10 @@ private:
     void GetBirdsData();
     void SetBirdsData();
     void Freeze();
+    // The flight as the viewer shows it, and flying on from there.
+    void ShowWholeFlight();
+    void FlyOn();
+    void MakeHunterBody(const HunterFile& hunter);
     void StopFrames();
     void StartFrames();
     void FollowBird();
@@ -171,6 +181,11 @@ private:
     QSlider* DistanceBar = nullptr;
     QSlider* CadencerTB = nullptr;
     QSlider* FlyingAreaSizeTB = nullptr;
+    QPushButton* SaveStateBtn = nullptr;
+    QPushButton* LoadStateBtn = nullptr;
+    platform::SeedBox* seed_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
+    std::string stateFolder_;           // where the last state was saved or loaded
     std::vector<QObject*> heldButtons_; // flock and follower buttons: frames wait while held
     std::array<QSlider*, BirdControlCount> bars_{};
     std::array<QLabel*, BirdControlCount> labels_{};

@@ -8,8 +8,8 @@ ColourPanel::ColourPanel(const char* objectName, const QString& caption, Look lo
     : QPushButton(caption, parent),
       look_(look)
 {
+    // The button's own look until a colour is set.
     setObjectName(objectName);
-    setColour(0);
 }
 
 void ColourPanel::setColour(Colour colour)

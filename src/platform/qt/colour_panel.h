@@ -23,6 +23,7 @@ public:
 
     ColourPanel(const char* objectName, const QString& caption, Look look, QWidget* parent);
 
+    // The colour set last (0 before any; the panel then looks like a button).
     Colour colour() const { return colour_; }
     void setColour(Colour colour);
 

@@ -1,9 +1,12 @@
 #include "flock3d/bird_file.h"
+#include "flock3d/flight_state.h"
 #include "flock3d/windows/bird_form.h"
 #include "flock3d/windows/frenzy_form.h"
 #include "platform/random.h"
 #include "scene/gl/viewer.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
+#include "support/film_decode.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -493,4 +497,148 @@ TEST_F(FlockWindows, ColourPanelsChooseKeepAndSave)
     ASSERT_TRUE(ReadBirdFile(folder + "Coloured.brd", read, nullptr));
     EXPECT_EQ(read.Record.BodyColor, 0x00C080);
     EXPECT_EQ(read.Record.WingColor, static_cast<int32_t>(wing));
+}
+
+// The seed box: a typed seed starts every flight the same way and is shown as
+// the last flight's; an empty box takes a seed from the clock and shows it; a
+// box that holds no seed starts nothing.
+TEST_F(FlockWindows, TheSeedBoxStartsEachFlightTheSameWay)
+{
+    MakeBird();
+    auto* seed = find<QLineEdit>(bird.get(), "SeedEdit");
+    auto* last = find<QLabel>(bird.get(), "LastSeedLabel");
+    auto flyFromStart = [&] {
+        click(bird.get(), "FlyBirdsBtn"); // no frame has run when the click returns
+        const std::string start = FormatFlightState(bird->Engine());
+        click(bird.get(), "CancelFlightBtn");
+        return start;
+    };
+    seed->setText("7");
+    const std::string first = flyFromStart();
+    EXPECT_TRUE(last->text().contains("7")) << last->text().toStdString();
+    FlyFrames(bird->FramesRun() + 3); // nothing: the flight is frozen
+    EXPECT_EQ(flyFromStart(), first);
+
+    seed->setText("");
+    EXPECT_NE(flyFromStart(), first);
+    EXPECT_TRUE(last->text().contains(QString::number(random.startSeed()))) << last->text().toStdString();
+
+    seed->setText("seven");
+    const std::size_t shown = fakes.dialogs.messages.size();
+    click(bird.get(), "FlyBirdsBtn");
+    EXPECT_TRUE(bird->Stopped());
+    EXPECT_TRUE(find<QPushButton>(bird.get(), "FlyBirdsBtn")->isEnabled());
+    EXPECT_EQ(fakes.dialogs.messages.size(), shown + 1);
+}
+
+// Save state while the birds fly writes the state with the flocks and the
+// hunter beside it and names the command that flies on from it; that command
+// makes the same frames as the window after the save, and the window's own
+// Load state flies on from the file the same way too.
+TEST_F(FlockWindows, ASavedStateFliesOnTheSameInTheWindowAndOnTheCommandLine)
+{
+    MakeBird();
+    find<QLineEdit>(bird.get(), "BirdsEdit")->setText("12");
+    click(bird.get(), "BirdsBtn");
+    find<QCheckBox>(bird.get(), "DisplayObstaclesCB")->setChecked(true);
+    find<QLineEdit>(bird.get(), "SeedEdit")->setText("7");
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(5);
+
+    const fs::path saved = dir / "saved flight.txt";
+    fakes.dialogs.saveAnswers.push_back(saved.string());
+    const std::size_t shown = fakes.dialogs.messages.size();
+    const long atSave = bird->FramesRun();
+    click(bird.get(), "SaveStateBtn");
+    ASSERT_EQ(fakes.dialogs.messages.size(), shown + 1);
+    const std::string message = fakes.dialogs.messages.back().text;
+    EXPECT_NE(message.find("Saved frame "), std::string::npos) << message;
+    EXPECT_TRUE(fs::exists(dir / "saved flight.flock0.brd"));
+    EXPECT_TRUE(fs::exists(dir / "saved flight.hk"));
+    const std::size_t at = message.find("vyre-cli flock3d ");
+    ASSERT_NE(at, std::string::npos) << message;
+    std::string command = message.substr(at + 9, message.find('\n', at) - at - 9);
+    ASSERT_TRUE(command.ends_with(" --frames N")) << command;
+    EXPECT_NE(command.find(" --obstacles"), std::string::npos) << command;
+    command.resize(command.size() - 1);
+
+    // The command line flies on for as many frames as the window did.
+    auto flyOnTheCommandLine = [&](long frames, const char* out) {
+        const auto run = testing_support::RunCli(
+            VYRE_CLI, command + std::to_string(frames) + " --state-out " + (dir / out).string(), dir, "", 120);
+        EXPECT_EQ(run.status, 0) << (run.err.empty() ? "" : run.err.front());
+        return testing_support::ReadFile(dir / out);
+    };
+    FlyFrames(atSave + 12);
+    click(bird.get(), "CancelFlightBtn");
+    const long afterSave = bird->FramesRun() - atSave;
+    ASSERT_GT(afterSave, 0);
+    const std::string windowEnd = FormatFlightState(bird->Engine());
+    EXPECT_EQ(flyOnTheCommandLine(afterSave, "cli-end.txt"), windowEnd);
+
+    // Load state replaces the flight (a different one flies now) and flies on from the file.
+    click(bird.get(), "ClearBtn");
+    fakes.dialogs.openAnswers.push_back(saved.string());
+    click(bird.get(), "LoadStateBtn");
+    EXPECT_FALSE(bird->Stopped());
+    const long loadedAt = bird->FramesRun();
+    FlyFrames(loadedAt + 8);
+    click(bird.get(), "CancelFlightBtn");
+    const long afterLoad = bird->FramesRun() - loadedAt;
+    EXPECT_EQ(FormatFlightState(bird->Engine()), flyOnTheCommandLine(afterLoad, "cli-loaded.txt"));
+}
+
+// A state that does not fit the flight is refused with its reason and the
+// flight is left as it was.
+TEST_F(FlockWindows, AStateThatDoesNotFitChangesNothing)
+{
+    MakeBird();
+    const std::string before = FormatFlightState(bird->Engine());
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"empty.txt", "", "line 1: missing"},
+        {"cut-short.txt", "flock3d-state 1\nextent 44 44 44\nfeed 0 0 0\n", "line 4"},
+        {"garbage.txt", "not a state\n", "line 1"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / c.name, std::ios::binary) << c.text;
+        fakes.dialogs.openAnswers.push_back((dir / c.name).string());
+        click(bird.get(), "LoadStateBtn");
+        ASSERT_FALSE(fakes.dialogs.messages.empty());
+        EXPECT_NE(fakes.dialogs.messages.back().text.find(c.says), std::string::npos)
+            << c.name << ": " << fakes.dialogs.messages.back().text;
+        EXPECT_EQ(FormatFlightState(bird->Engine()), before) << c.name;
+        EXPECT_TRUE(bird->Stopped()) << c.name;
+    }
+    fakes.dialogs.openAnswers.push_back((dir / "missing.txt").string());
+    click(bird.get(), "LoadStateBtn");
+    EXPECT_NE(fakes.dialogs.messages.back().text.find("Cannot load"), std::string::npos);
+}
+
+// Record films what the viewer shows, a picture every frame here, and
+// freezing the flight closes the film so that it plays.
+TEST_F(FlockWindows, RecordFilmsTheViewerAndFreezeClosesTheFilm)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    if (!bird->Viewer()->GlError().empty())
+        GTEST_SKIP() << bird->Viewer()->GlError();
+    find<QSpinBox>(bird.get(), "RecordEveryEdit")->setValue(1);
+    const fs::path film = dir / "flight.mp4";
+    fakes.dialogs.saveAnswers.push_back(film.string());
+    click(bird.get(), "RecordBtn");
+    EXPECT_TRUE(find<QPushButton>(bird.get(), "RecordBtn")->isChecked());
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(6);
+    click(bird.get(), "CancelFlightBtn");
+    EXPECT_FALSE(find<QPushButton>(bird.get(), "RecordBtn")->isChecked());
+    const testing_support::DecodedFilm decoded = testing_support::DecodeFilm(film.string());
+    ASSERT_TRUE(decoded.opened);
+    EXPECT_GE(decoded.frames, 7); // the start and every frame flown
+    const QImage shown = bird->Viewer()->Screenshot();
+    EXPECT_EQ(decoded.width, shown.width() + shown.width() % 2);
+    EXPECT_EQ(decoded.height, shown.height() + shown.height() % 2);
 }
