@@ -132,34 +132,45 @@ void GatherVisible(benchmark::State& state)
     }
 }
 
-// The volume view of a 512^3 universe at 800 x 600, as vyre-cli ca3d --render
-// --view volume frames it: the occupancy grid of a new generation, then the
-// picture. Goal: dense within 3 x BM_CopyCube/512, sparse within 1 x.
+// A 512^3 universe, dense or sparse, with everything the volume view needs to
+// draw it at 800 x 600 as vyre-cli ca3d --render --view volume frames it.
+struct VolumeScene {
+    static constexpr int S = 512;
+    explicit VolumeScene(bool dense) : cells(std::size_t{S} * S * S, 0), marks(cells.size(), 123)
+    {
+        platform::Random soup(99);
+        if (dense)
+            Dense(cells, S, soup);
+        else
+            Sparse(cells, S, soup);
+        for (int a = 0; a < 3; ++a)
+            all.Max[a] = S - 1;
+        view.FrameWholeUniverse(S);
+        style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
+        style.Light = view.light1->AbsolutePosition();
+    }
+    void Build() { volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone); }
+    void Render() { volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2); }
+
+    std::vector<uint8_t> cells, marks;
+    ca3d::SliceBounds all;
+    ca3d::UniverseScene view;
+    ca3d::VolumeStyle style;
+    ca3d::VolumeView volume;
+    std::vector<uint32_t> picture = std::vector<uint32_t>(800 * 600);
+};
+
+// The volume view of a new generation: the occupancy grid, then the picture.
+// Goal: dense within 3 x BM_CopyCube/512, sparse within 1 x.
 template <bool dense>
 void VolumeRender(benchmark::State& state)
 {
-    const int S = 512;
-    std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
-    platform::Random soup(99);
-    if (dense)
-        Dense(cells, S, soup);
-    else
-        Sparse(cells, S, soup);
-    ca3d::SliceBounds all;
-    for (int a = 0; a < 3; ++a)
-        all.Max[a] = S - 1;
-    ca3d::UniverseScene view;
-    view.FrameWholeUniverse(S);
-    ca3d::VolumeStyle style;
-    style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
-    style.Light = view.light1->AbsolutePosition();
-    ca3d::VolumeView volume;
-    std::vector<uint32_t> picture(800 * 600);
+    VolumeScene scene(dense);
     WallClock wall(state);
     for (auto _ : state) {
-        volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
-        volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2);
-        benchmark::DoNotOptimize(picture.data());
+        scene.Build();
+        scene.Render();
+        benchmark::DoNotOptimize(scene.picture.data());
     }
 }
 
@@ -168,31 +179,15 @@ void VolumeRender(benchmark::State& state)
 template <bool dense, int part>
 void VolumePart(benchmark::State& state)
 {
-    const int S = 512;
-    std::vector<uint8_t> cells(std::size_t{512} * 512 * 512, 0), marks(cells.size(), 123);
-    platform::Random soup(99);
-    if (dense)
-        Dense(cells, S, soup);
-    else
-        Sparse(cells, S, soup);
-    ca3d::SliceBounds all;
-    for (int a = 0; a < 3; ++a)
-        all.Max[a] = S - 1;
-    ca3d::UniverseScene view;
-    view.FrameWholeUniverse(S);
-    ca3d::VolumeStyle style;
-    style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
-    style.Light = view.light1->AbsolutePosition();
-    ca3d::VolumeView volume;
-    volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
-    std::vector<uint32_t> picture(800 * 600);
+    VolumeScene scene(dense);
+    scene.Build();
     WallClock wall(state);
     for (auto _ : state) {
         if (part == 0)
-            volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone);
+            scene.Build();
         else
-            volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2);
-        benchmark::DoNotOptimize(picture.data());
+            scene.Render();
+        benchmark::DoNotOptimize(scene.picture.data());
     }
 }
 

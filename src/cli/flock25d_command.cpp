@@ -103,7 +103,7 @@ OptionParser Options()
         .Text("--state-out", "FILE", "keep the flight after the last frame, for --state-in or the window's Load state")
         .Output();
     AddCsvOption(parser, Flock25dColumns);
-    AddFilmOptions(parser);
+    AddFilmOptions(parser, {"frame", "the canvas", false});
     return parser;
 }
 

@@ -49,9 +49,6 @@ namespace ca3d {
 
 namespace {
 
-constexpr double PanScale = 0.12; // the pan drags: this much of the distance over the focal length a pixel
-constexpr double MinDistance = 1, MaxDistance = 5000;
-
 // Our own cursors: a white glyph with a black outline on 32 x 32 pixels.
 QCursor DrawCursor(const std::function<void(QPainterPath&)>& glyph)
 {
@@ -80,9 +77,9 @@ void Arrow(QPainterPath& path, QPointF from, QPointF to)
     path.lineTo(to - d * 5 - n * 4);
 }
 
-std::map<Tavyre3dForm::MouseMode, QCursor> MakeCursors()
+std::map<ViewerCursor, QCursor> MakeCursors()
 {
-    using M = Tavyre3dForm::MouseMode;
+    using M = ViewerCursor;
     std::map<M, QCursor> c;
     c[M::Rotate] = DrawCursor([](QPainterPath& p) {
         p.arcMoveTo(6, 6, 20, 20, 30);
@@ -132,8 +129,7 @@ std::map<Tavyre3dForm::MouseMode, QCursor> MakeCursors()
             p.lineTo(16 + std::cos(a) * 14, 13 + std::sin(a) * 14);
         }
     });
-    c[M::PickOne] = QCursor(Qt::WhatsThisCursor);
-    c[M::PickRectangle] = QCursor(Qt::WhatsThisCursor);
+    c[M::Help] = QCursor(Qt::WhatsThisCursor);
     return c;
 }
 
@@ -875,23 +871,13 @@ void Tavyre3dForm::CameraChanged()
 
 void Tavyre3dForm::ResetView()
 {
-    ratio_ = view_.ResetView();
+    camera_.Reset();
     CameraChanged();
 }
 
 void Tavyre3dForm::FitView()
 {
-    SliceBounds box;
-    if (universe_.Allocated() && !universe_.Cells().empty()) {
-        VolumeView cells;
-        cells.Build(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_);
-        box = cells.ShownBox();
-        if (cells.Empty())
-            box = {{0, 0, 0}, {universe_.MaxIndex(), universe_.MaxIndex(), universe_.MaxIndex()}};
-    } else {
-        box = {{0, 0, 0}, {universe_.MaxIndex(), universe_.MaxIndex(), universe_.MaxIndex()}};
-    }
-    ratio_ = view_.FitView(box, viewer_->width(), viewer_->height(), universe_.EdgeLength());
+    camera_.FitCells(universe_, bounds_, scheme_, viewer_->width(), viewer_->height());
     CameraChanged();
 }
 
@@ -949,11 +935,11 @@ void Tavyre3dForm::DrawOverlay(QPainter& painter)
 
 void Tavyre3dForm::SetMode(MouseMode mode)
 {
-    mode_ = mode;
+    camera_.SetMode(mode);
     ApplyCursor();
 }
 
-void Tavyre3dForm::ApplyCursor() { viewer_->setCursor(cursors_[mode_]); }
+void Tavyre3dForm::ApplyCursor() { viewer_->setCursor(cursors_[camera_.Cursor()]); }
 
 bool Tavyre3dForm::MouseOverViewer() const
 {
@@ -1023,10 +1009,7 @@ bool Tavyre3dForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         case QEvent::Wheel: {
             auto* e = static_cast<QWheelEvent*>(event);
-            const double steps = e->angleDelta().y() / 120.0;
-            const double d = std::clamp(mainCam_->DistanceToTarget() * std::pow(0.9, steps), MinDistance, MaxDistance);
-            mainCam_->SetDistanceToTarget(d);
-            ratio_ = d / mainCam_->focalLength;
+            camera_.Wheel(e->angleDelta().y() / 120.0);
             CameraChanged();
             SetStatus(1, QString::number(std::lround(mainCam_->focalLength)));
             return true;
@@ -1067,10 +1050,9 @@ void Tavyre3dForm::keyReleaseEvent(QKeyEvent* event)
 
 void Tavyre3dForm::ViewerMousePress(const QPoint& at)
 {
-    mouseDown_ = true;
-    lastMouse_ = at;
+    camera_.Press(at.x(), at.y());
     viewer_->setFocus();
-    if (mode_ == MouseMode::PickOne) {
+    if (Mode() == MouseMode::PickOne) {
         const scene::PickResult hit = viewer_->PickAt(at.x(), at.y());
         if (hit && hit.node == batch_ && hit.instance >= 0 && std::size_t(hit.instance) < visible_.size()) {
             const VisibleCell& c = visible_[std::size_t(hit.instance)];
@@ -1083,7 +1065,7 @@ void Tavyre3dForm::ViewerMousePress(const QPoint& at)
             SetMode(MouseMode::Rotate);
             viewer_->update();
         }
-    } else if (mode_ == MouseMode::PickRectangle) {
+    } else if (Mode() == MouseMode::PickRectangle) {
         pickRect_ = QRect(at, at);
         draggingRect_ = true;
     }
@@ -1091,61 +1073,12 @@ void Tavyre3dForm::ViewerMousePress(const QPoint& at)
 
 void Tavyre3dForm::ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons)
 {
-    if (!buttons || !mouseDown_) {
-        lastMouse_ = at;
+    if (!camera_.Move(at.x(), at.y(), buttons != Qt::NoButton))
         return;
-    }
-    const double dx = lastMouse_.x() - at.x();
-    const double dy = lastMouse_.y() - at.y();
-    lastMouse_ = at;
-    const double f = mainCam_->focalLength;
-    const double d = mainCam_->DistanceToTarget();
-    switch (mode_) {
-    case MouseMode::Rotate: mainCam_->Orbit(dy, dx); break;
-    case MouseMode::Zoom: {
-        const double nd = std::clamp(d * (1 - dy * 0.01), MinDistance, MaxDistance);
-        mainCam_->SetDistanceToTarget(nd);
-        ratio_ = nd / f;
-        break;
-    }
-    case MouseMode::PanXY: {
-        // The whole view slides: target and camera move together.
-        const scene::Vec3 v = mainCam_->ScreenPlaneVector(dx, -dy) * (PanScale * d / f);
-        cube1_->position += v;
-        mainCam_->position += v;
-        break;
-    }
-    case MouseMode::PanZ: {
-        const scene::Vec3 v{0, 0, -dy * PanScale * d / f};
-        cube1_->position += v;
-        mainCam_->position += v;
-        break;
-    }
-    case MouseMode::Focus: {
-        double nf = f * (1 - dy * 0.01);
-        if (nf > 2000)
-            nf = 2000;
-        if (nf > 5000 / ratio_)
-            nf = 5000 / ratio_;
-        if (nf < 5)
-            nf = 5;
-        if (nf < 1 / ratio_)
-            nf = 1 / ratio_;
-        mainCam_->focalLength = nf;
-        mainCam_->SetDistanceToTarget(ratio_ * nf);
-        break;
-    }
-    case MouseMode::Light: {
-        const float level = std::clamp(light1_->diffuse.r + float(dy * 0.001), 0.0f, 1.0f);
-        light1_->diffuse = {level, level, level, 1};
-        break;
-    }
-    case MouseMode::PickOne: break;
-    case MouseMode::PickRectangle:
+    if (Mode() == MouseMode::PickRectangle) {
         if (draggingRect_)
             pickRect_.setBottomRight(at);
         viewer_->repaint();
-        break;
     }
     CameraChanged();
     SetStatus(1, QString::number(std::lround(mainCam_->focalLength)));
@@ -1153,8 +1086,8 @@ void Tavyre3dForm::ViewerMouseMove(const QPoint& at, Qt::MouseButtons buttons)
 
 void Tavyre3dForm::ViewerMouseRelease(const QPoint& at)
 {
-    mouseDown_ = false;
-    if (mode_ == MouseMode::PickRectangle && draggingRect_) {
+    camera_.Release();
+    if (Mode() == MouseMode::PickRectangle && draggingRect_) {
         pickRect_.setBottomRight(at);
         draggingRect_ = false;
         SetMode(MouseMode::Rotate);

@@ -12,6 +12,7 @@
 #include "ca3d/lif_reader.h"
 #include "ca3d/universe.h"
 #include "ca3d/universe_view.h"
+#include "ca3d/viewer_camera.h"
 #include "ca3d/volume_view.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
@@ -62,8 +63,8 @@ public:
     scene::Viewer* SceneViewer() const { return viewer_; }
 
     // The mouse modes of the viewer, chosen by the key held.
-    enum class MouseMode { Rotate, Zoom, PanXY, PanZ, Focus, Light, PickOne, PickRectangle };
-    MouseMode Mode() const { return mode_; }
+    using MouseMode = ca3d::MouseMode;
+    MouseMode Mode() const { return camera_.Mode(); }
 
     // Handlers, by the names of their controls.
     void VyreFileBtnClick();
@@ -131,10 +132,10 @@ private:
     std::unique_ptr<RuleTable> ownRules_;
 
     UniverseScene view_;
-    scene::Cube* cube1_ = view_.cube1;
     scene::Camera* mainCam_ = view_.mainCam;
     scene::Light* light1_ = view_.light1;
     scene::CubeBatch* batch_ = view_.cubes;
+    ViewerCamera camera_{view_}; // mouse modes, drags, wheel, Reset and Fit View
     scene::Viewer* viewer_ = nullptr;
 
     QWidget* aVyrePanel_ = nullptr;
@@ -191,13 +192,9 @@ private:
     bool released_ = true;    // the universe's cubes are empty until the first show
     std::string cycleStatus_; // the last generation's counts, shown at display rate
 
-    MouseMode mode_ = MouseMode::Rotate;
-    bool mouseDown_ = false;
-    QPoint lastMouse_;
     QRect pickRect_;
     bool draggingRect_ = false;
-    double ratio_ = 2.0; // camera distance over focal length
-    std::map<MouseMode, QCursor> cursors_;
+    std::map<ViewerCursor, QCursor> cursors_;
     int32_t lastGoodDelay_ = 427;
     int32_t lastGoodLimit_ = 1000;
 };

@@ -1,7 +1,6 @@
 #include "flock3d/windows/demo_form.h"
 #include "scene/gl/viewer.h"
-#include "support/fakes.h"
-#include "support/temp_folder.h"
+#include "support/qt/window_context.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,37 +16,16 @@ using namespace flock3d;
 
 namespace {
 
-class DemoWindow : public testing_support::TempFolderTest {
+class DemoWindow : public testing_support::WindowContextTest {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
-        app::SetDefaults(context->options.settings);
-        context->options.settings.ProgramDir = dir.string() + "/";
-    }
-    void TearDown() override
-    {
-        demo.reset();
-        context.reset();
-        TempFolderTest::TearDown();
-    }
+    void CloseWindows() override { demo.reset(); }
     void WithBird() { std::filesystem::copy_file(std::string(VYRE_ASSETS) + "/birds/Plumex.3ds", dir / "Plumex.3ds"); }
     void CreateDemo()
     {
         demo = std::make_unique<TAAADemoForm>(*context, platform::FormSpec{"Position Demo", nullptr, nullptr, 0});
     }
-    template <class T>
-    T* find(QObject* in, const char* name) const
-    {
-        T* w = in->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString Text(const char* name) const { return find<QLabel>(demo.get(), name)->text(); }
+    QString Text(const char* name) const { return Find<QLabel>(demo.get(), name)->text(); }
 
-    testing_support::FakeServices fakes;
-    std::unique_ptr<app::AppContext> context;
     std::unique_ptr<TAAADemoForm> demo;
 };
 
@@ -64,25 +42,25 @@ TEST_F(DemoWindow, DemoShowsTheHeldValuesAtOnceAndTheBarsFollow)
                                "0.0000 Roll", "0.0000 Dir X", "1.0000 Dir Y", "0.0000 Dir Z"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(Text(names[i]), expected[i]);
-    EXPECT_EQ(find<QSlider>(demo.get(), "UpZTB")->value(), 100);
-    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionYTB")->value(), 100);
+    EXPECT_EQ(Find<QSlider>(demo.get(), "UpZTB")->value(), 100);
+    EXPECT_EQ(Find<QSlider>(demo.get(), "DirectionYTB")->value(), 100);
     EXPECT_EQ(Text("UpZTBLabel"), "100");
 
     // The x bar to 100: the direction is renormalised, and the bars show it.
-    find<QSlider>(demo.get(), "DirectionXTB")->setValue(100);
+    Find<QSlider>(demo.get(), "DirectionXTB")->setValue(100);
     demo->Timer1Timer();
     EXPECT_EQ(Text("DirXValue"), "0.7071 Dir X");
-    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionXTB")->value(), 71);
-    EXPECT_EQ(find<QSlider>(demo.get(), "DirectionYTB")->value(), 71);
+    EXPECT_EQ(Find<QSlider>(demo.get(), "DirectionXTB")->value(), 71);
+    EXPECT_EQ(Find<QSlider>(demo.get(), "DirectionYTB")->value(), 71);
 
-    find<QSlider>(demo.get(), "RollAngle")->setValue(30);
+    Find<QSlider>(demo.get(), "RollAngle")->setValue(30);
     demo->Timer1Timer();
     if (const char* keep = std::getenv("VYRE_KEEP_PICTURES"))
         demo->grab().save(QString("%1/demo.png").arg(keep));
     EXPECT_EQ(Text("RollValue"), "30.0000 Roll");
     EXPECT_NEAR(scene::Dot(demo->Bird().Up(), demo->Bird().Direction()), 0, 1e-9);
 
-    QTest::mouseClick(find<QPushButton>(demo.get(), "StopBtn"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(demo.get(), "StopBtn"), Qt::LeftButton);
     EXPECT_FALSE(demo->isVisible());
     EXPECT_FALSE(demo->Running());
 }
@@ -103,7 +81,7 @@ TEST_F(DemoWindow, DemoZoomerSetsTheCameraDistance)
 {
     WithBird();
     CreateDemo();
-    find<QSlider>(demo.get(), "DistanceBar")->setValue(40);
+    Find<QSlider>(demo.get(), "DistanceBar")->setValue(40);
     EXPECT_NEAR(demo->SceneViewer()->GetCamera().DistanceToTarget(), 40, 1e-9);
 }
 

@@ -1,7 +1,6 @@
 #include "app/settings.h"
 #include "shell/windows/about_boids.h"
-#include "support/fakes.h"
-#include "support/temp_folder.h"
+#include "support/qt/window_context.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,32 +14,16 @@ using namespace shell;
 
 namespace {
 
-class AboutWindow : public testing_support::TempFolderTest {
+class AboutWindow : public testing_support::WindowContextTest {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        context = std::make_unique<app::AppContext>(dir.string() + "/", fakes.services());
-        app::SetDefaults(context->options.settings);
-        context->options.settings.ProgramDir = dir.string() + "/";
-    }
-    void TearDown() override
-    {
-        about.reset();
-        context.reset();
-        TempFolderTest::TearDown();
-    }
+    void CloseWindows() override { about.reset(); }
     template <class T>
     T* find(const char* name) const
     {
-        T* w = about->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return Find<T>(about.get(), name);
     }
     QString Text(const char* name) const { return find<QLabel>(name)->text(); }
 
-    testing_support::FakeServices fakes;
-    std::unique_ptr<app::AppContext> context;
     std::unique_ptr<TAboutBoids> about;
 };
 
