@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace flock25d {
@@ -81,25 +82,33 @@ void BirdLine(std::string& out, const DxBird& b)
     out += '\n';
 }
 
-// The whole-number fields of a flock record, in their line's order.
-constexpr int32_t DxFlockRecord::*FlockWholes[] = {&DxFlockRecord::Tenacity,    &DxFlockRecord::Ferocity,
-                                                   &DxFlockRecord::Activity,    &DxFlockRecord::Speed,
-                                                   &DxFlockRecord::BirdCount,   &DxFlockRecord::Size,
-                                                   &DxFlockRecord::CopyRadius,  &DxFlockRecord::CentroidRadius,
-                                                   &DxFlockRecord::AvoidRadius, &DxFlockRecord::VisualRadius};
-constexpr double DxFlockRecord::*FlockReals[] = {
-    &DxFlockRecord::Feed,        &DxFlockRecord::Scale,       &DxFlockRecord::MinVelocity,
-    &DxFlockRecord::TurnMoment,  &DxFlockRecord::ViewAngle,   &DxFlockRecord::AvoidAngle,
-    &DxFlockRecord::CopyWeight,  &DxFlockRecord::Glide,       &DxFlockRecord::CentroidWeight,
-    &DxFlockRecord::AvoidWeight, &DxFlockRecord::VisualWeight};
-
-// The bar that edits a bird file field, if any.
-const DxBarSpec* BarOfField(std::string_view name)
+// The rows of the field table the 2.5-D parameters have: the bird file's
+// fields, then Scale.
+template <class F>
+void ForEachParam(F f)
 {
-    for (const DxBarSpec& spec : DxBars())
-        if (name == spec.Field)
-            return &spec;
-    return nullptr;
+    for (const flock3d::BirdField& field : flock3d::BirdTable) {
+        const auto& place = field.Bird25d;
+        if (place.Text || place.Whole || place.Real || place.Colour)
+            f(field);
+    }
+}
+
+void WriteParams(std::string& out, const DxBirdParams& p, const char* key)
+{
+    ForEachParam([&](const flock3d::BirdField& field) {
+        out += std::string(key) + ' ' + field.Name;
+        const auto& place = field.Bird25d;
+        if (place.Text)
+            out += ' ' + Escaped(p.*place.Text);
+        else if (place.Colour)
+            Whole(out, p.*place.Colour);
+        else if (place.Whole)
+            Whole(out, p.*place.Whole);
+        else
+            Real(out, p.*place.Real);
+        out += '\n';
+    });
 }
 
 // ------------------------------------------------------------------ reading
@@ -199,7 +208,7 @@ public:
             return Fail(std::string(what) + " \"" + std::string(token) + "\" is not a whole number from 0 to 2^64-1");
         return true;
     }
-    bool RealValue(std::string_view token, double& value, const char* what)
+    bool RealValue(std::string_view token, double& value, const char* what, double limit = MaxMagnitude)
     {
         // Plain decimal or scientific forms only: "nan" and "inf" are refused.
         const bool plain = !token.empty() && token.find_first_not_of("0123456789+-.eE") == std::string_view::npos;
@@ -208,8 +217,9 @@ public:
                                     : std::from_chars_result{token.data(), std::errc::invalid_argument};
         if (ec != std::errc() || at != end)
             return Fail(std::string(what) + " \"" + std::string(token) + "\" is not a real number");
-        if (!(std::fabs(value) <= MaxMagnitude))
-            return Fail(std::string(what) + " " + std::string(token) + " lies beyond 1e9");
+        if (!(std::fabs(value) <= limit))
+            return Fail(std::string(what) + " " + std::string(token) +
+                        (limit == MaxMagnitude ? " lies beyond 1e9" : " is too large"));
         return true;
     }
 
@@ -293,80 +303,56 @@ private:
     std::size_t number_ = 0;
 };
 
-bool ReadParams(Reader& r, DxBirdParams& p)
+// The parameter lines under `key`. `onBars`: every barred field within its
+// bar (what the panel and the command line give the flight's own
+// parameters); a frenzy flock keeps its bird file's values.
+bool ReadParams(Reader& r, DxBirdParams& p, const std::string& key, bool onBars)
 {
-    for (const flock3d::BirdField& field : flock3d::BirdFields) {
-        const std::string key = std::string("param ") + field.Name;
+    bool ok = true;
+    ForEachParam([&](const flock3d::BirdField& field) {
+        if (!ok)
+            return;
         const auto& place = field.Bird25d;
-        if (field.Kind == flock3d::FieldKind::Text) {
-            if (!r.TextLine(key, p.*place.Text))
-                return false;
-            continue;
+        const std::string shape = key + " " + field.Name;
+        if (place.Text) {
+            ok = r.TextLine(shape, p.*place.Text);
+            return;
         }
         std::vector<std::string_view> v;
-        if (!r.Fields("param", 2, v, std::string(field.Name) + " VALUE"))
-            return false;
-        if (v[0] != field.Name)
-            return r.Fail("expected \"param " + std::string(field.Name) + " VALUE\"");
-        const DxBarSpec* bar = BarOfField(field.Name);
-        if (place.Colour) {
-            if (!r.IntegerAs(v[1], 0, MaxColour, p.*place.Colour, field.Name))
-                return false;
-        } else if (place.Whole) {
-            const int64_t lowest = bar ? bar->Min : -MaxWhole, highest = bar ? bar->Max : MaxWhole;
-            if (!r.IntegerAs(v[1], lowest, highest, p.*place.Whole, field.Name))
-                return false;
-        } else {
-            double& value = p.*place.Real;
-            if (!r.RealValue(v[1], value, field.Name))
-                return false;
-            if (bar) {
-                const double scale = bar->Hundredths ? 100.0 : 1.0;
-                // Half a hundredth of room for the rounding of a stored value.
-                if (value * scale < bar->Min - 0.5 || value * scale > bar->Max + 0.5)
-                    return r.Fail(std::string(field.Name) + " lies outside its bar's range");
-            }
+        if (!r.Fields(key, 2, v, std::string(field.Name) + " VALUE")) {
+            ok = false;
+            return;
         }
-    }
-    std::vector<std::string_view> v;
-    if (!r.Fields("param", 2, v, "Scale VALUE") || v[0] != "Scale")
-        return r.error.empty() ? r.Fail("expected \"param Scale VALUE\"") : false;
-    if (!r.RealValue(v[1], p.Scale, "Scale"))
-        return false;
-    const DxBarSpec& scale = SpecOf(DxBar::Scale);
-    if (p.Scale < scale.Min || p.Scale > scale.Max)
-        return r.Fail("Scale lies outside its bar's range");
-    return true;
+        if (v[0] != field.Name) {
+            ok = r.Fail("expected \"" + shape + " VALUE\"");
+            return;
+        }
+        if (place.Colour)
+            ok = r.IntegerAs(v[1], 0, MaxColour, p.*place.Colour, field.Name);
+        else if (place.Whole)
+            ok = r.IntegerAs(v[1], INT32_MIN, INT32_MAX, p.*place.Whole, field.Name);
+        else
+            ok = r.RealValue(v[1], p.*place.Real, field.Name, std::numeric_limits<double>::max());
+        if (ok && onBars && field.Bar25d.Shown()) {
+            const double position = flock3d::FileValue(field, p) * flock3d::StepsPerUnit(field.Step);
+            // Half a step of room for the rounding of a stored value.
+            if (position < field.Bar25d.Min - 0.5 || position > field.Bar25d.Max + 0.5)
+                ok = r.Fail(std::string(field.Name) + " lies outside its bar's range");
+        }
+    });
+    return ok;
 }
 
 bool ReadFlock(Reader& r, DxFlockRecord& f, std::vector<DxBird>& birds, std::size_t& total)
 {
     std::size_t count = 0;
-    if (!r.Count("flock", MaxDxStateBirds - total, count))
+    if (!r.Count("flock", MaxDxStateBirds - total, count) || !ReadParams(r, f, "fparam", false))
         return false;
-    if (!r.TextLine("fname", f.Name) || !r.TextLine("fsong", f.SongFile))
-        return false;
-    std::vector<std::string_view> v;
-    if (!r.Fields("fwhole", 12, v,
-                  "WING BODY TENACITY FEROCITY ACTIVITY SPEED BIRDCOUNT SIZE COPYR CENTROIDR AVOIDR "
-                  "VISUALR"))
-        return false;
-    if (!r.IntegerAs(v[0], 0, MaxColour, f.WingColor, "the wing colour") ||
-        !r.IntegerAs(v[1], 0, MaxColour, f.BodyColor, "the body colour"))
-        return false;
-    for (std::size_t i = 0; i < std::size(FlockWholes); ++i)
-        if (!r.IntegerAs(v[2 + i], -MaxWhole, MaxWhole, f.*FlockWholes[i], "a flock value"))
-            return false;
-    const DxBarSpec& size = SpecOf(DxBar::Size);
+    const flock3d::FieldBar& size = SpecOf(DxBar::Size).Row->Bar25d;
     if (f.Size < size.Min || f.Size > size.Max)
         return r.Fail("a flock's size lies outside the size bar's range");
     f.FlapRange = FlapRangeOf(f.Size);
     f.MidBody = MidBodyOf(f.Size);
-    if (!r.Fields("freal", 11, v, "FEED SCALE MINV TURN VIEW AVOID COPYW GLIDE CENTROIDW AVOIDW VISUALW"))
-        return false;
-    for (std::size_t i = 0; i < std::size(FlockReals); ++i)
-        if (!r.RealValue(v[i], f.*FlockReals[i], "a flock value"))
-            return false;
     // Grown bird by bird: memory follows the lines read, not the count claimed.
     for (std::size_t i = 0; i < count; ++i) {
         birds.emplace_back();
@@ -433,7 +419,7 @@ bool Read(Reader& r, DxState& s)
         s.Generator = g;
     }
 
-    if (!ReadParams(r, s.Params))
+    if (!ReadParams(r, s.Params, "param", true))
         return false;
 
     if (!r.Fields("shades", 34, v, "C0 .. C32 INVERSE"))
@@ -614,22 +600,8 @@ std::string FormatDxState(const DxState& s)
     } else {
         out += "random draws\n";
     }
-    for (const flock3d::BirdField& field : flock3d::BirdFields) {
-        out += std::string("param ") + field.Name;
-        const auto& place = field.Bird25d;
-        if (place.Text)
-            out += ' ' + Escaped(s.Params.*place.Text);
-        else if (place.Colour)
-            Whole(out, s.Params.*place.Colour);
-        else if (place.Whole)
-            Whole(out, s.Params.*place.Whole);
-        else
-            Real(out, s.Params.*place.Real);
-        out += '\n';
-    }
-    out += "param Scale";
-    Real(out, s.Params.Scale);
-    out += "\nshades";
+    WriteParams(out, s.Params, "param");
+    out += "shades";
     for (platform::Colour c : s.Shades.Entries)
         Whole(out, c);
     Whole(out, s.Shades.InverseWing);
@@ -663,17 +635,7 @@ std::string FormatDxState(const DxState& s)
         const std::vector<DxBird> none;
         const std::vector<DxBird>& birds = f < s.FrenzyBirds.size() ? s.FrenzyBirds[f] : none;
         out += "flock " + std::to_string(birds.size()) + '\n';
-        out += "fname " + Escaped(r.Name) + '\n';
-        out += "fsong " + Escaped(r.SongFile) + '\n';
-        out += "fwhole";
-        Whole(out, r.WingColor);
-        Whole(out, r.BodyColor);
-        for (auto member : FlockWholes)
-            Whole(out, r.*member);
-        out += "\nfreal";
-        for (auto member : FlockReals)
-            Real(out, r.*member);
-        out += '\n';
+        WriteParams(out, r, "fparam");
         for (const DxBird& b : birds)
             BirdLine(out, b);
     }

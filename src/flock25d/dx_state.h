@@ -16,19 +16,17 @@
 //   attack 0|1
 //   caught 0|1
 //   random SEED W0 W1 W2 W3       the generator (or "random draws": numbers from a draws file)
-//   param NAME VALUE              the 29 fields of the bird file in its order, then Scale;
-//                                 texts after one blank, with \\ \n \r escaped
+//   param NAME VALUE              the bird's fields as the field table lists them (the
+//                                 bird file's, then Scale); texts after one blank, with
+//                                 \\ \n \r escaped
 //   shades C0 .. C32 INVERSE
 //   obstacles N                   then N lines "obstacle LEFT TOP RIGHT BOTTOM"
 //   food X Y Z PULLX PULLY PULLZ
 //   hunter BODYCOLOR WINGCOLOR SIZE ONSCREEN, then its "bird" line
 //   flat N                        then N lines "flat X Y VX VY NEWVX NEWVY"
 //   birds N                       then N "bird" lines (Centers inn)
-//   flocks N                      per flock: "flock COUNT", "fname TEXT", "fsong TEXT",
-//                                 "fwhole WING BODY TENACITY FEROCITY ACTIVITY SPEED BIRDCOUNT SIZE
-//                                  COPYR CENTROIDR AVOIDR VISUALR",
-//                                 "freal FEED SCALE MINV TURN VIEW AVOID COPYW GLIDE CENTROIDW
-//                                  AVOIDW VISUALW", then COUNT "bird" lines
+//   flocks N                      per flock: "flock COUNT", its parameters as "fparam" lines
+//                                 (the same fields as "param"), then COUNT "bird" lines
 //   end
 //
 // A "bird" line: "bird X Y Z VX VY VZ FLAP FLAPUP PERCHED PERCHTIMER FEEDING
@@ -86,7 +84,8 @@ std::string FormatDxState(const DxState& state);
 // Nothing, and `error` naming the line, for anything that is not a whole
 // state: unknown or missing lines, numbers that do not convert or lie outside
 // their range (reals must be finite, positions and velocities within 1e9,
-// barred parameters within their bars), counts that do not match.
+// the flight's own barred parameters within their bars), counts that do not
+// match.
 std::optional<DxState> ParseDxState(const std::string& text, std::string& error);
 
 // File forms: a read error names the path; writes are atomic.

@@ -165,7 +165,7 @@ TEST(DxStateFile, SpoiltStatesAreRefusedNamingTheLine)
         {"a small canvas", replaced("canvas", "canvas 50 400"), "the canvas width 50 is not from 100 to 10000"},
         {"a generator of zeros", replaced("random", "random 1 0 0 0 0"), "the generator's words are all 0"},
         {"a seed that is no number", replaced("random", "random x 1 2 3 4"), "the seed \"x\""},
-        {"a speed beyond its bar", replaced("param Speed", "param Speed 500"), "Speed 500 is not from 1 to 200"},
+        {"a speed beyond its bar", replaced("param Speed", "param Speed 500"), "Speed lies outside its bar's range"},
         {"a feed beyond its bar", replaced("param Feed", "param Feed 4.5"), "Feed lies outside its bar's range"},
         {"a bad escape", replaced("param Name", "param Name a\\tb"), "backslash"},
         {"a NaN position", replaced("flat ", "flat nan 1 1 0 1 0", 2), "\"nan\" is not a real number"},

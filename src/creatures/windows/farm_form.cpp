@@ -395,9 +395,7 @@ void FarmForm::StartFromState(std::pair<int32_t, int32_t> sides, const std::stri
     painted_ = -1;
     Arrange(size_);
     Display();
-    plot_->Clear();
-    plot_->Append(0, PlotValues());
-    plot_->Refresh();
+    plot_->Clear(); // the run of this world plots it from its start
     saveState_->setEnabled(true);
     go_->setEnabled(true);
     statusBar()->showMessage("Loaded " + QFileInfo(QString::fromStdString(path)).fileName() + ": Go runs it", 8000);

@@ -421,7 +421,7 @@ void TGRFForm::StartFromState(std::unique_ptr<GrfWorld> world)
         show->ShowForm();
         show->BeginWorld(GridSize{world_->width(), world_->height(), 4});
         show->ShowWorld(*world_);
-        show->ShowCounts(0, world_->InnerCounts());
+        show->ShowCaption(0, world_->InnerCounts());
     }
     saveState_->setEnabled(true);
     ok_->setEnabled(true);

@@ -133,13 +133,18 @@ void TGSRShowForm::ShowWorld(const GrfWorld& world)
     picture_->update();
 }
 
-void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
+void TGSRShowForm::ShowCaption(int64_t generation, const GrfCounts& counts)
 {
     setWindowTitle(QString("#: %1 Grass: %2 Rabbit: %3 Fox: %4")
                        .arg(generation)
                        .arg(counts.grass)
                        .arg(counts.rabbits)
                        .arg(counts.foxes));
+}
+
+void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
+{
+    ShowCaption(generation, counts);
     const std::array<int64_t, 3> values{counts.grass, counts.rabbits, counts.foxes};
     plot_->Append(generation, values);
     plot_->Refresh();

@@ -35,6 +35,8 @@ public:
     // Generation `generation` with its counts (taken before an extinct
     // population is sown again): the caption and the plot's next sample.
     void ShowCounts(int64_t generation, const GrfCounts& counts);
+    // The caption alone (a world loaded, not yet run).
+    void ShowCaption(int64_t generation, const GrfCounts& counts);
     platform::PlotPanel& Plot() { return *plot_; }
     // Record: films the world as this window shows it.
     platform::FilmRecorder& Recorder() { return *recorder_; }

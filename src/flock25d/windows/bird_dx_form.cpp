@@ -240,12 +240,10 @@ void TBirdDXForm::BuildPanel()
     SongEdit = new QLineEdit("Big Red.wav", p);
     SongEdit->setObjectName("SongEdit");
     SongEdit->setGeometry(96, 56, 73, 21);
-    WingColorPanel = new QPushButton(p);
-    WingColorPanel->setObjectName("WingColorPanel");
+    WingColorPanel = new platform::ColourPanel("WingColorPanel", "", platform::ColourPanel::Look::Bordered, p);
     WingColorPanel->setGeometry(72, 80, 17, 25);
     Form::SetHint(WingColorPanel, "Wing Color");
-    BirdsColorPanel = new QPushButton(p);
-    BirdsColorPanel->setObjectName("BirdsColorPanel");
+    BirdsColorPanel = new platform::ColourPanel("BirdsColorPanel", "", platform::ColourPanel::Look::Bordered, p);
     BirdsColorPanel->setGeometry(64, 88, 33, 9);
     Form::SetHint(BirdsColorPanel, "Body Color");
     BirdsColorPanel->raise();
@@ -310,22 +308,20 @@ void TBirdDXForm::BuildPanel()
     Form::SetHint(save, "Save bird file");
     auto* exit = SmallButton(p, "ExitBtn", "X", 8, 380);
     Form::SetHint(exit, "Exit");
-    BirdSongPanel = new QPushButton("~", p);
-    BirdSongPanel->setObjectName("BirdSongPanel");
+    BirdSongPanel = new platform::ColourPanel("BirdSongPanel", "~", platform::ColourPanel::Look::Bordered, p);
     BirdSongPanel->setGeometry(36, 380, 24, 24);
     Form::SetHint(BirdSongPanel, "Sing Bird Song");
     auto* frantic = SmallButton(p, "DoFranticBtn", "!", 65, 380);
     Form::SetHint(frantic, "Frantic Birds eye or  Maze pole");
-    AttackBtn = new QPushButton("@", p);
-    AttackBtn->setObjectName("AttackBtn");
+    AttackBtn = new platform::ColourPanel("AttackBtn", "@", platform::ColourPanel::Look::Bordered, p);
     AttackBtn->setGeometry(93, 380, 24, 24);
     Form::SetHint(AttackBtn, "Attack a Frenzy");
     CancelBitBtn = SmallButton(p, "CancelBitBtn", QString::fromUtf8("\u25A0"), 122, 380);
     Form::SetHint(CancelBitBtn, "Freeze Frame");
     BirdsOKBtn = SmallButton(p, "BirdsOKBtn", QString::fromUtf8("\u25B6"), 150, 380);
     Form::SetHint(BirdsOKBtn, "Fly birdy fly");
-    SetPanelColour(BirdSongPanel, ButtonFace);
-    SetPanelColour(AttackBtn, ButtonFace);
+    BirdSongPanel->setColour(ButtonFace);
+    AttackBtn->setColour(ButtonFace);
     for (auto [widget, context] : std::initializer_list<std::pair<QWidget*, int>>{{BirdsEdit, 8010},
                                                                                   {BirdsColorPanel, 8018},
                                                                                   {WingColorPanel, 8018},
@@ -355,18 +351,6 @@ void TBirdDXForm::BuildPanel()
 }
 
 // ---------------------------------------------------------------- panel
-
-void TBirdDXForm::SetPanelColour(QWidget* panel, platform::Colour colour)
-{
-    panel->setProperty("colour", static_cast<uint>(colour));
-    panel->setStyleSheet(
-        QString("background-color: %1; border: 1px solid #808080;").arg(platform::toQColor(colour).name()));
-}
-
-platform::Colour TBirdDXForm::PanelColour(QWidget* panel) const
-{
-    return static_cast<platform::Colour>(panel->property("colour").toUInt());
-}
 
 void TBirdDXForm::ShowBarLabel(DxBar bar, int position)
 {
@@ -403,8 +387,8 @@ bool TBirdDXForm::ReadBirdsData()
         StoreBar(engine_.Params, spec.Bar, bars_[static_cast<std::size_t>(spec.Bar)]->value());
     engine_.Params.Name = BirdsNameEdit->text().toStdString();
     engine_.Params.SongFile = SongEdit->text().toStdString();
-    engine_.Params.BodyColor = PanelColour(BirdsColorPanel);
-    engine_.Params.WingColor = PanelColour(WingColorPanel);
+    engine_.Params.BodyColor = BirdsColorPanel->colour();
+    engine_.Params.WingColor = WingColorPanel->colour();
     return true;
 }
 
@@ -421,8 +405,8 @@ void TBirdDXForm::SetBirdsArraytoForm()
     }
     BirdsNameEdit->setText(platform::qs(engine_.Params.Name));
     SongEdit->setText(platform::qs(engine_.Params.SongFile));
-    SetPanelColour(BirdsColorPanel, engine_.Params.BodyColor);
-    SetPanelColour(WingColorPanel, engine_.Params.WingColor);
+    BirdsColorPanel->setColour(engine_.Params.BodyColor);
+    WingColorPanel->setColour(engine_.Params.WingColor);
 }
 
 void TBirdDXForm::SetBirdsDefault()
@@ -430,7 +414,7 @@ void TBirdDXForm::SetBirdsDefault()
     engine_.SetBirdsDefault();
     context_.flocks.ready = false;
     songMark_ = false;
-    SetPanelColour(BirdSongPanel, ButtonFace);
+    BirdSongPanel->setColour(ButtonFace);
 }
 
 void TBirdDXForm::ApplyLayout(Scenario s)
@@ -491,7 +475,7 @@ void TBirdDXForm::BirdsOKBtnClick()
     BirdsOKBtn->setEnabled(false);
     engine_.CrashCount = 0;
     engine_.AttackMark = false;
-    SetPanelColour(AttackBtn, ButtonFace);
+    AttackBtn->setColour(ButtonFace);
     const Scenario s = ChosenScenario();
     frames_ = 0;
     switch (s) {
@@ -616,8 +600,8 @@ void TBirdDXForm::ShowFrame(const FrameCounts& counts)
     if (FPSCB->isChecked())
         statusPanels_[1]->setText(platform::qs(engine_.CrashText()));
     statusPanels_[2]->setText(platform::qs(DxEngine::CountsText(counts)));
-    if (!engine_.AttackMark && PanelColour(AttackBtn) != ButtonFace)
-        SetPanelColour(AttackBtn, ButtonFace);
+    if (!engine_.AttackMark && AttackBtn->colour() != ButtonFace)
+        AttackBtn->setColour(ButtonFace);
 }
 
 void TBirdDXForm::CancelBitBtnClick()
@@ -654,7 +638,7 @@ void TBirdDXForm::AttackBtnClick()
     if (!engine_.Flying())
         return;
     engine_.AttackMark = !engine_.AttackMark;
-    SetPanelColour(AttackBtn, engine_.AttackMark ? PanelColour(WingColorPanel) : ButtonFace);
+    AttackBtn->setColour(engine_.AttackMark ? WingColorPanel->colour() : ButtonFace);
 }
 
 void TBirdDXForm::FormClose()
@@ -732,20 +716,14 @@ void TBirdDXForm::FormResize()
 
 void TBirdDXForm::BirdsColorPanelClick()
 {
-    const bool full = services_.screen.colourDepth() >= 24;
-    if (const auto colour = services_.dialogs.chooseColour(PanelColour(BirdsColorPanel), full)) {
-        SetPanelColour(BirdsColorPanel, *colour);
+    if (const auto colour = BirdsColorPanel->Choose(services_.dialogs, services_.screen.colourDepth() >= 24))
         engine_.Params.BodyColor = *colour;
-    }
 }
 
 void TBirdDXForm::WingColorPanelClick()
 {
-    const bool full = services_.screen.colourDepth() >= 24;
-    if (const auto colour = services_.dialogs.chooseColour(PanelColour(WingColorPanel), full)) {
-        SetPanelColour(WingColorPanel, *colour);
+    if (const auto colour = WingColorPanel->Choose(services_.dialogs, services_.screen.colourDepth() >= 24))
         engine_.Params.WingColor = *colour;
-    }
 }
 
 void TBirdDXForm::BirdSongBtnClick()
@@ -766,13 +744,13 @@ void TBirdDXForm::BirdSongPanelClick()
 {
     songMark_ = !songMark_;
     if (!songMark_) {
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         return;
     }
     const std::string path = ProgramDir() + engine_.Params.SongFile;
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) && flock3d::LowerExtension(path) == ".wav") {
-        SetPanelColour(BirdSongPanel, PanelColour(BirdsColorPanel));
+        BirdSongPanel->setColour(BirdsColorPanel->colour());
         if (services_.sound.available()) {
             services_.sound.play(path);
         } else if (!soundWarned_) {
@@ -781,7 +759,7 @@ void TBirdDXForm::BirdSongPanelClick()
             ShowMessage("Cannot locate WINMM.DLL or MMSYSTEM.DLL.. no sounds");
         }
     } else {
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         songMark_ = false;
         ShowMessage("BirdSong File Does NOT Exist!\n" + path);
     }
@@ -954,7 +932,7 @@ void TBirdDXForm::FlyState(const DxState& state)
     ApplyLayout(state.Running);
     if (IsFrenzy(state.Running))
         setWindowTitle(platform::qs(BirdsInThePiCaption(engine_.FrenzyBirdTotal())));
-    SetPanelColour(AttackBtn, engine_.AttackMark ? PanelColour(WingColorPanel) : ButtonFace);
+    AttackBtn->setColour(engine_.AttackMark ? WingColorPanel->colour() : ButtonFace);
     BirdsOKBtn->setEnabled(false);
     seed_->Started(services_.random);
     RepeatUntilBirdlanded();

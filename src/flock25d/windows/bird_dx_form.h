@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "flock25d/dx_engine.h"
 #include "flock25d/dx_state.h"
+#include "platform/qt/colour_panel.h"
 #include "platform/qt/form.h"
 #include "platform/qt/image_canvas.h"
 #include "platform/qt/plot_panel.h"
@@ -92,8 +93,6 @@ private:
     // In the pie, grounded and flying birds, sampled when the flock is drawn.
     void MakePlot();
     void SamplePlot(long frame, const FrameCounts& counts);
-    void SetPanelColour(QWidget* panel, platform::Colour colour);
-    platform::Colour PanelColour(QWidget* panel) const;
     std::string ProgramDir() const;
     Scenario ChosenScenario() const;
     void ShowMessage(const std::string& text);
@@ -114,16 +113,16 @@ private:
     QLineEdit* BirdsEdit = nullptr;
     QToolButton* BirdSongBtn = nullptr;
     QLineEdit* SongEdit = nullptr;
-    QPushButton* BirdsColorPanel = nullptr;
-    QPushButton* WingColorPanel = nullptr;
+    platform::ColourPanel* BirdsColorPanel = nullptr;
+    platform::ColourPanel* WingColorPanel = nullptr;
     QCheckBox* FPSCB = nullptr;
     QCheckBox* BirdBGCB = nullptr;
     QGroupBox* BirdsSizeRG = nullptr;
     std::array<QRadioButton*, ScenarioCount> scenarioButtons_{};
     QToolButton* BirdsOKBtn = nullptr;
     QToolButton* CancelBitBtn = nullptr;
-    QPushButton* BirdSongPanel = nullptr;
-    QPushButton* AttackBtn = nullptr;
+    platform::ColourPanel* BirdSongPanel = nullptr;
+    platform::ColourPanel* AttackBtn = nullptr;
     std::array<QSlider*, DxBarCount> bars_{};
     std::array<QLabel*, DxBarCount> labels_{};
 
