@@ -8,8 +8,10 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/run_bar.h"
+#include "platform/qt/seed_box.h"
 #include "platform/run_loop.h"
 
 #include <QApplication>
@@ -24,10 +26,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace flock25d {
 
@@ -186,6 +190,7 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     engine_.AttachSession(&Session());
     Session().SetPoster(PostToEventQueue());
     platform::AddRunBar(*this, Session(), "frames");
+    BuildFlightTools();
 
     BuildPanel();
 
@@ -457,6 +462,16 @@ void TBirdDXForm::BirdsOKBtnClick()
         return;
     if (!ReadBirdsData())
         return;
+    // A seed that is no number stops the start before anything changes; a
+    // good one is handed to the start-up itself below.
+    if (platform::Random check; !seed_->Arm(check))
+        return;
+    const auto armed = [this] { seed_->Arm(services_.random); };
+    if (holdCanvas_) {
+        // The canvas of a loaded flight goes back to the window's size.
+        holdCanvas_ = false;
+        FormResize();
+    }
     BirdsOKBtn->setEnabled(false);
     engine_.CrashCount = 0;
     engine_.AttackMark = false;
@@ -466,14 +481,17 @@ void TBirdDXForm::BirdsOKBtnClick()
     switch (s) {
     case Scenario::BirdsEye:
         ApplyLayout(s);
+        armed();
         engine_.BirdseyeStartup();
         break;
     case Scenario::MazePole:
         ApplyLayout(s);
+        armed();
         engine_.MazepoleStartup();
         break;
     case Scenario::CentersInn:
         ApplyLayout(s);
+        armed();
         engine_.CentersinnStartup();
         break;
     default: {
@@ -495,6 +513,7 @@ void TBirdDXForm::BirdsOKBtnClick()
         context_.flocks.ready = true;
         setWindowTitle(platform::qs(BirdsInThePiCaption(engine_.FrenzyBirdTotal())));
         ApplyLayout(s);
+        armed();
         if (s == Scenario::FlyRenzy) {
             engine_.FrilightStartup();
         } else if (s == Scenario::FeedRenzy) {
@@ -512,6 +531,7 @@ void TBirdDXForm::BirdsOKBtnClick()
         break;
     }
     }
+    seed_->Started(services_.random);
     RepeatUntilBirdlanded();
 }
 
@@ -539,14 +559,20 @@ void TBirdDXForm::RepeatUntilBirdlanded()
             SamplePlot(frames_ - firstFrame, last);
     };
     Session().Loop(
-        [this, &last] {
+        [this, &last, firstFrame] {
             const FrameCounts counts = engine_.Frame();
             last = counts;
             ++frames_;
             ShowFrame(counts);
+            // A film opens on the run's first frame, not on the canvas the
+            // last run left.
+            if (frames_ == firstFrame + 1)
+                recorder_->RunBegun();
             return platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    // Stopping the run closes the film, so that it plays.
+    recorder_->RunEnded();
     // A run that ended by itself (all caught, too many crashes) may start again.
     if (engine_.Running != Scenario::None && isVisible())
         BirdsOKBtn->setEnabled(true);
@@ -581,6 +607,7 @@ void TBirdDXForm::ShowFrame(const FrameCounts& counts)
 void TBirdDXForm::CancelBitBtnClick()
 {
     Session().RequestStop();
+    holdCanvas_ = false;
     services_.pump.processPendingEvents();
     setWindowTitle("Birds 2.5 D");
     ShowAllBars();
@@ -673,6 +700,8 @@ bool TBirdDXForm::eventFilter(QObject* watched, QEvent* event)
 
 void TBirdDXForm::FormResize()
 {
+    if (holdCanvas_)
+        return;
     const int w = std::max(DXDraw->width(), MinCanvasSide);
     const int h = std::max(DXDraw->height(), MinCanvasSide);
     if (canvas_ && canvas_->width() == w && canvas_->height() == h)
@@ -808,5 +837,119 @@ void TBirdDXForm::BirdsFrenzyBtnClick() { app::ShowWindow(context_, "TFrenzyForm
 void TBirdDXForm::HelpBtnClick() { OpenHelp(8000); }
 
 void TBirdDXForm::ExitBtnClick() { close(); }
+
+// ---------------------------------------------------------------- seeds, states and films
+
+namespace {
+
+constexpr const char* StateFilter = "2.5-D flight states (*.dxstate)|*.dxstate|All files (*)|*";
+
+} // namespace
+
+void TBirdDXForm::BuildFlightTools()
+{
+    // A row of its own under the run bar: the seed of the flights, the
+    // flight's state, and the film of the canvas.
+    addToolBarBreak(Qt::BottomToolBarArea);
+    auto* tools = new QToolBar("Flight", this);
+    tools->setObjectName("FlightTools");
+    tools->setMovable(false);
+    tools->setFloatable(false);
+    addToolBar(Qt::BottomToolBarArea, tools);
+
+    seed_ = new platform::SeedBox(services_, Qt::Horizontal, tools);
+    tools->addWidget(seed_);
+    tools->addSeparator();
+    auto* save = new QPushButton("Save state", tools);
+    save->setObjectName("SaveStateBtn");
+    Form::SetHint(save, "Keep the flight as it stands in a state file (vyre-cli flock25d --state-in goes on with it)");
+    tools->addWidget(save);
+    auto* load = new QPushButton("Load state", tools);
+    load->setObjectName("LoadStateBtn");
+    Form::SetHint(load, "Fly on from a state file kept here or by vyre-cli flock25d --state-out");
+    tools->addWidget(load);
+    tools->addSeparator();
+    recorder_ = new platform::FilmRecorder(
+        services_, [this] { return canvas_->image(); }, [this] { return static_cast<int64_t>(frames_); }, tools);
+    tools->addWidget(recorder_);
+
+    connect(save, &QPushButton::clicked, this, &TBirdDXForm::SaveStateBtnClick);
+    connect(load, &QPushButton::clicked, this, &TBirdDXForm::LoadStateBtnClick);
+}
+
+void TBirdDXForm::SaveStateBtnClick()
+{
+    // What the canvas shows now (a flight keeps still while the dialog is open).
+    const std::optional<DxState> state = CaptureDxState(engine_, services_.random, frames_);
+    if (!state) {
+        ShowMessage("No flight to save: start one first (\"Fly birdy fly\")");
+        return;
+    }
+    const auto chosen = services_.dialogs.saveFile({"Save state",
+                                                    StateFilter,
+                                                    ProgramDir(),
+                                                    std::string(ScenarioName(state->Running)) + ".dxstate",
+                                                    "dxstate",
+                                                    {}});
+    if (!chosen)
+        return;
+    std::string error;
+    if (!SaveDxState(*chosen, *state, error))
+        ShowMessage("Cannot save " + *chosen + (error.empty() ? "" : ": " + error));
+}
+
+void TBirdDXForm::LoadStateBtnClick()
+{
+    const auto chosen = services_.dialogs.openFile({"Load state", StateFilter, ProgramDir(), "", "dxstate", {}});
+    if (!chosen)
+        return;
+    std::string error;
+    std::optional<DxState> state = LoadDxState(*chosen, error);
+    if (!state) {
+        // The flight that is going (if any) goes on untouched.
+        ShowMessage("Cannot load the state: " + error);
+        return;
+    }
+    // A flight going on ends first; the loaded one then starts.
+    auto kept = std::make_shared<const DxState>(std::move(*state));
+    if (Session().DeferIfRunning([this, kept] { FlyState(*kept); }))
+        return;
+    FlyState(*kept);
+}
+
+void TBirdDXForm::FlyState(const DxState& state)
+{
+    UseCanvasOfSize(state.CanvasWidth, state.CanvasHeight);
+    RestoreDxState(state, engine_, services_.random);
+    frames_ = state.Frame;
+    // The panel shows the flight's parameters; the flight goes on with them
+    // exactly as they were kept.
+    const DxBirdParams kept = engine_.Params;
+    SetBirdsArraytoForm();
+    engine_.Params = kept;
+    scenarioButtons_[static_cast<std::size_t>(state.Running)]->setChecked(true);
+    ShowAllBars();
+    ApplyLayout(state.Running);
+    if (IsFrenzy(state.Running))
+        setWindowTitle(platform::qs(BirdsInThePiCaption(engine_.FrenzyBirdTotal())));
+    AttackBtn->setColour(engine_.AttackMark ? WingColorPanel->colour() : ButtonFace);
+    BirdsOKBtn->setEnabled(false);
+    seed_->Started(services_.random);
+    RepeatUntilBirdlanded();
+}
+
+void TBirdDXForm::UseCanvasOfSize(int width, int height)
+{
+    holdCanvas_ = true;
+    const QSize change(width - DXDraw->width(), height - DXDraw->height());
+    if (!change.isNull() && isVisible())
+        resize(size() + change);
+    if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
+        canvas_ = std::make_unique<platform::ImageCanvas>(width, height, White);
+        engine_.AttachCanvas(canvas_.get());
+    }
+    engine_.CanvasWidth = width;
+    engine_.CanvasHeight = height;
+}
 
 } // namespace flock25d

@@ -127,15 +127,19 @@ protected:
     {
         constexpr int64_t At = 5;
         constexpr int64_t More = 20;
-        find<QLineEdit>("SeedEdit")->setText("7");
+        // The largest seed a window takes: the command line takes it too.
+        find<QLineEdit>("SeedEdit")->setText("18446744073709551615");
         EXPECT_FALSE(find<QPushButton>("SaveStateBtn")->isEnabled()) << "no world yet";
         runSaving(go, {{At, dir / "saved.txt", false}, {At + More, dir / "window-end.txt", true}});
         ASSERT_EQ(fakes.dialogs.messages.size(), 2u);
         const std::string message = fakes.dialogs.messages[0].text;
         EXPECT_NE(message.find("Saved sweep 5 to " + (dir / "saved.txt").string()), std::string::npos) << message;
 
-        const auto start = testing_support::RunCli(
-            VYRE_CLI, startCommand + " --seed 7 --generations 5 --save-end " + (dir / "cli-start.txt").string(), dir);
+        const auto start =
+            testing_support::RunCli(VYRE_CLI,
+                                    startCommand + " --seed 18446744073709551615 --generations 5 --save-end " +
+                                        (dir / "cli-start.txt").string(),
+                                    dir);
         ASSERT_EQ(start.status, 0);
         EXPECT_EQ(testing_support::ReadFile(dir / "cli-start.txt"), testing_support::ReadFile(dir / "saved.txt"));
 

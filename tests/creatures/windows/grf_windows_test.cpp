@@ -355,19 +355,19 @@ TEST_F(GrfWindows, ASavedStateContinuesOnTheCommandLineAsInTheWindow)
     constexpr int64_t At = 5;
     constexpr int64_t More = 15;
     EXPECT_FALSE(grf->findChild<QPushButton*>("SaveStateBtn")->isEnabled()) << "no world yet";
-    box("FoxMPEdit")->setText("2");    // a start count: not an option of a loaded world
-    box("RabbitEMEdit")->setText("3"); // a rule: an option of the continued run
-    grf->findChild<QLineEdit*>("SeedEdit")->setText("7");
+    box("FoxMPEdit")->setText("2");                                // a start count: not an option of a loaded world
+    box("RabbitEMEdit")->setText("3");                             // a rule: an option of the continued run
+    grf->findChild<QLineEdit*>("SeedEdit")->setText("4294967295"); // a clock seed beyond 2^31
     runSaving({{At, dir / "saved.txt", false}, {At + More, dir / "window-end.txt", true}});
     ASSERT_EQ(fakes.dialogs.messages.size(), 2u);
     const std::string message = fakes.dialogs.messages[0].text;
     EXPECT_NE(message.find("Saved generation 5 to " + (dir / "saved.txt").string()), std::string::npos) << message;
 
-    const auto start =
-        testing_support::RunCli(VYRE_CLI,
-                                "grf --fox-max-percent 2 --rabbit-move-cost 3 --seed 7 --generations 5 --save-end " +
-                                    (dir / "cli-start.txt").string(),
-                                dir);
+    const auto start = testing_support::RunCli(
+        VYRE_CLI,
+        "grf --fox-max-percent 2 --rabbit-move-cost 3 --seed 4294967295 --generations 5 --save-end " +
+            (dir / "cli-start.txt").string(),
+        dir);
     ASSERT_EQ(start.status, 0);
     EXPECT_EQ(testing_support::ReadFile(dir / "cli-start.txt"), testing_support::ReadFile(dir / "saved.txt"));
 
