@@ -22,11 +22,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,16 +38,17 @@ using bench_support::NoDialogs;
 constexpr int Generations = 2000;
 constexpr uint64_t SoupSeed = 20261215;
 
-// The window's pump: Qt's, and a stop request once the run has made its
-// generations.
+// The window's pump: the program's own, and a stop request once the run has
+// made its generations.
 class StoppingPump final : public platform::Pump {
 public:
     void processPendingEvents() override
     {
-        QCoreApplication::processEvents();
+        program->processPendingEvents();
         if (form && form->Session().Running() && form->Session().Steps() >= Generations - 1)
             form->RequestStop();
     }
+    platform::Pump* program = nullptr;
     ca2d::TVyreForm* form = nullptr;
 };
 
@@ -60,6 +63,7 @@ struct Window {
         form->show();
         form->findChild<QAction*>("FullPixel")->trigger();
         pump.form = form.get();
+        pump.program = &qt.pump;
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
@@ -87,7 +91,7 @@ void BM_WindowFullPixelSoup(benchmark::State& state)
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
 
 void BM_EngineFullPixelSoup(benchmark::State& state)
 {
@@ -108,18 +112,33 @@ void BM_EngineFullPixelSoup(benchmark::State& state)
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EngineFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
 
+// Keeps every repetition's rate. The window and the engine run interleaved
+// and the ratio is of the medians, so a burst of load on this shared machine
+// moves one repetition, not the figure.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
             if (auto found = run.counters.find("generations_per_second"); found != run.counters.end())
-                rates[run.benchmark_name()] = found->second.value;
+                rates[run.run_name.function_name].push_back(found->second.value);
+        }
     }
-    std::map<std::string, double> rates;
+    double Median(const std::string& name) const
+    {
+        const auto found = rates.find(name);
+        if (found == rates.end() || found->second.empty())
+            return 0;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    std::map<std::string, std::vector<double>> rates;
 };
 
 } // namespace
@@ -127,21 +146,21 @@ public:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Window and engine repetitions alternate unless the caller says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double window = 0, engine = 0;
-    for (const auto& [name, rate] : reporter.rates) {
-        if (name.rfind("BM_WindowFullPixelSoup", 0) == 0)
-            window = rate;
-        if (name.rfind("BM_EngineFullPixelSoup", 0) == 0)
-            engine = rate;
-    }
-    std::printf("\nwindow %.0f generations/s, engine alone %.0f generations/s\n", window, engine);
+    const double window = reporter.Median("BM_WindowFullPixelSoup");
+    const double engine = reporter.Median("BM_EngineFullPixelSoup");
+    std::printf("\nmedians: window %.0f generations/s, engine alone %.0f generations/s\n", window, engine);
     if (engine > 0)
-        std::printf("window / engine = %.2f  (goal >= 0.85)\n", window / engine);
+        std::printf("BM_WindowFullPixelSoup / BM_EngineFullPixelSoup = %.2f  (goal >= 0.85)\n", window / engine);
     return 0;
 }

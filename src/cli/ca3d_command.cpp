@@ -185,7 +185,7 @@ OptionParser Options()
         .OutputFolder()
         .Integer("--render-every", "N", "with --render-dir: every Nth generation (default 1)", 1);
     AddCsvOption(parser, Ca3dColumns);
-    AddFilmOptions(parser);
+    AddFilmOptions(parser, {"generation", "--render-size, else 800x600", true});
     return parser;
 }
 
@@ -251,10 +251,9 @@ int Run(const ParsedOptions& options)
     std::unique_ptr<UniverseRenderer> renderer;
     if (render || renderDir || film.Wanted()) {
         // A film is drawn at its own size unless the pictures have one.
-        const SizeValue size =
-            options.Size("--render-size")
-                .value_or(render || renderDir ? SizeValue{800, 600}
-                                              : options.Size("--film-size").value_or(SizeValue{800, 600}));
+        SizeValue size = options.Size("--render-size").value_or(SizeValue{800, 600});
+        if (!render && !renderDir && film.Size())
+            size = {film.Size()->width, film.Size()->height};
         renderer = std::make_unique<UniverseRenderer>(size.width, size.height, options.Text("--view") == "volume");
         renderer->Start();
         film.Open({renderer->Width(), renderer->Height()});

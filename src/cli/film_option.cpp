@@ -2,12 +2,14 @@
 
 namespace cli {
 
-OptionParser& AddFilmOptions(OptionParser& parser)
+OptionParser& AddFilmOptions(OptionParser& parser, const FilmHelp& help)
 {
     return parser
-        .Text("--film", "FILE.mp4|DIR", "film what the window would show: an MP4 film, or numbered PNG pictures in DIR")
-        .Integer("--film-every", "N", "film every N-th generation or frame (default 1)", 1)
-        .Text("--film-size", "WxH", "the film's picture size (default: the window's picture)");
+        .Text("--film", "FILE.mp4|DIR",
+              std::string("film what the window would show: an MP4 film, or numbered PNG pictures in DIR") +
+                  (help.display ? " (needs a display)" : ""))
+        .Integer("--film-every", "N", std::string("film every N-th ") + help.step + " (default 1)", 1)
+        .Text("--film-size", "WxH", std::string("the film's picture size (default: ") + help.size + ")");
 }
 
 CommandFilm::CommandFilm(const ParsedOptions& options)

@@ -21,8 +21,15 @@ namespace cli {
 // The sides --film-size takes.
 inline constexpr int MinFilmSide = 16, MaxFilmSide = 8192;
 
+// How a command's --help tells its film options.
+struct FilmHelp {
+    const char* step = "generation";           // what --film-every counts
+    const char* size = "the window's picture"; // the pictures' size without --film-size
+    bool display = false;                      // drawn through OpenGL: a display is needed
+};
+
 // Adds the three film options to a command.
-OptionParser& AddFilmOptions(OptionParser& parser);
+OptionParser& AddFilmOptions(OptionParser& parser, const FilmHelp& help = {});
 
 class CommandFilm {
 public:
@@ -32,6 +39,8 @@ public:
     ~CommandFilm();
 
     bool Wanted() const { return path_.has_value(); }
+    // The size --film-size asks for, for commands that draw at any size.
+    const std::optional<film::FilmSize>& Size() const { return size_; }
 
     // Creates the film for pictures of `natural` size (--film-size replaces
     // it); throws UsageError when it cannot be written.

@@ -1,7 +1,9 @@
 // vyre-cli flock25d: the 2.5-D flock without its window. It flies one scenario
 // for a number of frames, unpaced, printing one line of counts per frame, and
 // can dump every bird after each frame, render one frame to a picture and
-// write the bird file the window's Save would write.
+// write the bird file the window's Save would write. A flight kept half way
+// (the window's Save state, or --state-out) continues with --state-in exactly
+// as it would have gone on.
 //
 // "vyre-cli flock25d --help" lists the options.
 
@@ -12,6 +14,7 @@
 
 #include "flock25d/dx_engine.h"
 #include "flock25d/dx_files.h"
+#include "flock25d/dx_state.h"
 #include "flock3d/bird_file.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -43,14 +46,9 @@ using namespace flock25d;
 // The --csv rows: the birds in the pie, on the ground and in the air.
 constexpr const char* Flock25dColumns[] = {"frame", "in_pie", "grounded", "flying"};
 
-std::optional<Scenario> ScenarioNamed(const std::string& name)
-{
-    static const char* names[] = {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"};
-    for (int i = 0; i < ScenarioCount; ++i)
-        if (name == names[i])
-            return static_cast<Scenario>(i);
-    return std::nullopt;
-}
+// What a state file holds: none of these goes with --state-in.
+constexpr const char* StateHeldOptions[] = {"--scenario", "--bird",   "--birds", "--list", "--hunter",
+                                            "--dir",      "--canvas", "--scale", "--seed"};
 
 std::string ExecutableFolder()
 {
@@ -78,13 +76,12 @@ void WritePicture(const std::string& path, const QImage& image)
 
 OptionParser Options()
 {
-    OptionParser parser("flock25d", "--scenario NAME [options]",
+    OptionParser parser("flock25d", "--scenario NAME | --state-in FILE [options]",
                         "Flies one 2.5-D scenario unpaced: one line a frame, \"frame in_pie grounded flying "
                         "crashed\", then \"stop frames|all-caught|crashes FRAME\".");
     parser
         .Choice("--scenario", {"birdseye", "mazepole", "centersinn", "flyrenzy", "feedrenzy", "predatorenzy"},
-                "the scenario to fly")
-        .Required()
+                "the scenario to fly (or --state-in)")
         .Text("--bird", "FILE.brd", "bird parameters to start from")
         .Integer("--birds", "N", "the number of birds", 1)
         .Text("--list", "FILE.fnz", "the flock list of the frenzy scenarios")
@@ -99,22 +96,38 @@ OptionParser Options()
         .Output()
         .Integer("--render-frame", "K", "draw only frame K (with --render)", 1)
         .Text("--save-bird", "FILE.brd", "write the bird file the window's Save would write")
+        .Output()
+        .Text("--state-in", "FILE",
+              "go on with the flight kept in FILE (the window's Save state or --state-out): its scenario, canvas, "
+              "birds and random numbers; frames count from 1 again")
+        .Text("--state-out", "FILE", "keep the flight after the last frame, for --state-in or the window's Load state")
         .Output();
     AddCsvOption(parser, Flock25dColumns);
-    AddFilmOptions(parser);
+    AddFilmOptions(parser, {"frame", "the canvas", false});
     return parser;
 }
 
 int Fly(const ParsedOptions& options)
 {
-    const std::optional<Scenario> scenario = ScenarioNamed(*options.Text("--scenario"));
+    const std::optional<std::string> stateIn = options.Text("--state-in"), stateOut = options.Text("--state-out");
+    if (stateIn) {
+        for (const char* name : StateHeldOptions)
+            if (options.Has(name))
+                throw UsageError(std::string("--state-in takes the flight from its file: ") + name +
+                                 " does not go with it");
+    } else if (!options.Has("--scenario")) {
+        throw UsageError("--scenario or --state-in is needed");
+    }
+    // None: the state's scenario.
+    const Scenario scenario =
+        stateIn ? Scenario::None : ScenarioNamed(*options.Text("--scenario")).value_or(Scenario::BirdsEye);
     const std::optional<std::string> birdFile = options.Text("--bird"), listFile = options.Text("--list"),
                                      hunterFile = options.Text("--hunter"), dumpFile = options.Text("--dump"),
                                      renderFile = options.Text("--render"), saveBird = options.Text("--save-bird");
     const std::optional<int64_t> birds = options.Integer("--birds"), renderFrame = options.Integer("--render-frame");
     const std::string dir = options.Text("--dir").value_or(ExecutableFolder());
     const SizeValue canvasSize = options.Size("--canvas").value_or(SizeValue{404, 400});
-    const int width = canvasSize.width, height = canvasSize.height;
+    int width = canvasSize.width, height = canvasSize.height;
     const int64_t scale = options.Integer("--scale").value_or(20), frames = options.Integer("--frames").value_or(1000);
     CommandFilm film(options);
     if (renderFrame && !renderFile)
@@ -125,38 +138,59 @@ int Fly(const ParsedOptions& options)
             throw UsageError("--render: '" + *renderFile + "' is not a .png or .bmp file");
     }
 
+    std::optional<DxState> state;
+    if (stateIn) {
+        std::string error;
+        state = LoadDxState(*stateIn, error);
+        if (!state)
+            throw UsageError("--state-in: " + error);
+        width = state->CanvasWidth;
+        height = state->CanvasHeight;
+        if (!state->Generator && !options.Has("--draws"))
+            Note("flock25d",
+                 "the state's numbers came from a draws file: without --draws the flight goes on "
+                 "with numbers from the clock");
+    }
+
     platform::Random random = options.Random();
     DxEngine engine(random);
     engine.CanvasWidth = width;
     engine.CanvasHeight = height;
     StderrDataErrors dataErrors("flock25d");
-    if (birdFile) {
-        std::string error;
-        const bool opened = BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error);
-        dataErrors.End();
-        if (!opened)
-            throw UsageError("--bird: " + (error.empty() ? "cannot read " + *birdFile : error));
-        // What the window's panel makes of the file once it shows it.
-        engine.Params = ThroughPanel(engine.Params);
+    if (state) {
+        engine.Params = state->Params;
+    } else {
+        if (birdFile) {
+            std::string error;
+            const bool opened = BirdFileOpen(*birdFile, engine.Params, &dataErrors, &error);
+            dataErrors.End();
+            if (!opened)
+                throw UsageError("--bird: " + (error.empty() ? "cannot read " + *birdFile : error));
+            // What the window's panel makes of the file once it shows it.
+            engine.Params = ThroughPanel(engine.Params);
+        }
+        // The count box takes at most 99 birds, from a file as typed.
+        if (birds)
+            engine.Params.BirdCount = static_cast<int32_t>(std::min<int64_t>(*birds, MaxBirdCount));
+        engine.Params.BirdCount = std::min(engine.Params.BirdCount, MaxBirdCount);
+        if (engine.Params.BirdCount < 1)
+            throw UsageError("the bird file holds no birds: give --birds");
+        engine.Params.Scale = static_cast<double>(scale);
     }
-    // The count box takes at most 99 birds, from a file as typed.
-    if (birds)
-        engine.Params.BirdCount = static_cast<int32_t>(std::min<int64_t>(*birds, MaxBirdCount));
-    engine.Params.BirdCount = std::min(engine.Params.BirdCount, MaxBirdCount);
-    if (engine.Params.BirdCount < 1)
-        throw UsageError("the bird file holds no birds: give --birds");
-    engine.Params.Scale = static_cast<double>(scale);
 
     if (saveBird) {
         std::string error;
         if (!SaveBirdsFile(*saveBird, engine.Params, &error))
             SaveFailed("--save-bird", *saveBird, error);
     }
-    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted() && !options.Has("--csv"))
+    if (frames == 0 && !dumpFile && !renderFile && !film.Wanted() && !options.Has("--csv") && !stateOut)
         return 0;
 
-    // The scenario's start-up.
-    switch (*scenario) {
+    // The scenario's start-up, or the flight kept in the state.
+    if (state)
+        RestoreDxState(*state, engine, random);
+    switch (scenario) {
+    case Scenario::None: break;
     case Scenario::BirdsEye: engine.BirdseyeStartup(); break;
     case Scenario::MazePole: engine.MazepoleStartup(); break;
     case Scenario::CentersInn: engine.CentersinnStartup(); break;
@@ -178,9 +212,9 @@ int Fly(const ParsedOptions& options)
         }
         for (const std::string& message : load.Messages)
             Note("flock25d", message);
-        if (*scenario == Scenario::FlyRenzy) {
+        if (scenario == Scenario::FlyRenzy) {
             engine.FrilightStartup();
-        } else if (*scenario == Scenario::FeedRenzy) {
+        } else if (scenario == Scenario::FeedRenzy) {
             engine.FeedrenzyStartup();
         } else {
             HunterSpec hunter;
@@ -270,6 +304,12 @@ int Fly(const ParsedOptions& options)
 
     if (dumpFile && !(dumpWriter.write(dump, &error) && dumpWriter.commit(&error)))
         SaveFailed("--dump", *dumpFile, error);
+    if (stateOut) {
+        std::string error;
+        const std::optional<DxState> kept = CaptureDxState(engine, random, (state ? state->Frame : 0) + frame);
+        if (!kept || !SaveDxState(*stateOut, *kept, error))
+            SaveFailed("--state-out", *stateOut, error);
+    }
     if (renderFile) {
         if (renderFrame && *renderFrame > frame)
             throw UsageError("--render-frame: the run ended at frame " + std::to_string(frame));

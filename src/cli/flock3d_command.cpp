@@ -13,8 +13,17 @@
 //                    [--extent X,Y,Z] [--2d] [--obstacles] [--flock-weight W]
 //                    [--seed N | --draws FILE] [--frames N] [--attack FRAME]... [--attack-every K]
 //                    [--status] [--state-in FILE] [--state-out FILE] [--save-brd FILE] [--report FILE]
+//                    [--csv FILE] [--film FILE.mp4|DIR [--film-every N] [--film-size WxH]]
+//
+// --film draws the flight as the Birds 3D window shows it, with the bird and
+// hunter models of --dir, off-screen through OpenGL (a display is needed:
+// xvfb-run -a vyre-cli flock3d ... serves). The film holds the flight as it
+// starts, every N-th frame and the last; the lines and files are the same
+// with and without it.
 
 #include "cli/commands.h"
+#include "cli/film_option.h"
+#include "cli/flock3d_film.h"
 #include "cli/progress_line.h"
 #include "cli/series_csv.h"
 
@@ -62,7 +71,8 @@ OptionParser Options()
         .Repeatable()
         .Text("--fnz", "FILE.fnz", "a flock list whose bird files join the flight, found in --dir")
         .Text("--dir", "PROGRAMDIR",
-              "where the listed bird files and hunter.hk are found (default: the current folder)")
+              "where the listed bird files, hunter.hk and the film's bird models are found (default: the current "
+              "folder)")
         .Text("--hunter", "FILE.hk", "the hunter file (default: hunter.hk in --dir, else the hunter's defaults)")
         .Text("--extent", "X,Y,Z", "half-sizes of the flying box (default 44,44,44)")
         .Flag("--2d", "the 2D Bird box: a y half-size of 1")
@@ -82,6 +92,7 @@ OptionParser Options()
         .Output()
         .SeedDefault("1");
     AddCsvOption(parser, Flock3dColumns);
+    AddFilmOptions(parser, {"frame", "the viewer's, 443x443", true});
     return parser;
 }
 
@@ -186,6 +197,7 @@ int Fly(const ParsedOptions& options)
     for (const char* option : {"--save-brd"})
         if (const auto path = options.Text(option); path && LowerExtension(*path) != ".brd")
             throw UsageError(std::string(option) + ": '" + *path + "' is not a .brd file");
+    CommandFilm film(options);
 
     platform::Random random = options.Random(1);
     Flight flight(random);
@@ -241,6 +253,20 @@ int Fly(const ParsedOptions& options)
             throw UsageError("--state-in: " + *stateIn + ": " + error);
     }
 
+    // The film's drawing starts before the run, so a missing display is told
+    // before any frame flies.
+    std::unique_ptr<FlightPictures> pictures;
+    if (film.Wanted()) {
+        const film::FilmSize size =
+            film.Size().value_or(film::FilmSize{FlightPictures::ViewerSide, FlightPictures::ViewerSide});
+        pictures = std::make_unique<FlightPictures>(dir, size.width, size.height);
+        for (const std::string& note : pictures->Start(hunter.Hunter))
+            Note(note);
+        film.Open(size);
+        pictures->Begin(flight);
+    }
+    const auto picture = [&] { return pictures->Draw(); };
+
     const bool status = options.Flag("--status");
     const std::optional<int64_t> attackEvery = options.Integer("--attack-every");
     const auto csv = SeriesCsv::Open(options.Text("--csv"), Flock3dColumns);
@@ -250,6 +276,7 @@ int Fly(const ParsedOptions& options)
     platform::NullPump pump;
     platform::SteadyClock clock;
     platform::RunSession session(pump, clock);
+    film.Offer(0, picture);
     session.Run([&] {
         if (frame >= frames || flight.Stopped)
             return platform::StepVerdict::Finished;
@@ -260,8 +287,14 @@ int Fly(const ParsedOptions& options)
             const std::string target = flight.Attack();
             if (status)
                 out += "attack " + target + '\n';
+            if (pictures)
+                pictures->Attacked(flight);
         }
         const FrameReport report = flight.FrameStep();
+        if (pictures) {
+            pictures->Follow(flight, report);
+            film.Offer(frame, picture);
+        }
         const BirdFigures figures = CountBirds(flight);
         out += FrameLine(frame, flight, figures, report, status);
         if (csv)
@@ -278,6 +311,7 @@ int Fly(const ParsedOptions& options)
     std::fflush(stdout);
     if (csv)
         csv->Close();
+    film.Finish(frame, picture);
 
     if (const auto path = options.Text("--state-out"))
         WriteOut("--state-out", *path, FormatFlightState(flight));

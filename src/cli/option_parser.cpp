@@ -38,8 +38,8 @@ platform::Random ParsedOptions::Random(std::optional<uint64_t> fallbackSeed) con
             throw UsageError("--draws: " + error);
         return std::move(*stream);
     }
-    if (const auto seed = Integer("--seed"))
-        return platform::Random::FromSeed(static_cast<uint64_t>(*seed));
+    if (seed_)
+        return platform::Random::FromSeed(*seed_);
     if (fallbackSeed)
         return platform::Random::FromSeed(*fallbackSeed);
     return platform::Random::FromClock();
@@ -73,10 +73,7 @@ OptionParser::OptionParser(std::string command, std::string usage, std::string s
       usage_(std::move(usage)),
       summary_(std::move(summary))
 {
-    Option seed = MakeOption("--seed", "N", "", Kind::Integer);
-    seed.lowest = 0;
-    seed.highest = INT32_MAX;
-    random_.push_back(seed);
+    random_.push_back(MakeOption("--seed", "N", "", Kind::Seed));
     random_.push_back(
         MakeOption("--draws", "FILE", "take every random number from FILE, one real in [0, 1) a line", Kind::Text));
     SeedDefault("the clock");
@@ -298,6 +295,23 @@ void OptionParser::ReadValue(const Option& option, const std::string& value, Par
     switch (option.kind) {
     case Kind::Flag:
     case Kind::Text: break;
+    case Kind::Seed: {
+        // The windows' seeds: digits only, 0 to 18446744073709551615.
+        const std::size_t wrong = value.find_first_not_of("0123456789");
+        if (value.size() > 1 && wrong == 0 && value[0] == '-' &&
+            value.find_first_not_of("0123456789", 1) == std::string::npos)
+            throw UsageError(name + ": '" + value + "' is not a whole number of at least 0");
+        if (value.empty() || wrong != std::string::npos)
+            throw UsageError(name + ": '" + value + "' is not a whole number (position " +
+                             std::to_string(value.empty() ? 1 : wrong + 1) + ")");
+        uint64_t seed = 0;
+        if (std::from_chars(value.data(), value.data() + value.size(), seed).ec != std::errc())
+            throw UsageError(name + ": '" + value + "' is more than 18446744073709551615");
+        parsed.seed_ = seed;
+        if (seed <= static_cast<uint64_t>(INT64_MAX))
+            parsed.integers_[name] = static_cast<int64_t>(seed);
+        break;
+    }
     case Kind::Integer: {
         const auto number = platform::parseWholeNumber(value, option.lowest < 0);
         if (!number.ok()) {

@@ -72,6 +72,8 @@ private:
     std::map<std::string, double> reals_;
     std::map<std::string, SizeValue> sizes_;
     std::map<std::string, std::vector<std::string>> lists_;
+    // --seed: any seed a window shows or takes, 0 to 2^64 - 1.
+    std::optional<uint64_t> seed_;
     std::vector<std::string> operands_;
     bool help_ = false;
 };
@@ -131,7 +133,7 @@ public:
     const std::string& Command() const { return command_; }
 
 private:
-    enum class Kind { Flag, Text, Integer, Real, Size, Choice };
+    enum class Kind { Flag, Text, Integer, Real, Size, Choice, Seed };
     struct Option {
         std::string name, value, help;
         Kind kind = Kind::Flag;

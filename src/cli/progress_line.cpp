@@ -74,7 +74,7 @@ void ProgressLine::Check(int64_t n)
         // The rate counts from the first step seen (a loaded world starts
         // at its own generation).
         firstN_ = n;
-        firstMs_ = now;
+        recent_.push_back({n, now});
     }
     // Read the clock again after about 50 ms worth of calls.
     const int64_t calls = std::max<int64_t>(1, n - lastN_);
@@ -89,8 +89,12 @@ void ProgressLine::Check(int64_t n)
     }
     lastMs_ = now;
     lastN_ = n;
-    const double seconds = static_cast<double>(now - firstMs_) / 1000.0;
-    const double rate = static_cast<double>(n - firstN_) / std::max(seconds, 1e-3);
+    recent_.push_back({n, now});
+    while (recent_.size() > 2 && now - recent_[1].ms >= RecentMs)
+        recent_.pop_front();
+    const Mark& from = recent_.front();
+    const double rate =
+        1000.0 * static_cast<double>(n - from.n) / static_cast<double>(std::max<int64_t>(1, now - from.ms));
     std::string endsAt;
     if (total_ && rate > 0 && n < *total_)
         endsAt = wallClock_(static_cast<double>(*total_ - n) / rate);

@@ -6,6 +6,10 @@
 //
 //   vyre-cli ants: generation 1200000 of 5000000 (24%), 812345 generations/s, ends about 20:31:05
 //
+// The rate is the one of the last ten seconds or so, and the end is told by
+// it: a flight whose birds multiply slows as it goes, and the rate since the
+// start would promise an end long before the real one.
+//
 // It is shown only where someone watches it: stderr a terminal and stdout
 // not the same screen (the per-generation lines would break it up). The
 // environment variable VYRE_PROGRESS=1 shows it anyway, VYRE_PROGRESS=0 never.
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +32,8 @@ public:
     // Milliseconds after the start before the first line, and between lines.
     static constexpr int64_t FirstAfterMs = 1000;
     static constexpr int64_t EveryMs = 250;
+    // How far back the rate looks.
+    static constexpr int64_t RecentMs = 10000;
 
     // For a command's run on the real terminal: `unit` is "generation" or
     // "frame"; `total` the planned number, when the run has one.
@@ -65,8 +72,14 @@ private:
     platform::Clock* clock_;
     std::FILE* out_;
     std::function<std::string(double)> wallClock_;
-    int64_t startMs_ = 0, lastMs_ = 0, lastN_ = 0, firstMs_ = 0, firstN_ = -1, countdown_ = 1;
+    int64_t startMs_ = 0, lastMs_ = 0, lastN_ = 0, firstN_ = -1, countdown_ = 1;
     bool written_ = false;
+    // Where the run was at the first step seen and at each line written
+    // since, back to RecentMs before the last one.
+    struct Mark {
+        int64_t n, ms;
+    };
+    std::deque<Mark> recent_;
 };
 
 } // namespace cli

@@ -96,6 +96,12 @@ public:
     int64_t generation() const { return generation_; }
     // The counts of the last generation (or reincarnation).
     const GrfCounts& counts() const { return counts_; }
+    // The inner cells of each kind as the world is now (a world read from a
+    // state file has had no generation to count them).
+    GrfCounts InnerCounts() const
+    {
+        return {CountInner(GrfKind::Grass), CountInner(GrfKind::Rabbit), CountInner(GrfKind::Fox)};
+    }
 
     // Places grass, rabbits and foxes on empty cells with their start
     // energies. Returns how many of each found a cell: fewer than asked only

@@ -42,53 +42,35 @@ bool SaveBirdsFile(const std::string& path, const DxBirdParams& params, std::str
     return platform::writeFileAtomic(path, BirdFileText(params), error);
 }
 
-std::string BirdReportText(const DxBirdParams& p)
-{
-    using platform::formatFixed;
-    using platform::formatInteger;
-    const std::vector<std::string> lines = {
-        " ",
-        "Birds Data",
-        " ",
-        "BirdName  " + p.Name,
-        "Bird Body File  " + p.BodyFile,
-        "Bird Texture file  " + p.TextureFile,
-        "Bird Scale  " + formatFixed(p.Scale, 6, 3),
-        "Bird Size  " + formatInteger(p.Size),
-        "Number of Birds  " + formatInteger(p.BirdCount),
-        "BirdSong  " + p.SongFile,
-        " Feed   " + formatFixed(p.Feed, 6, 3),
-        " Activity  " + formatInteger(p.Activity),
-        "Body Color  " + formatInteger(p.BodyColor),
-        " Wing Color  " + formatInteger(p.WingColor),
-        " ",
-        " ",
-        " Speed  " + formatInteger(p.Speed),
-        " Min Velocity  " + formatFixed(p.MinVelocity, 6, 3),
-        " Copy Radius  " + formatInteger(p.CopyRadius),
-        " Copy Weight  " + formatFixed(p.CopyWeight, 6, 3),
-        " ",
-        "Bird Glide  " + formatFixed(p.Glide, 6, 3),
-        " Turn Moment Velocity  " + formatFixed(p.TurnMoment, 6, 3),
-        " Centroid Radius  " + formatInteger(p.CentroidRadius),
-        " Centroid Weight  " + formatFixed(p.CentroidWeight, 6, 3),
-        " ",
-        "Bird Ferocity  " + formatInteger(p.Ferocity),
-        " View Degrees  " + formatFixed(p.ViewAngle, 8, 3),
-        " Visual Radius  " + formatInteger(p.VisualRadius),
-        " Visual Weight  " + formatFixed(p.VisualWeight, 6, 3),
-        " ",
-        "Bird Tenacity  " + formatInteger(p.Tenacity),
-        " Avoid Degrees  " + formatFixed(p.AvoidAngle, 8, 3),
-        " Avoid Radius  " + formatInteger(p.AvoidRadius),
-        " Avoid Weight  " + formatFixed(p.AvoidWeight, 6, 3),
-        " ",
-    };
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
+namespace {
+
+// The report of the 2.5-D flock: the parameters its panel shows, under their
+// labels.
+constexpr std::array<flock3d::ReportLine, 17> BirdReportHead{{
+    {" "},
+    {"Birds Data"},
+    {" "},
+    {"BirdName  ", "Name"},
+    {"Bird Body File  ", "BodyFile"},
+    {"Bird Texture file  ", "TextureFile"},
+    {"Bird Scale  ", "Scale"},
+    {"Bird Size  ", "Size"},
+    {"Number of Birds  ", "BirdCount"},
+    {"BirdSong  ", "SongFile"},
+    {" Feed   ", "Feed"},
+    {" Activity  ", "Activity"},
+    {"Body Color  ", "BodyColor"},
+    {" Wing Color  ", "WingColor"},
+    {" "},
+    {" "},
+    {" Speed  ", "Speed"},
+}};
+constexpr auto BirdReportLayout = flock3d::WithFlightLines(BirdReportHead);
+static_assert(flock3d::LayoutFits<DxBirdParams>(BirdReportLayout));
+
+} // namespace
+
+std::string BirdReportText(const DxBirdParams& p) { return flock3d::FormatReport(BirdReportLayout, p); }
 
 HunterSpec ReadHunter(const std::string& programDir, std::vector<std::string>* problems)
 {

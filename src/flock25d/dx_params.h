@@ -26,16 +26,10 @@ inline constexpr double Pi = 3.14159265358979323846;
 inline int32_t FlapRangeOf(int32_t size) { return size + size / 2; }
 inline int32_t MidBodyOf(int32_t size) { return size + (size - FlapRangeOf(size)) / 2; }
 
-// One flock of a frenzy run.
-struct DxFlockRecord {
-    std::string Name; // at most 15 characters
-    std::string SongFile;
-    platform::Colour WingColor = 0;
-    platform::Colour BodyColor = 0;
-    int32_t Tenacity = 0, Ferocity = 0, Activity = 0, Speed = 0, BirdCount = 0, Size = 0, MidBody = 0, FlapRange = 0;
-    int32_t CopyRadius = 0, CentroidRadius = 0, AvoidRadius = 0, VisualRadius = 0;
-    double Feed = 0, Scale = 0, MinVelocity = 0, TurnMoment = 0, ViewAngle = 0, AvoidAngle = 0, CopyWeight = 0,
-           Glide = 0, CentroidWeight = 0, AvoidWeight = 0, VisualWeight = 0;
+// One flock of a frenzy run: its parameters (the name cut to FlockNameLength
+// characters) and what the run keeps of the flock besides.
+struct DxFlockRecord : DxBirdParams {
+    int32_t MidBody = 0, FlapRange = 0;
     double SumX = 0, SumY = 0, SumZ = 0, SumVx = 0, SumVy = 0, SumVz = 0;
 };
 
@@ -44,31 +38,8 @@ inline constexpr std::size_t FlockNameLength = 15;
 // characters; MidBody and FlapRange are filled when a scenario starts).
 DxFlockRecord FlockRecordOf(const DxBirdParams& params);
 
-// The twenty track bars of the control panel.
-enum class DxBar {
-    Scale,
-    Size,
-    Feed,
-    Activity,
-    Speed,
-    MinVelocity,
-    CopyRadius,
-    CopyWeight,
-    Glide,
-    TurnMoment,
-    CentroidRadius,
-    CentroidWeight,
-    Ferocity,
-    ViewAngle,
-    VisualRadius,
-    VisualWeight,
-    Tenacity,
-    AvoidAngle,
-    AvoidRadius,
-    AvoidWeight,
-};
-inline constexpr int DxBarCount = 20;
-
+// A bar of the panel as the window builds it. Every value here comes from the
+// bird's field table (flock3d/bird_fields.h), where the bar is described once.
 struct DxBarSpec {
     DxBar Bar;
     const char* TrackBar; // objectName of the slider
@@ -79,10 +50,10 @@ struct DxBarSpec {
     int Start;
     int PageSize;
     int TickFrequency;
-    bool Hundredths;    // parameter = position / 100
     const char* Format; // %d = position, %f = value with two decimals
     int HelpContext;
     const char* Field; // the DxBirdParams field it edits, as the bird file's field table names it
+    const flock3d::BirdField* Row;
 };
 
 const std::array<DxBarSpec, DxBarCount>& DxBars();
@@ -96,8 +67,6 @@ int BarPosition(const DxBirdParams& params, DxBar bar);
 void StoreBar(DxBirdParams& params, DxBar bar, int position);
 // The value label for a position ("Feed 0.38 ", "Speed 75 ", "0.30 ").
 std::string BarLabel(DxBar bar, int position);
-// The parameter a bar holds at `position`, as a real ("0.38", "75").
-double BarValue(DxBar bar, int position);
 
 // What the panel makes of a parameter set when it is shown and read back:
 // every barred field on its bar's grid and in its range (the size first, then

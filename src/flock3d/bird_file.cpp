@@ -220,8 +220,9 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& r)
         load.Notes.push_back(std::string(name) + " " + Whole(value) + " is not a colour, set to " + Whole(kept));
         return kept;
     };
-    p.WingColor = colour("WingColor", r.WingColor);
-    p.BodyColor = colour("BodyColor", r.BodyColor);
+    for (const BirdField& field : BirdFields)
+        if (field.Kind == FieldKind::Colour)
+            p.*field.Bird3d.Colour = colour(field.Name, r.*field.File.Whole);
     p.FlockWeight = 0.0;
     QuantiseToControls(p, &load.Notes);
     load.Accepted = true;
@@ -230,56 +231,38 @@ BirdParamsLoad ToBirdParams(const BirdFileRecord& r)
 
 // -------------------------------------------------------------------- report
 
-std::string FormatBirdReport(const BirdParams& p)
-{
-    auto f = [](double value) { return platform::formatFixed(value, 6, 3); };
-    auto angle = [](double radians) { return platform::formatFixed(RadiansToDegrees(radians), 8, 3); };
-    const std::string lines[] = {
-        "Version 1.0",
-        " ",
-        "Birds Data",
-        " ",
-        "BirdName  " + OneLine(p.Name),
-        "Bird Song File  " + OneLine(p.SongFile),
-        "Bird Body File  " + OneLine(p.BodyFile),
-        "Bird Texture file  " + OneLine(p.TextureFile),
-        "Bird Randomosity  " + Whole(p.Randomosity),
-        "Number of Birds  " + Whole(p.BirdCount),
-        "Bird Size  " + Whole(p.Size),
-        " Feed   " + f(p.Feed),
-        " Sexy   " + f(p.Sexy),
-        " Wing Color  " + Whole(p.WingColor),
-        "Body Color  " + Whole(p.BodyColor),
-        " Activity  " + Whole(p.Activity),
-        " Energy  " + f(p.Energy),
-        " ",
-        "Flight Data: ",
-        " Max Speed  " + f(p.Speed),
-        " Min Velocity  " + f(p.MinVelocity),
-        " Copy Radius  " + Whole(p.CopyRadius),
-        " Copy Weight  " + f(p.CopyWeight),
-        " ",
-        "Bird Glide  " + f(p.Glide),
-        " Turn Moment Velocity  " + f(p.TurnMoment),
-        " Centroid Radius  " + Whole(p.CentroidRadius),
-        " Centroid Weight  " + f(p.CentroidWeight),
-        " ",
-        "Bird Ferocity  " + Whole(p.Ferocity),
-        " View Degrees  " + angle(p.ViewAngle),
-        " Visual Radius  " + Whole(p.VisualRadius),
-        " Visual Weight  " + f(p.VisualWeight),
-        " ",
-        "Bird Tenacity  " + Whole(p.Tenacity),
-        " Avoid Degrees  " + angle(p.AvoidAngle),
-        " Avoid Radius  " + Whole(p.AvoidRadius),
-        " Avoid Weight  " + f(p.AvoidWeight),
-        " ",
-    };
-    std::string text;
-    for (const auto& line : lines)
-        text += line + LineEnd;
-    return text;
-}
+namespace {
+
+// The report of the 3-D flock: the bird file's lines under their labels.
+constexpr std::array<ReportLine, 20> BirdReportHead{{
+    {"Version 1.0"},
+    {" "},
+    {"Birds Data"},
+    {" "},
+    {"BirdName  ", "Name"},
+    {"Bird Song File  ", "SongFile"},
+    {"Bird Body File  ", "BodyFile"},
+    {"Bird Texture file  ", "TextureFile"},
+    {"Bird Randomosity  ", "Randomosity"},
+    {"Number of Birds  ", "BirdCount"},
+    {"Bird Size  ", "Size"},
+    {" Feed   ", "Feed"},
+    {" Sexy   ", "Sexy"},
+    {" Wing Color  ", "WingColor"},
+    {"Body Color  ", "BodyColor"},
+    {" Activity  ", "Activity"},
+    {" Energy  ", "Energy"},
+    {" "},
+    {"Flight Data: "},
+    {" Max Speed  ", "Speed"},
+}};
+constexpr auto BirdReportLayout = WithFlightLines(BirdReportHead);
+
+static_assert(LayoutFits<BirdParams>(BirdReportLayout));
+
+} // namespace
+
+std::string FormatBirdReport(const BirdParams& p) { return FormatReport(BirdReportLayout, p); }
 
 std::string ReportNotOpenedText(const std::string& path)
 {

@@ -22,7 +22,9 @@ constexpr double CellsPerBird = 4;
 bool BirdGrid::Build(const std::vector<Bird>& birds, double reach, bool evenWhenTight)
 {
     built_ = false;
+    nearCell_ = -1;
     cellOf_.assign(birds.size(), -1);
+    builtCell_.assign(birds.size(), -1);
     if (!(reach > 0) || !std::isfinite(reach))
         return false;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -62,20 +64,33 @@ bool BirdGrid::Build(const std::vector<Bird>& birds, double reach, bool evenWhen
     }
     inverse_ = 1 / cell;
     const std::size_t cells = static_cast<std::size_t>(dims_[0]) * dims_[1] * dims_[2];
-    // Lists emptied, not freed: a flight builds its grids again every frame.
-    cells_.resize(cells);
-    near_.resize(cells);
-    for (std::size_t c = 0; c < cells; ++c) {
-        cells_[c].clear();
-        near_[c].clear();
-    }
-    nearStale_.assign(cells, 1);
+
+    // A counting sort by cell keeps each cell's birds in index order.
+    start_.assign(cells + 1, 0);
     for (int i = 0; i < static_cast<int>(birds.size()); ++i) {
         const int c = CellOf(birds[i].X, birds[i].Y, birds[i].Z);
-        cellOf_[i] = c;
+        cellOf_[i] = builtCell_[i] = c;
         if (c >= 0)
-            cells_[c].push_back(i); // in index order
+            ++start_[static_cast<std::size_t>(c) + 1];
     }
+    for (std::size_t c = 0; c < cells; ++c)
+        start_[c + 1] += start_[c];
+    birds_.resize(static_cast<std::size_t>(start_[cells]));
+    std::vector<int>& fill = near_; // borrowed as the running fill mark of each cell
+    fill.assign(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < static_cast<int>(birds.size()); ++i)
+        if (const int c = cellOf_[i]; c >= 0)
+            birds_[static_cast<std::size_t>(fill[static_cast<std::size_t>(c)]++)] = i;
+    near_.clear();
+
+    // Arrivals emptied, not freed: a flight builds its grids again every frame.
+    for (const int c : touched_)
+        if (static_cast<std::size_t>(c) < arrivals_.size())
+            arrivals_[static_cast<std::size_t>(c)].clear();
+    touched_.clear();
+    if (arrivals_.size() < cells)
+        arrivals_.resize(cells);
+    arrived_.assign(cells, 0);
     built_ = true;
     return true;
 }
@@ -94,51 +109,27 @@ int BirdGrid::CellOf(double x, double y, double z) const
     return (Axis(z, 2) * dims_[1] + Axis(y, 1)) * dims_[0] + Axis(x, 0);
 }
 
-bool BirdGrid::SpanOf(double x, double y, double z, Span& span) const
-{
-    if (!built_ || !Finite(x, y, z))
-        return false;
-    const double p[3] = {x, y, z};
-    for (int a = 0; a < 3; ++a) {
-        const int c = Axis(p[a], a);
-        span.Lo[a] = std::max(c - 1, 0);
-        span.Hi[a] = std::min(c + 1, dims_[a] - 1);
-    }
-    return true;
-}
-
 void BirdGrid::Move(int i, double x, double y, double z)
 {
     if (!built_ || i < 0 || i >= Birds())
         return;
     const int to = CellOf(x, y, z);
-    const int from = cellOf_[i];
-    if (to == from)
+    if (to == cellOf_[i])
         return;
-    if (from >= 0) {
-        auto& list = cells_[from];
-        list.erase(std::lower_bound(list.begin(), list.end(), i));
-        Stale(from);
-    }
-    if (to >= 0) {
-        auto& list = cells_[to];
-        list.insert(std::lower_bound(list.begin(), list.end(), i), i);
-        Stale(to);
-    }
     cellOf_[i] = to;
-}
-
-int BirdGrid::CountNear(double x, double y, double z) const
-{
-    Span s;
-    if (!SpanOf(x, y, z, s))
-        return 0;
-    int count = 0;
-    for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
-        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
-            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx)
-                count += static_cast<int>(cells_[(cz * dims_[1] + cy) * dims_[0] + cx].size());
-    return count;
+    nearCell_ = -1;
+    // Back in its own cell, the bird is found in its range again; elsewhere it
+    // is an arrival there (once: it may come and go several times).
+    if (to < 0 || to == builtCell_[i])
+        return;
+    auto& list = arrivals_[static_cast<std::size_t>(to)];
+    if (std::find(list.begin(), list.end(), i) != list.end())
+        return;
+    if (list.empty()) {
+        arrived_[static_cast<std::size_t>(to)] = 1;
+        touched_.push_back(to);
+    }
+    list.push_back(i);
 }
 
 BirdGrid::Span BirdGrid::SpanAround(int cell) const
@@ -152,16 +143,27 @@ BirdGrid::Span BirdGrid::SpanAround(int cell) const
     return span;
 }
 
-void BirdGrid::Stale(int cell)
+int BirdGrid::CountNear(double x, double y, double z) const
 {
+    if (!built_)
+        return 0;
+    const int cell = CellOf(x, y, z);
+    if (cell < 0)
+        return 0;
+    // The birds the cells held at Build: a bird that moved since is counted
+    // where it was. This only chooses the faster way to scan.
     const Span s = SpanAround(cell);
+    int count = 0;
     for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
-        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
-            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx)
-                nearStale_[(cz * dims_[1] + cy) * dims_[0] + cx] = 1;
+        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy) {
+            const int row = (cz * dims_[1] + cy) * dims_[0];
+            count +=
+                start_[static_cast<std::size_t>(row + s.Hi[0]) + 1] - start_[static_cast<std::size_t>(row + s.Lo[0])];
+        }
+    return count;
 }
 
-const std::vector<int>& BirdGrid::Near(double x, double y, double z)
+const std::vector<int>& BirdGrid::NearUnordered(double x, double y, double z)
 {
     static const std::vector<int> none;
     if (!built_)
@@ -169,23 +171,47 @@ const std::vector<int>& BirdGrid::Near(double x, double y, double z)
     const int cell = CellOf(x, y, z);
     if (cell < 0)
         return none;
-    if (nearStale_[cell]) {
-        Gather(cell, near_[cell]);
-        nearStale_[cell] = 0;
+    if (cell != nearCell_) {
+        Gather(cell, near_);
+        nearCell_ = cell;
+        nearOrdered_ = false;
     }
-    return near_[cell];
+    return near_;
 }
 
-void BirdGrid::Gather(int cell, std::vector<int>& out)
+const std::vector<int>& BirdGrid::Near(double x, double y, double z)
+{
+    const std::vector<int>& near = NearUnordered(x, y, z);
+    if (&near == &near_ && !nearOrdered_) {
+        Order(near_);
+        nearOrdered_ = true;
+    }
+    return near;
+}
+
+void BirdGrid::Gather(int cell, std::vector<int>& out) const
 {
     out.clear();
     const Span s = SpanAround(cell);
     for (int cz = s.Lo[2]; cz <= s.Hi[2]; ++cz)
-        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy)
-            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx) {
-                const auto& list = cells_[(cz * dims_[1] + cy) * dims_[0] + cx];
-                out.insert(out.end(), list.begin(), list.end());
-            }
+        for (int cy = s.Lo[1]; cy <= s.Hi[1]; ++cy) {
+            const int row = (cz * dims_[1] + cy) * dims_[0];
+            // The row's three cells are one range of birds_.
+            const int* from = birds_.data() + start_[static_cast<std::size_t>(row + s.Lo[0])];
+            const int* to = birds_.data() + start_[static_cast<std::size_t>(row + s.Hi[0]) + 1];
+            for (const int* b = from; b != to; ++b)
+                if (cellOf_[static_cast<std::size_t>(*b)] == builtCell_[static_cast<std::size_t>(*b)])
+                    out.push_back(*b);
+            for (int cx = s.Lo[0]; cx <= s.Hi[0]; ++cx)
+                if (arrived_[static_cast<std::size_t>(row + cx)])
+                    for (const int b : arrivals_[static_cast<std::size_t>(row + cx)])
+                        if (cellOf_[static_cast<std::size_t>(b)] == row + cx)
+                            out.push_back(b);
+        }
+}
+
+void BirdGrid::Order(std::vector<int>& out)
+{
     // Few birds are sorted; many are marked in a bitmap of the flock and read
     // back in index order, which costs a word per 64 birds of the flock.
     const std::size_t words = (cellOf_.size() + 63) / 64;

@@ -10,9 +10,14 @@
 // moves two cells further apart). A bird with a coordinate that is not finite is
 // in no cell: no distance to it can be within reach.
 //
-// Each cell lists its birds in ascending index order, and the birds near a point
-// come out in ascending order too, so a scan through the grid adds the same terms
-// in the same order as a scan of the whole flock.
+// The birds near a point come out in ascending index order, so a scan through
+// the grid adds the same terms in the same order as a scan of the whole flock.
+//
+// The cells are one array of bird numbers, cell after cell, each cell's birds
+// in index order (a counting sort at Build). The three cells of a row around a
+// point are side by side in it, so the 27 cells around a point are 9 ranges.
+// A bird that moves to another cell after Build stays in its old range, where
+// it is skipped, and is listed in its new cell's short list of arrivals.
 
 #include <cstdint>
 #include <vector>
@@ -37,9 +42,13 @@ public:
     // How many birds the cells around (x, y, z) hold.
     int CountNear(double x, double y, double z) const;
     // The birds of the cells around (x, y, z), in ascending order (none for a
-    // point that is not finite). Kept per cell until a bird enters or leaves
-    // one of the cells around it; valid until the next Move or Build.
+    // point that is not finite). Valid until the next Near, Move or Build;
+    // asked again for the same cell with no move between, it is not gathered
+    // again.
     const std::vector<int>& Near(double x, double y, double z);
+    // The same birds in no particular order, for a scan that puts in order
+    // only the few it keeps. Valid as Near's answer is.
+    const std::vector<int>& NearUnordered(double x, double y, double z);
 
 private:
     struct Span {
@@ -47,20 +56,25 @@ private:
     };
     int Axis(double v, int axis) const;
     int CellOf(double x, double y, double z) const; // -1: not finite
-    bool SpanOf(double x, double y, double z, Span& span) const;
     Span SpanAround(int cell) const;
-    void Gather(int cell, std::vector<int>& out);
-    void Stale(int cell); // the lists of the cells around `cell`
+    void Gather(int cell, std::vector<int>& out) const; // unordered
+    void Order(std::vector<int>& out);
 
     bool built_ = false;
     double origin_[3] = {0, 0, 0};
     double inverse_ = 1; // 1 / cell width
     int dims_[3] = {1, 1, 1};
-    std::vector<std::vector<int>> cells_;
-    std::vector<int> cellOf_;              // per bird; -1 when in no cell
-    std::vector<std::vector<int>> near_;   // per cell: the birds of the cells around it
-    std::vector<unsigned char> nearStale_; // per cell: near_ must be gathered again
-    std::vector<uint64_t> marks_;          // Gather's bitmap of the flock, all clear between calls
+    std::vector<int> start_;                 // per cell, and one more: where its birds begin in birds_
+    std::vector<int> birds_;                 // the birds of every cell at Build, cell after cell
+    std::vector<int> builtCell_;             // per bird: its cell at Build (-1: in none)
+    std::vector<int> cellOf_;                // per bird: its cell now (-1: in none)
+    std::vector<std::vector<int>> arrivals_; // per cell: birds that moved in since Build
+    std::vector<unsigned char> arrived_;     // per cell: arrivals_ is not empty
+    std::vector<int> touched_;               // the cells with arrivals, to clear at Build
+    std::vector<int> near_;                  // the last answer of Near
+    int nearCell_ = -1;                      // the cell near_ was gathered for (-1: none)
+    bool nearOrdered_ = false;               // near_ is in ascending order
+    std::vector<uint64_t> marks_;            // Gather's bitmap of the flock, all clear between calls
 };
 
 } // namespace flock3d

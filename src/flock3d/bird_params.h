@@ -98,13 +98,11 @@ enum class BirdControl {
 };
 inline constexpr int BirdControlCount = 23;
 
-enum class ControlScale {
-    Whole,        // the field is the position
-    Hundredths,   // field = position / 100
-    TenThousands, // field = position / 10000
-    Degrees,      // field = position * pi / 180
-};
+struct BirdField;
 
+// A bar of the panel as the window builds it: its place, the objectNames of
+// the slider and its value label, and its range. Every value here comes from
+// the bird's field table (bird_fields.h), where the bar is described once.
 struct BirdControlSpec {
     BirdControl Control;
     const char* TrackBar; // objectName of the track bar
@@ -112,8 +110,8 @@ struct BirdControlSpec {
     const char* Field;    // the BirdParams field it edits
     int Min;
     int Max;
-    ControlScale Scale;
     const char* Format; // label text; %d = position, %f = value with two decimals
+    const BirdField* Row;
 };
 
 const std::array<BirdControlSpec, BirdControlCount>& BirdControls();
@@ -142,6 +140,31 @@ namespace flock25d {
 // flock's BirdParams, so it lives here, where one field table (bird_fields.h)
 // describes both. Angles stay in degrees; Speed is whole (the file's line
 // times 100).
+// The twenty track bars of the 2.5-D control panel, in panel order.
+enum class DxBar {
+    Scale,
+    Size,
+    Feed,
+    Activity,
+    Speed,
+    MinVelocity,
+    CopyRadius,
+    CopyWeight,
+    Glide,
+    TurnMoment,
+    CentroidRadius,
+    CentroidWeight,
+    Ferocity,
+    ViewAngle,
+    VisualRadius,
+    VisualWeight,
+    Tenacity,
+    AvoidAngle,
+    AvoidRadius,
+    AvoidWeight,
+};
+inline constexpr int DxBarCount = 20;
+
 struct DxBirdParams {
     std::string Name = "Big Red.brd";
     std::string SongFile = "Big Red.wav";

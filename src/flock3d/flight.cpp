@@ -632,9 +632,12 @@ bool Flight::ScanNear(int b, Sums& s)
     // Where most of the flock is near, the vectorised scan of all of it is faster.
     if (!always && grid_.CountNear(me.X, me.Y, me.Z) * 4 > n)
         return false;
-    const std::vector<int>& near = grid_.Near(me.X, me.Y, me.Z);
-    // As the plain scan, over the birds near enough to count and in the same
-    // order; the others read from the flock's copy, which is kept current.
+    const std::vector<int>& near = grid_.NearUnordered(me.X, me.Y, me.Z);
+    // As the plain scan, over the birds near enough to count; the others read
+    // from the flock's copy, which is kept current. Whether a bird counts and
+    // its distance and angle depend on that bird alone, so the candidates are
+    // tried in any order and only the few that count are put in index order
+    // before they are added: the same terms in the same order as the plain scan.
     EnsureScratch();
     const double* x = xs_.data();
     const double* y = ys_.data();
@@ -643,6 +646,7 @@ bool Flight::ScanNear(int b, Sums& s)
     const double* vy = vys_.data();
     const double* vz = vzs_.data();
     const double vlength = std::sqrt(me.Vx * me.Vx + me.Vy * me.Vy + me.Vz * me.Vz);
+    kept_.clear();
     for (const int j : near) {
         if (j == b)
             continue;
@@ -655,7 +659,14 @@ bool Flight::ScanNear(int b, Sums& s)
         const double cosA = (tx * me.Vx + ty * me.Vy + tz * me.Vz) / (d * vlength);
         if (cosA < l.CosView)
             continue;
-        AddNeighbour(p, l, me, x[j], y[j], z[j], vx[j], vy[j], vz[j], d, cosA, s);
+        // Insertion by index: the kept birds are few.
+        kept_.push_back({j, d, cosA});
+        for (std::size_t k = kept_.size() - 1; k > 0 && kept_[k - 1].Index > j; --k)
+            std::swap(kept_[k - 1], kept_[k]);
+    }
+    for (const Kept& k : kept_) {
+        const int j = k.Index;
+        AddNeighbour(p, l, me, x[j], y[j], z[j], vx[j], vy[j], vz[j], k.Distance, k.CosA, s);
     }
     return true;
 }

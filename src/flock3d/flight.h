@@ -199,6 +199,12 @@ private:
     int gridFlock_ = -1;
     double gridReach_ = 0;
     BirdGrid grid_;
+    // The birds a grid scan keeps, in index order, with what it measured.
+    struct Kept {
+        int Index;
+        double Distance, CosA;
+    };
+    std::vector<Kept> kept_;
 };
 
 // The follower camera after a catch of bird `caught` of the followed flock:

@@ -3,6 +3,7 @@
 #include "platform/file_read.h"
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -200,6 +201,26 @@ void Random::reseedFromClock()
     }
     startSeed_ = seed;
     setState(seed);
+}
+
+std::optional<Random::GeneratorState> Random::generatorState() const
+{
+    if (draws_)
+        return std::nullopt;
+    GeneratorState state;
+    state.StartSeed = startSeed_;
+    std::copy(std::begin(state_), std::end(state_), state.Words.begin());
+    return state;
+}
+
+bool Random::restoreGeneratorState(const GeneratorState& state)
+{
+    if (draws_ || (state.Words[0] | state.Words[1] | state.Words[2] | state.Words[3]) == 0)
+        return false;
+    startSeed_ = state.StartSeed;
+    nextStart_.reset();
+    std::copy(state.Words.begin(), state.Words.end(), std::begin(state_));
+    return true;
 }
 
 int32_t Random::drawBelow(int32_t n)

@@ -18,6 +18,7 @@
 // seedNextStart(s) makes the next start use s once: a window shows the seed of
 // its last run and takes one typed in, so a run seen once can be run again.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,20 @@ public:
     // The seed the last start of a generator used (FromSeed(startSeed())
     // replays what followed it); before any start, the construction seed.
     uint64_t startSeed() const { return startSeed_; }
+
+    // Where a generator stands: the seed its last start used and the four
+    // words of its state. A run saved half way keeps it, so that the run
+    // continued from the file draws the very numbers it would have drawn.
+    struct GeneratorState {
+        uint64_t StartSeed = 0;
+        std::array<uint64_t, 4> Words{};
+    };
+    // Nothing for a draws stream (its numbers come from the file).
+    std::optional<GeneratorState> generatorState() const;
+    // Puts the generator where `state` says; later starts follow the stream's
+    // own rule again. False (nothing changed) for a draws stream or for a
+    // state of four zero words, which a generator never reaches.
+    bool restoreGeneratorState(const GeneratorState& state);
 
     // Numbers drawn so far, and starts made.
     std::size_t used() const { return used_; }

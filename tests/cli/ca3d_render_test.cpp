@@ -1,5 +1,6 @@
 // vyre-cli ca3d --render: pictures of the universe, as a user makes them.
 
+#include "support/film_decode.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,24 @@ TEST_F(Ca3dRender, WritesTheLastGenerationAndNumberedFrames)
     for (const char* frame : {"frame000001.png", "frame000002.png", "frame000003.png"})
         EXPECT_EQ(PngSize(dir / "frames" / frame), (std::pair{320, 200})) << frame;
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame000004.png"));
+}
+
+TEST_F(Ca3dRender, AFilmIsDrawnAtItsOwnSize)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no display to draw on";
+    // A film of --film-size is drawn at that size, not drawn at 800x600 and
+    // shrunk: its last picture is the picture --render draws at that size.
+    const std::string run = "--size 25 --random 2000 --seed 6 --generations 2 ";
+    ASSERT_EQ(Run(run + "--render " + Q("last.png") + " --render-size 200x120"), 0) << Err();
+    ASSERT_EQ(Run(run + "--film " + Q("frames") + " --film-size 200x120"), 0) << Err();
+    const auto rendered = testing_support::DecodeFilm((dir / "last.png").string());
+    const auto filmed = testing_support::DecodeFilm((dir / "frames" / "frame000003.png").string());
+    ASSERT_TRUE(rendered.opened && filmed.opened);
+    EXPECT_EQ(filmed.width, 200);
+    EXPECT_EQ(filmed.height, 120);
+    EXPECT_TRUE(filmed.lastRgb == rendered.lastRgb);
 }
 
 TEST_F(Ca3dRender, BadPictureOptionsAreOneLineAndStatusTwo)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -175,4 +176,57 @@ TEST_F(Flock25dCli, ADumpLargerThanMemoryIsStreamed)
     ASSERT_LT(base, 4096u) << Bytes(dir / "err.txt");
     EXPECT_TRUE(run(base + 48, 12000)) << Bytes(dir / "err.txt");
     EXPECT_GT(fs::file_size(dir / "dump.txt"), std::uintmax_t{80} << 20);
+}
+
+// A flight kept with --state-out goes on with --state-in exactly as the whole
+// flight went on: the same birds after every frame, in every kind of
+// scenario; the kept state names the frames flown in all.
+TEST_F(Flock25dCli, AKeptFlightGoesOnAsTheWholeFlightDid)
+{
+    const std::string scenarios[] = {"mazepole", "centersinn", "predatorenzy " + Frenzy()};
+    for (const std::string& scenario : scenarios) {
+        SCOPED_TRACE(scenario);
+        const std::string start = "--scenario " + scenario + " --seed 4 --canvas 320x280";
+        const Outcome whole = Run(start + " --frames 50 --dump " + Path("whole.txt"));
+        const Outcome first = Run(start + " --frames 20 --state-out " + Path("kept.dxstate"));
+        const Outcome rest = Run("--state-in " + Path("kept.dxstate") + " --frames 30 --dump " + Path("rest.txt") +
+                                 " --state-out " + Path("end.dxstate"));
+        ASSERT_EQ(whole.status, 0) << (whole.err.empty() ? "" : whole.err[0]);
+        ASSERT_EQ(first.status, 0) << (first.err.empty() ? "" : first.err[0]);
+        ASSERT_EQ(rest.status, 0) << (rest.err.empty() ? "" : rest.err[0]);
+        const std::vector<std::string> all = Lines(dir / "whole.txt"), tail = Lines(dir / "rest.txt");
+        ASSERT_FALSE(tail.empty());
+        ASSERT_GT(all.size(), tail.size());
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), all.end() - static_cast<std::ptrdiff_t>(tail.size())));
+        // The counts of frames 21..50, numbered from 1 again.
+        ASSERT_EQ(rest.out.size(), 31u);
+        EXPECT_EQ(rest.out[0].substr(rest.out[0].find(' ')), whole.out[20].substr(whole.out[20].find(' ')));
+        EXPECT_EQ(rest.out.back(), "stop frames 30");
+        EXPECT_NE(Bytes(dir / "end.dxstate").find("\nframe 50\n"), std::string::npos);
+    }
+}
+
+// The state file holds the scenario, the canvas, the birds and the numbers:
+// options that would set them again are refused, and so is a bad state.
+TEST_F(Flock25dCli, StateInRefusesWhatItHoldsAndBadFiles)
+{
+    ASSERT_EQ(Run("--scenario birdseye --seed 1 --frames 1 --state-out " + Path("s.dxstate")).status, 0);
+    std::ofstream(dir / "bad.dxstate") << "flock25d-state 1\nscenario hawks\n";
+    struct Case {
+        std::string arguments, message;
+    } cases[] = {
+        {"--state-in " + Path("s.dxstate") + " --seed 3", "--seed does not go with it"},
+        {"--state-in " + Path("s.dxstate") + " --scenario mazepole", "--scenario does not go with it"},
+        {"--state-in " + Path("s.dxstate") + " --canvas 200x200", "--canvas does not go with it"},
+        {"--frames 3", "--scenario or --state-in is needed"},
+        {"--state-in " + Path("bad.dxstate"), "bad.dxstate: line 2: no scenario is called \"hawks\""},
+        {"--state-in " + Path("none.dxstate"), "none.dxstate: not found"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.arguments);
+        EXPECT_EQ(o.status, 2) << c.arguments;
+        ASSERT_EQ(o.err.size(), 1u) << c.arguments;
+        EXPECT_NE(o.err[0].find(c.message), std::string::npos) << o.err[0];
+        EXPECT_TRUE(o.out.empty()) << c.arguments;
+    }
 }

@@ -94,6 +94,11 @@ TEST(OptionParser, EveryMistakeIsOneUsageErrorThatNamesIt)
         {{"--size", "10", "--grid", "1x5"}, "--grid: '1x5' is not 148x228, 135x113@4 or WxH with sides from 2 to 5000"},
         {{"--size", "10", "--seed", "1", "--draws", "f"}, "--seed and --draws exclude each other"},
         {{"--size", "10", "--seed", "-1"}, "--seed: '-1' is not a whole number of at least 0"},
+        {{"--size", "10", "--seed", "12x"}, "--seed: '12x' is not a whole number (position 3)"},
+        {{"--size", "10", "--seed", "+1"}, "--seed: '+1' is not a whole number (position 1)"},
+        {{"--size", "10", "--seed", ""}, "--seed: '' is not a whole number (position 1)"},
+        {{"--size", "10", "--seed", "18446744073709551616"},
+         "--seed: '18446744073709551616' is more than 18446744073709551615"},
     };
     for (const auto& [arguments, expected] : cases) {
         const std::string error = ErrorOf(arguments);
@@ -150,6 +155,12 @@ TEST(OptionParser, RealsSizesAndTheRandomOptionsEveryCommandTakes)
     platform::Random fixed = Sample().Parse({"--size", "10"}).Random(1), one(1);
     EXPECT_EQ(fixed.next(1000000), one.next(1000000));
     EXPECT_THROW(Sample().Parse({"--size", "10", "--draws", "/no/such/draws"}).Random(), UsageError);
+    // Every seed a window shows or takes (clock seeds reach 4294967295, typed
+    // ones 2^64 - 1) replays on the command line.
+    for (const uint64_t seed : {uint64_t{2147483648u}, uint64_t{4294967295u}, UINT64_MAX}) {
+        platform::Random given = Sample().Parse({"--size", "10", "--seed", std::to_string(seed)}).Random(), same(seed);
+        EXPECT_EQ(given.next(1000000), same.next(1000000)) << seed;
+    }
 
     const std::string help = Sample().Help();
     EXPECT_NE(help.find("--seed N"), std::string::npos);

@@ -118,6 +118,32 @@ TEST(ProgressLine, AFastRunReadsTheClockRarelyAndStillShowsItsLines)
     EXPECT_LE(out.lines().size(), 9u);
 }
 
+TEST(ProgressLine, ARunThatSlowsDownIsToldTheRateItHasNow)
+{
+    // Five seconds at a generation a millisecond, then thirty at ten
+    // milliseconds each (a flock that grew): the line tells 100 a second and
+    // the end that follows from it, not the mean since the start.
+    testing_support::InstantClock clock;
+    Written out;
+    ProgressLine line("flock3d", "frame", 20000, true, clock, out.file(), InSeconds);
+    int64_t n = 0;
+    for (; n < 5000; ++n) {
+        clock.now += 1;
+        line.Reached(n + 1);
+    }
+    for (; n < 8000; ++n) {
+        clock.now += 10;
+        line.Reached(n + 1);
+    }
+    const auto lines = out.lines();
+    ASSERT_FALSE(lines.empty());
+    long long at = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "vyre-cli flock3d: frame %lld", &at), 1) << lines.back();
+    EXPECT_EQ(lines.back(), "vyre-cli flock3d: frame " + std::to_string(at) + " of 20000 (" +
+                                std::to_string(at * 100 / 20000) + "%), 100 frames/s, ends about " +
+                                InSeconds(static_cast<double>(20000 - at) / 100) + "\033[K");
+}
+
 TEST(ProgressLine, OffATerminalNothingIsWritten)
 {
     testing_support::InstantClock clock;

@@ -1,9 +1,11 @@
 #include "flock25d/dx_files.h"
+#include "flock3d/bird_fields.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -365,4 +367,55 @@ TEST(BirdFieldTable, EveryBarOfBothPanelsEditsItsOwnField)
             }
         }
     }
+}
+
+// A field both panels show has one step: any position the two bars share,
+// set on one flock's bar and carried to the other flock in a bird file, stands
+// at the same position on the other flock's bar (the 2.5-D speed is kept
+// whole in hundredths, the 3-D angles in radians).
+TEST(BirdFieldTable, BothPanelsShowASharedFieldAtTheSamePosition)
+{
+    for (const flock3d::BirdField& field : flock3d::BirdTable) {
+        if (!field.Bar3d.Shown() || !field.Bar25d.Shown())
+            continue;
+        const int low = std::max(field.Bar3d.Min, field.Bar25d.Min);
+        const int high = std::min(field.Bar3d.Max, field.Bar25d.Max);
+        ASSERT_LT(low, high) << field.Name;
+        for (int position = low; position <= high; ++position) {
+            flock3d::BirdParams bird3d;
+            flock3d::StoreBarPosition(field, bird3d, position);
+            const std::string written3d = flock3d::FormatBirdFile(flock3d::ToBirdFileRecord(bird3d));
+            const DxBirdParams read25d = FromBirdFileRecord(flock3d::ParseBirdFile(written3d, nullptr).Record, {});
+            EXPECT_EQ(flock3d::BarPositionOf(field, read25d), position) << field.Name << " 3-D to 2.5-D";
+
+            DxBirdParams bird25d;
+            flock3d::StoreBarPosition(field, bird25d, position);
+            flock3d::BirdParams read3d;
+            flock3d::CopyBirdFields(flock3d::ParseBirdFile(BirdFileText(bird25d), nullptr).Record, read3d);
+            EXPECT_EQ(flock3d::BarPositionOf(field, read3d), position) << field.Name << " 2.5-D to 3-D";
+        }
+    }
+}
+
+// The label formats of the table: the position, the value with two decimals,
+// and the value at a given width and precision.
+TEST(BirdFieldTable, LabelFormats)
+{
+    const flock3d::BirdField& speed = *flock3d::FieldNamed("Speed");
+    const flock3d::BirdField& flockWeight = *flock3d::FieldNamed("FlockWeight");
+    const flock3d::BirdField& view = *flock3d::FieldNamed("ViewAngle");
+    const struct {
+        const flock3d::BirdField* field;
+        const flock3d::FieldBar* bar;
+        int position;
+        std::string label;
+    } cases[] = {
+        {&speed, &speed.Bar3d, 35, "Max 0.35 "},
+        {&speed, &speed.Bar25d, 150, "Speed 150 "},
+        {&view, &view.Bar3d, 359, "View 359 "},
+        {&flockWeight, &flockWeight.Bar3d, 20, "0.002000"},
+        {&flockWeight, &flockWeight.Bar3d, 0, "0.000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(flock3d::BarLabelText(*c.field, *c.bar, c.position), c.label) << c.field->Name;
 }

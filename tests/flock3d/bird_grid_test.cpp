@@ -82,6 +82,29 @@ TEST(BirdGrid, NearHoldsEveryBirdWithinReachWhereverBirdsGo)
     EXPECT_TRUE(grid.Near(nan, 0, 0).empty());
 }
 
+// A bird that goes back and forth between cells, back into the cell it was in
+// when the grid was built and out again, is listed once wherever it is; the
+// unordered answer holds the same birds as the ordered one.
+TEST(BirdGrid, ABirdThatComesAndGoesIsListedOnce)
+{
+    std::vector<Bird> birds;
+    for (int i = 0; i < 40; ++i)
+        birds.push_back(At(5.0 * (i % 10), 5.0 * (i / 10), 0));
+    BirdGrid grid;
+    ASSERT_TRUE(grid.Build(birds, 10, false));
+    const std::vector<Bird> path = {At(25, 2, 0), At(44, 2, 0), At(25, 2, 0), At(0, 0, 0), At(25, 2, 0), At(44, 2, 0)};
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        birds[0] = path[k];
+        grid.Move(0, path[k].X, path[k].Y, path[k].Z);
+        ExpectNearHoldsEveryNeighbour(grid, birds, 10, "step " + std::to_string(k));
+        for (const Bird& at : birds) {
+            std::vector<int> unordered = grid.NearUnordered(at.X, at.Y, at.Z);
+            std::sort(unordered.begin(), unordered.end());
+            EXPECT_EQ(unordered, grid.Near(at.X, at.Y, at.Z)) << "step " << k;
+        }
+    }
+}
+
 TEST(BirdGrid, NoGridWhereItCannotHelp)
 {
     const std::vector<Bird> tight = {At(0, 0, 0), At(20, 20, 20), At(-5, 3, 1)};

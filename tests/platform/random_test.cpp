@@ -225,4 +225,37 @@ TEST_F(DrawsFile, ALongLineIsRefused)
     EXPECT_EQ(error, path + ": line 2 is not a real number");
 }
 
+// A generator put back where another stood draws what that one draws next,
+// and shows its start seed; a draws stream and a state of zeros are refused.
+TEST(RandomGeneratorState, ARestoredGeneratorDrawsWhatTheSavedOneDraws)
+{
+    Random first = Random::FromClock();
+    first.seedNextStart(1234);
+    first.reseedFromClock();
+    for (int i = 0; i < 37; ++i)
+        first.next(1000);
+    const auto state = first.generatorState();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->StartSeed, 1234u);
+
+    Random second(99);
+    second.seedNextStart(5); // a seed asked for before is dropped
+    ASSERT_TRUE(second.restoreGeneratorState(*state));
+    EXPECT_EQ(second.startSeed(), 1234u);
+    EXPECT_FALSE(second.nextStartSeeded());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(first.next(1 << 30), second.next(1 << 30)) << i;
+    EXPECT_EQ(first.fraction(), second.fraction());
+
+    Random::GeneratorState zeros;
+    zeros.StartSeed = 7;
+    EXPECT_FALSE(second.restoreGeneratorState(zeros));
+    EXPECT_EQ(second.startSeed(), 1234u);
+
+    Random draws = Random::FromDraws({0.5, 0.25});
+    EXPECT_FALSE(draws.generatorState().has_value());
+    EXPECT_FALSE(draws.restoreGeneratorState(*state));
+    EXPECT_EQ(draws.next(4), 2);
+}
+
 } // namespace

@@ -325,6 +325,24 @@ void Tavyre3dForm::BuildControls()
     }
     // Panel 2: "shown n of N" while the cell limit hides cells.
     panels_[0]->setText(ConwayRuleText);
+    // Record films the viewer's picture, the scene filled from the generation
+    // the run has reached.
+    recorder_ = new platform::FilmRecorder(
+        services_,
+        [this] {
+            if (gatheredCycle_ != universe_.Cycle)
+                DisplayPass();
+            QImage shot = viewer_->Screenshot();
+            if (shot.isNull()) {
+                // No picture from a viewer that is not on the screen: a
+                // black one of its size keeps the film going.
+                shot = QImage(std::max(1, viewer_->width()), std::max(1, viewer_->height()), QImage::Format_RGB32);
+                shot.fill(Qt::black);
+            }
+            return shot;
+        },
+        [this] { return universe_.Cycle; }, statusBarred_);
+    statusBarred_->addPermanentWidget(recorder_);
     setStatusBar(statusBarred_);
 
     connect(menuButton, &QToolButton::clicked, this,
@@ -617,7 +635,8 @@ void Tavyre3dForm::StartRun(const std::string& name)
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
-    universe_.RunCycle(name, runLimit_, *this, Session(), hooks);
+    universe_.RunCycle(name, runLimit_, *this, Session(), recorder_->Watch(hooks));
+    recorder_->RunEnded();
     AfterRun();
 }
 
@@ -669,6 +688,8 @@ void Tavyre3dForm::CycleStarted(const std::string& name)
     if (name == "Random")
         seed_->Started(services_.random);
     DisplayPass();
+    // A film opens with the run's first picture.
+    recorder_->RunBegun();
 }
 
 void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
@@ -679,6 +700,7 @@ void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
 
 void Tavyre3dForm::DisplayPass()
 {
+    gatheredCycle_ = universe_.Cycle;
     if (!universe_.Allocated() || universe_.Cells().empty()) {
         batch_->instances.clear();
         batch_->Changed();

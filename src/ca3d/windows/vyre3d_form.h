@@ -14,6 +14,7 @@
 #include "ca3d/universe_view.h"
 #include "ca3d/viewer_camera.h"
 #include "ca3d/volume_view.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
 #include "platform/qt/seed_box.h"
@@ -87,6 +88,8 @@ public:
     const UniverseScene& Scene() const { return view_; }
     // Saves what the viewer shows as a PNG picture.
     void SavePicture();
+    // Record: films what the viewer shows, at display rate or every N generations.
+    platform::FilmRecorder& Recorder() { return *recorder_; }
 
 protected:
     void FormClose() override;
@@ -141,6 +144,8 @@ private:
     QWidget* aVyrePanel_ = nullptr;
     QWidget* aMinMaxPanel_ = nullptr;
     QStatusBar* statusBarred_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
+    int64_t gatheredCycle_ = -1; // the generation the scene was last filled from
     // Live, born and died cells of the run, sampled when the universe is shown.
     platform::PlotPanel* plot_ = nullptr;
     // The seed of a random universe ("*").

@@ -1,8 +1,12 @@
 #include "creatures/windows/ants_form.h"
 
+#include "creatures/state_files.h"
+
 #include <QCheckBox>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace creatures {
 
@@ -26,6 +30,8 @@ const FarmControls AntControls{
     "Food cells",
     {"food 1", "food 2"},
     app::PlotBits::Ants,
+    "ants",
+    false,
 };
 
 } // namespace
@@ -75,6 +81,20 @@ QString TAntsForm::StatusText(int64_t sweep)
     return QString("Sweep %1   Food 1: %2   Food 2: %3").arg(sweep).arg(first_).arg(second_);
 }
 
-void TAntsForm::ReleaseWorld() { farm_.reset(); }
+std::string TAntsForm::StateText() const { return farm_ ? FormatAntState(*farm_) : std::string(); }
+
+FarmForm::TakeWorld TAntsForm::ReadState(const std::string& path, std::string& error)
+{
+    auto read = LoadAntState(path, error);
+    if (!read)
+        return nullptr;
+    auto world = std::make_shared<AntFarm>(std::move(*read));
+    return [this, world] {
+        farm_ = std::make_unique<AntFarm>(std::move(*world));
+        first_ = farm_->firstKind();
+        second_ = farm_->secondKind();
+        return std::make_pair(farm_->width(), farm_->height());
+    };
+}
 
 } // namespace creatures

@@ -25,7 +25,9 @@ protected:
     void PaintWorld(std::vector<uint32_t>& cells) override;
     QString StatusText(int64_t sweep) override;
     std::array<int64_t, 2> PlotValues() override;
-    void ReleaseWorld() override;
+    bool HasWorld() const override { return farm_ != nullptr; }
+    std::string StateText() const override;
+    TakeWorld ReadState(const std::string& path, std::string& error) override;
 
 private:
     void GoClicked() override { AntsOKBtnClick(); }

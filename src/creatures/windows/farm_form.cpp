@@ -1,5 +1,7 @@
 #include "creatures/windows/farm_form.h"
 
+#include "creatures/windows/state_buttons.h"
+
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
@@ -10,15 +12,18 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +37,14 @@ namespace {
 constexpr int MinColumnWidth = 88;
 
 } // namespace
+
+GridSize FarmGridOf(int32_t width, int32_t height)
+{
+    for (const NamedSize& named : FarmSizes)
+        if (named.size.width == width && named.size.height == height)
+            return named.size;
+    return GridSize{width, height, 1};
+}
 
 bool FarmForm::SweepAtATime() const { return Session().Paused() || !Session().Unlimited(); }
 
@@ -119,9 +132,20 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     SetHint(stop_, controls.stopHint);
     auto* help = new QPushButton("Help", column_);
     help->setObjectName("HelpBtn");
+    // The world in a state file of the command line's, and back.
+    saveState_ = new QPushButton("Save state", column_);
+    saveState_->setObjectName("SaveStateBtn");
+    SetHint(saveState_, "Save the world as a state file (vyre-cli " + QString(controls.command) + " --load reads it)");
+    saveState_->setEnabled(false); // no world before the first run
+    loadState_ = new QPushButton("Load state", column_);
+    loadState_->setObjectName("LoadStateBtn");
+    SetHint(loadState_, "Load a world from a state file: Go runs it");
     column->addWidget(go_);
     column->addWidget(stop_);
     column->addWidget(help);
+    column->addSpacing(4);
+    column->addWidget(saveState_);
+    column->addWidget(loadState_);
     column->addStretch(1);
     columnWidth_ = std::max(MinColumnWidth, column_->sizeHint().width());
     column_->setFixedWidth(columnWidth_);
@@ -144,19 +168,31 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
             return picture_->image();
         },
         [this] { return sweep_; }, this);
-    statusBar()->addPermanentWidget(recorder_);
     // The plot of the world's counts, under the picture, shown or hidden as it was left.
     plot_ = new platform::PlotPanel(context.services, controls.plotTitle,
                                     {controls.plotSeries[0], controls.plotSeries[1]}, this);
     addDockWidget(Qt::BottomDockWidgetArea, plot_);
     plot_->RememberShown(context.options.settings.PlotsShown(), controls.plotBit, false);
-    auto* plotButton = plot_->MakeToggleButton(this);
-    statusBar()->addPermanentWidget(plotButton);
+    // Record and Plot in a row of their own under the run bar: the narrow
+    // window leaves the status line the whole width.
+    filmBar_ = new QToolBar(this);
+    filmBar_->setObjectName("FilmBar");
+    filmBar_->setMovable(false);
+    filmBar_->setFloatable(false);
+    auto* filmRow = new QWidget(filmBar_);
+    auto* filmLayout = new QHBoxLayout(filmRow);
+    filmLayout->setContentsMargins(2, 0, 2, 0);
+    filmLayout->setSpacing(4);
+    filmLayout->addWidget(recorder_, 1);
+    filmLayout->addWidget(plot_->MakeToggleButton(filmRow));
+    filmBar_->addWidget(filmRow);
     statusBar()->setSizeGripEnabled(false);
 
     connect(go_, &QPushButton::clicked, this, [this] { GoClicked(); });
     connect(stop_, &QPushButton::clicked, this, [this] { StopFarm(); });
     connect(help, &QPushButton::clicked, this, [this] { OpenHelp(HelpContext()); });
+    connect(saveState_, &QPushButton::clicked, this, [this] { SaveStateClick(); });
+    connect(loadState_, &QPushButton::clicked, this, [this] { LoadStateClick(); });
     connect(picture_, &PictureBox::leftReleased, this, [this] { StopFarm(); });
     connect(picture_, &PictureBox::rightReleased, this, [this] { SavePictureClick(); });
 
@@ -166,6 +202,8 @@ FarmForm::FarmForm(app::AppContext& context, platform::FormSpec spec, const Farm
     blank.fill(Qt::white);
     picture_->setImage(blank);
     runBar_ = platform::AddRunBar(*this, Session(), "sweeps");
+    addToolBarBreak(Qt::BottomToolBarArea);
+    addToolBar(Qt::BottomToolBarArea, filmBar_);
     Arrange(size_);
     RequestStop();
     Session().SetPoster(PostToEventQueue());
@@ -198,9 +236,9 @@ void FarmForm::Arrange(GridSize size)
     const int columnHeight = column_->sizeHint().height();
     column_->setGeometry(0, 0, columnWidth_, columnHeight);
     const int clientWidth = std::max(panelLeft + panelSize.width() + 3, 250 - 8);
-    // Under the picture and the column: the run bar, then the status line.
-    const int clientHeight =
-        std::max(panelSize.height(), columnHeight) + runBar_->sizeHint().height() + statusBar()->sizeHint().height();
+    // Under the picture and the column: the run bar, Record and Plot, then the status line.
+    const int clientHeight = std::max(panelSize.height(), columnHeight) + runBar_->sizeHint().height() +
+                             filmBar_->sizeHint().height() + statusBar()->sizeHint().height();
     centralWidget()->setMinimumSize(clientWidth, std::max(panelSize.height(), columnHeight));
     // The window takes the new minimum before it is resized: the minimum of a
     // larger grid would otherwise hold it at the larger size.
@@ -239,21 +277,35 @@ void FarmForm::RunFarm()
     // again once that run has returned.
     if (Session().DeferIfRunning([this] { GoClicked(); }))
         return;
-    const auto numbers = ReadParameters();
-    if (!numbers || !seed_->Arm(context_.services.random))
+    // A world loaded from a state file runs as it is: the boxes and the size
+    // are not read.
+    const bool fromState = fromState_;
+    std::optional<FarmNumbers> numbers;
+    if (!fromState) {
+        numbers = ReadParameters();
+        if (!numbers)
+            return;
+    }
+    if (!seed_->Arm(context_.services.random))
         return;
     // Begun before the first events are handled: a Stop or a close while the
     // world is being laid out still ends this run.
     Session().Begin();
-    size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
+    sweep_ = 0;
+    painted_ = -1;
+    if (!fromState)
+        size_ = FarmSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
     go_->setEnabled(false);
+    saveState_->setEnabled(false);
     Arrange(size_);
     const platform::Services& services = context_.services;
     services.pump.processPendingEvents();
 
     services.random.reseedFromClock();
     seed_->Started(services.random);
-    BuildWorld(size_, *numbers, services.random);
+    if (!fromState)
+        BuildWorld(size_, *numbers, services.random);
+    fromState_ = false;
     sweep_ = 0;
     painted_ = -1;
     Display();
@@ -269,6 +321,8 @@ void FarmForm::RunFarm()
     };
     plot_->Append(sweep_, PlotValues());
     recorder_->RunBegun();
+    saveState_->setEnabled(true);
+    sweeping_ = true;
     Session().Loop(
         [this] {
             const int64_t sweeps = StepWorld();
@@ -277,11 +331,74 @@ void FarmForm::RunFarm()
             return platform::StepVerdict::Continue;
         },
         recorder_->Watch(hooks));
+    sweeping_ = false;
     recorder_->RunEnded();
 
-    ReleaseWorld();
+    // The world stays, to be saved, until the next Go or Load state.
     go_->setEnabled(true);
     Session().Finish();
+}
+
+void FarmForm::SaveStateClick()
+{
+    if (!HasWorld())
+        return;
+    const auto path = AskStateFileToSave(context_.services.dialogs, stateFolder_);
+    if (!path)
+        return;
+    stateFolder_ = FolderOf(*path);
+    // The text first: the world as the picture shows it now.
+    if (!WriteStateFile(context_.services.dialogs, *path, StateText()))
+        return;
+    const bool goesOn = sweeping_ && !StopRequested();
+    if (!goesOn) {
+        statusBar()->showMessage("Saved " + QFileInfo(QString::fromStdString(*path)).fileName(), 8000);
+        return;
+    }
+    // The run goes on from the saved world: with numbers the command line
+    // can start from too.
+    const std::optional<uint64_t> seed =
+        controls_.sweepsDraw ? RestartAtDrawnSeed(context_.services.random) : std::nullopt;
+    context_.services.dialogs.show(
+        platform::MessageKind::Information,
+        SavedWhileRunningText(*path, "sweep", sweep_, controls_.command + CommandOptions(), seed));
+}
+
+void FarmForm::LoadStateClick()
+{
+    const auto path = AskStateFileToLoad(context_.services.dialogs, stateFolder_);
+    if (!path)
+        return;
+    stateFolder_ = FolderOf(*path);
+    std::string error;
+    TakeWorld take = ReadState(*path, error);
+    if (!take) {
+        // Nothing has changed: the run (if one goes on) goes on.
+        context_.services.dialogs.show(platform::MessageKind::Error, error);
+        return;
+    }
+    auto start = [this, take = std::move(take), name = *path] { StartFromState(take(), name); };
+    // A run going on stops first; the world is taken once it has returned.
+    if (Session().DeferIfRunning(start))
+        return;
+    start();
+}
+
+void FarmForm::StartFromState(std::pair<int32_t, int32_t> sides, const std::string& path)
+{
+    size_ = FarmGridOf(sides.first, sides.second);
+    for (std::size_t i = 0; i < FarmSizes.size(); ++i)
+        if (FarmSizes[i].size.width == size_.width && FarmSizes[i].size.height == size_.height)
+            sizes_->button(static_cast<int>(i))->setChecked(true);
+    fromState_ = true;
+    sweep_ = 0;
+    painted_ = -1;
+    Arrange(size_);
+    Display();
+    plot_->Clear(); // the run of this world plots it from its start
+    saveState_->setEnabled(true);
+    go_->setEnabled(true);
+    statusBar()->showMessage("Loaded " + QFileInfo(QString::fromStdString(path)).fileName() + ": Go runs it", 8000);
 }
 
 void FarmForm::PaintPicture()

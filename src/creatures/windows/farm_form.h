@@ -18,7 +18,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -27,6 +30,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 namespace platform {
 class RunBar;
 }
@@ -58,6 +62,10 @@ struct FarmControls {
     std::array<const char*, 2> plotSeries;
     // The bit of Settings::PlotsShown that remembers whether the plot is shown.
     int32_t plotBit;
+    // The vyre-cli command that reads and writes this window's state files,
+    // and whether a sweep draws random numbers.
+    const char* command;
+    bool sweepsDraw;
 };
 
 class FarmForm : public platform::Form {
@@ -67,6 +75,8 @@ public:
 
     // True while a run is on the stack.
     bool Running() const { return Session().Running(); }
+    // Sweeps of the run going on (or of the last one).
+    int64_t SweepCount() const { return sweep_; }
 
 protected:
     // The world's side of a run.
@@ -80,7 +90,20 @@ protected:
     virtual QString StatusText(int64_t sweep) = 0;
     // The plotted counts of the world as it is now.
     virtual std::array<int64_t, 2> PlotValues() = 0;
-    virtual void ReleaseWorld() = 0;
+
+    // The world stays after its run, until the next Go or Load state, so
+    // that it can be saved.
+    virtual bool HasWorld() const = 0;
+    // The world as a state file of the window's command.
+    virtual std::string StateText() const = 0;
+    // Reads a state file without touching the window: what takes the world
+    // read into the window (and returns its width and height), or nothing
+    // and `error`.
+    using TakeWorld = std::function<std::pair<int32_t, int32_t>()>;
+    virtual TakeWorld ReadState(const std::string& path, std::string& error) = 0;
+    // The command's options that carry the window's settings into a run
+    // continued on the command line (" --majicians").
+    virtual std::string CommandOptions() const { return ""; }
 
     // Go: reads the boxes and runs; a Go while a run is still on the stack
     // waits until that run has returned.
@@ -88,6 +111,10 @@ protected:
     // Stop, and a left click on the picture.
     void StopFarm();
     void SavePictureClick();
+    // Save state: the world as it is now (the run goes on); Load state: a
+    // world from a state file, which the next Go runs.
+    void SaveStateClick();
+    void LoadStateClick();
     void FormClose() override;
 
     app::AppContext& context_;
@@ -103,6 +130,8 @@ private:
     // Paints the world into the picture without showing it yet.
     void PaintPicture();
     void Display();
+    // Shows a world taken from a state file and readies Go to run it.
+    void StartFromState(std::pair<int32_t, int32_t> sides, const std::string& path);
     virtual void GoClicked() = 0;
 
     FarmControls controls_;
@@ -110,7 +139,10 @@ private:
     QButtonGroup* sizes_ = nullptr;
     QPushButton* go_ = nullptr;
     platform::RunBar* runBar_ = nullptr;
+    QToolBar* filmBar_ = nullptr;
     QPushButton* stop_ = nullptr;
+    QPushButton* saveState_ = nullptr;
+    QPushButton* loadState_ = nullptr;
     QFrame* panel_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* column_ = nullptr;
@@ -119,7 +151,16 @@ private:
     std::vector<uint32_t> cells_;
     int64_t sweep_ = 0;
     int64_t painted_ = -1; // the sweep the picture shows
+    // The sweeps are being made (not laid out or ended): a save reseeds them.
+    bool sweeping_ = false;
+    // The next Go runs the world loaded from a state file.
+    bool fromState_ = false;
+    std::string stateFolder_;
 };
+
+// The grid a world of `width` x `height` cells is shown on: four pixels a
+// cell for the sizes offered that way, one pixel otherwise.
+GridSize FarmGridOf(int32_t width, int32_t height);
 
 // Sweeps of `walkers` termites or ants per run-loop step: about two
 // milliseconds of work (some 130 000 walker steps), so events are handled

@@ -1,7 +1,9 @@
 #include "creatures/windows/grf_form.h"
 
 #include "app/windows/window_table.h"
+#include "creatures/state_files.h"
 #include "creatures/windows/gsr_show_form.h"
+#include "creatures/windows/state_buttons.h"
 #include "platform/clock.h"
 #include "platform/data_error_sink.h"
 #include "platform/number_text.h"
@@ -22,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
+#include <utility>
 
 namespace creatures {
 
@@ -181,6 +185,18 @@ TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
     buttons->addWidget(close);
     buttons->addWidget(help);
     right->addLayout(buttons);
+    // The world in a state file of vyre-cli grf's, and back.
+    auto* stateButtons = new QHBoxLayout;
+    saveState_ = new QPushButton("Save state", central);
+    saveState_->setObjectName("SaveStateBtn");
+    SetHint(saveState_, "Save the world as a state file (vyre-cli grf --load reads it)");
+    saveState_->setEnabled(false); // no world before the first run
+    loadState_ = new QPushButton("Load state", central);
+    loadState_->setObjectName("LoadStateBtn");
+    SetHint(loadState_, "Load a world from a state file: OK runs it");
+    stateButtons->addWidget(saveState_);
+    stateButtons->addWidget(loadState_);
+    right->addLayout(stateButtons);
     right->addStretch(1);
     bottom->addLayout(right, 1);
     outer->addLayout(bottom);
@@ -189,6 +205,8 @@ TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
     Session().SetPoster(PostToEventQueue());
     connect(close, &QPushButton::clicked, this, &TGRFForm::CancelBitBtnClick);
     connect(help, &QPushButton::clicked, this, [this] { OpenHelp(5000); });
+    connect(saveState_, &QPushButton::clicked, this, &TGRFForm::SaveStateClick);
+    connect(loadState_, &QPushButton::clicked, this, &TGRFForm::LoadStateClick);
 
     // A fixed size: resizing always comes back to 401 x 268.
     setFixedSize(std::max(401, sizeHint().width()), std::max(268, sizeHint().height()));
@@ -196,7 +214,7 @@ TGRFForm::TGRFForm(app::AppContext& context, platform::FormSpec spec)
 
 void TGRFForm::EnableOK() { ok_->setEnabled(true); }
 
-std::optional<TGRFForm::Read> TGRFForm::ReadParameters()
+std::optional<TGRFForm::Read> TGRFForm::ReadParameters(bool population)
 {
     std::array<int32_t, 14> whole{};
     std::array<double, 14> real{};
@@ -232,7 +250,7 @@ std::optional<TGRFForm::Read> TGRFForm::ReadParameters()
     read.rules.rabbitMoveCost = whole[RabbitEM];
     read.rules.foxEnergy = whole[FoxE];
     read.rules.foxMoveCost = whole[FoxEM];
-    if (const auto refusal = FindRefusal(read.population)) {
+    if (const auto refusal = population ? FindRefusal(read.population) : std::nullopt) {
         context_.services.dialogs.show(platform::MessageKind::Warning, RefusalText(*refusal));
         boxes_[static_cast<std::size_t>(RefusedBox(*refusal))]->setFocus();
         return std::nullopt;
@@ -246,20 +264,29 @@ void TGRFForm::GRFOKBtnClick()
     // start again once that run has returned.
     if (Session().DeferIfRunning([this] { GRFOKBtnClick(); }))
         return;
-    auto read = ReadParameters();
+    // A world loaded from a state file runs as it is: its size and start
+    // counts are the file's; the rules are read from the boxes.
+    const bool fromState = fromState_ && world_;
+    auto read = ReadParameters(!fromState);
     if (!read || !seed_->Arm(context_.services.random))
         return;
-    const GridSize size = GrfSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
-    read->population = CapPopulation(read->population, size);
-    boxes_[GrassN]->setText(QString::number(read->population.grass));
-    boxes_[RabbitN]->setText(QString::number(read->population.rabbits));
-    boxes_[FoxN]->setText(QString::number(read->population.foxes));
+    GridSize size = GrfSizes[static_cast<std::size_t>(std::max(0, sizes_->checkedId()))].size;
+    if (fromState) {
+        size = GridSize{world_->width(), world_->height(), 4};
+    } else {
+        read->population = CapPopulation(read->population, size);
+        boxes_[GrassN]->setText(QString::number(read->population.grass));
+        boxes_[RabbitN]->setText(QString::number(read->population.rabbits));
+        boxes_[FoxN]->setText(QString::number(read->population.foxes));
+    }
     ok_->setEnabled(false);
+    saveState_->setEnabled(false);
 
     starting_ = true;
     // Begun before the first events are handled: a stop while the world is
     // being laid out still ends this run.
     Session().Begin();
+    generation_ = 0;
     context_.services.pump.processPendingEvents();
     if (TGSRShowForm* show = WorldWindow())
         show->ShowForm();
@@ -279,15 +306,25 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
         show->BeginWorld(size);
     services.pump.processPendingEvents();
 
-    world_ = std::make_unique<GrfWorld>(size.width, size.height);
+    const bool fromState = fromState_ && world_;
+    fromState_ = false;
+    if (!fromState)
+        world_ = std::make_unique<GrfWorld>(size.width, size.height);
     services.random.reseedFromClock();
     seed_->Started(services.random);
-    const GrfCounts placed = world_->Populate(services.random, read.population.grass, read.population.rabbits,
-                                              read.population.foxes, read.rules);
-    // A full world takes fewer than asked: the boxes say how many found a cell.
-    boxes_[GrassN]->setText(QString::number(placed.grass));
-    boxes_[RabbitN]->setText(QString::number(placed.rabbits));
-    boxes_[FoxN]->setText(QString::number(placed.foxes));
+    GrfCounts placed;
+    if (fromState) {
+        placed = world_->InnerCounts();
+    } else {
+        placed = world_->Populate(services.random, read.population.grass, read.population.rabbits,
+                                  read.population.foxes, read.rules);
+        // A full world takes fewer than asked: the boxes say how many found a cell.
+        boxes_[GrassN]->setText(QString::number(placed.grass));
+        boxes_[RabbitN]->setText(QString::number(placed.rabbits));
+        boxes_[FoxN]->setText(QString::number(placed.foxes));
+    }
+    rules_ = read.rules;
+    generation_ = 0;
     if (show)
         show->ShowWorld(*world_);
     services.pump.processPendingEvents();
@@ -295,7 +332,6 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
 
     // The caption and the plot show a generation's counts before an extinct
     // population is sown again; they are written when the world is shown.
-    int64_t generation = 0;
     GrfCounts counts = placed;
     if (show) {
         const std::array<int64_t, 3> start{counts.grass, counts.rabbits, counts.foxes};
@@ -306,18 +342,111 @@ void TGRFForm::MakeZelkaDance(const Read& read, GridSize size)
         if (!show || !world_)
             return;
         show->ShowWorld(*world_);
-        show->ShowCounts(generation, counts);
+        show->ShowCounts(generation_, counts);
     };
+    // Record in the world window films the world as it is shown there.
+    platform::FilmRecorder* recorder = show ? &show->Recorder() : nullptr;
+    if (recorder) {
+        hooks = recorder->Watch(hooks);
+        recorder->RunBegun();
+    }
+    saveState_->setEnabled(true);
+    generating_ = true;
     Session().Loop(
         [&] {
             counts = world_->Generation(services.random, read.rules);
-            ++generation;
+            ++generation_;
             if (!StopRequested() && reincarnation_->isChecked())
                 world_->Reincarnate(services.random, read.rules);
             return world_->counts().allAlive() ? platform::StepVerdict::Continue : platform::StepVerdict::Finished;
         },
         hooks);
-    world_.reset();
+    generating_ = false;
+    if (recorder)
+        recorder->RunEnded();
+    // The world stays, to be saved, until the next OK or Load state.
+}
+
+void TGRFForm::SaveStateClick()
+{
+    if (!world_)
+        return;
+    const auto path = AskStateFileToSave(context_.services.dialogs, stateFolder_);
+    if (!path)
+        return;
+    stateFolder_ = FolderOf(*path);
+    if (!WriteStateFile(context_.services.dialogs, *path, FormatGrfState(*world_)))
+        return;
+    // The run goes on from the saved world (only while this window has
+    // stayed active: clicking into it stops the run): with numbers the
+    // command line can start from too.
+    if (!generating_ || StopRequested())
+        return;
+    const std::optional<uint64_t> seed = RestartAtDrawnSeed(context_.services.random);
+    context_.services.dialogs.show(
+        platform::MessageKind::Information,
+        SavedWhileRunningText(*path, "generation", generation_, "grf" + CommandOptions(), seed));
+}
+
+void TGRFForm::LoadStateClick()
+{
+    const auto path = AskStateFileToLoad(context_.services.dialogs, stateFolder_);
+    if (!path)
+        return;
+    stateFolder_ = FolderOf(*path);
+    std::string error;
+    auto read = LoadGrfState(*path, error);
+    if (!read) {
+        // Nothing has changed: the run (if one goes on) goes on.
+        context_.services.dialogs.show(platform::MessageKind::Error, error);
+        return;
+    }
+    auto world = std::make_shared<GrfWorld>(std::move(*read));
+    auto start = [this, world] { StartFromState(std::make_unique<GrfWorld>(std::move(*world))); };
+    // A run going on stops first; the world is taken once it has returned.
+    if (Session().DeferIfRunning(start))
+        return;
+    start();
+}
+
+void TGRFForm::StartFromState(std::unique_ptr<GrfWorld> world)
+{
+    world_ = std::move(world);
+    generation_ = 0;
+    fromState_ = true;
+    for (std::size_t i = 0; i < GrfSizes.size(); ++i)
+        if (GrfSizes[i].size.width == world_->width() && GrfSizes[i].size.height == world_->height())
+            sizes_->button(static_cast<int>(i))->setChecked(true);
+    if (TGSRShowForm* show = WorldWindow()) {
+        show->ShowForm();
+        show->BeginWorld(GridSize{world_->width(), world_->height(), 4});
+        show->ShowWorld(*world_);
+        show->ShowCaption(0, world_->InnerCounts());
+    }
+    saveState_->setEnabled(true);
+    ok_->setEnabled(true);
+}
+
+std::string TGRFForm::CommandOptions() const
+{
+    const GrfRules defaults;
+    struct Rule {
+        const char* option;
+        int32_t GrfRules::*field;
+    };
+    static constexpr Rule Rules[] = {
+        {"--grass-energy", &GrfRules::grassEnergy},   {"--growth-energy", &GrfRules::growthEnergy},
+        {"--growth-min", &GrfRules::growthMin},       {"--growth-max", &GrfRules::growthMax},
+        {"--rabbit-energy", &GrfRules::rabbitEnergy}, {"--rabbit-move-cost", &GrfRules::rabbitMoveCost},
+        {"--fox-energy", &GrfRules::foxEnergy},       {"--fox-move-cost", &GrfRules::foxMoveCost},
+    };
+    std::string options;
+    for (const Rule& rule : Rules)
+        if (rules_.*rule.field != defaults.*rule.field)
+            options += std::string(" ") + rule.option + " " + std::to_string(rules_.*rule.field);
+    if (reincarnation_->isChecked())
+        options += " --reincarnation";
+    return options;
 }
 
 void TGRFForm::CancelBitBtnClick()

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,10 +30,19 @@ public:
 
     void EnableOK();
     bool Running() const { return Session().Running(); }
+    // The world of the run going on, or of the last run or load (it stays,
+    // to be saved, until the next OK or Load state); null before any.
+    const GrfWorld* World() const { return world_.get(); }
+    // Generations of that world's run so far.
+    int64_t GenerationCount() const { return generation_; }
 
 public slots:
     void GRFOKBtnClick();
     void CancelBitBtnClick();
+    // Save state: the world as it is now; Load state: a world from a state
+    // file, shown in the world window, which the next OK runs.
+    void SaveStateClick();
+    void LoadStateClick();
 
 protected:
     void FormClose() override;
@@ -43,8 +53,14 @@ private:
         GrfPopulation population;
         GrfRules rules;
     };
-    std::optional<Read> ReadParameters();
+    // `population` false: the start counts are not used (a world loaded from
+    // a state file), so only their conversion is checked.
+    std::optional<Read> ReadParameters(bool population);
     void MakeZelkaDance(const Read& read, GridSize size);
+    void StartFromState(std::unique_ptr<GrfWorld> world);
+    // The vyre-cli grf options that carry the run's rules (those that differ
+    // from the command's defaults) and Reincarnation.
+    std::string CommandOptions() const;
 
     // The world window this window's runs are shown in (the table's).
     TGSRShowForm* WorldWindow() const;
@@ -56,8 +72,17 @@ private:
     QCheckBox* reincarnation_ = nullptr;
     QPushButton* ok_ = nullptr;
     platform::SeedBox* seed_ = nullptr;
+    QPushButton* saveState_ = nullptr;
+    QPushButton* loadState_ = nullptr;
     std::unique_ptr<GrfWorld> world_;
+    int64_t generation_ = 0;
+    GrfRules rules_; // of the run going on
     bool starting_ = false;
+    // The generations are being made: a save reseeds them.
+    bool generating_ = false;
+    // The next OK runs the world loaded from a state file.
+    bool fromState_ = false;
+    std::string stateFolder_;
 };
 
 } // namespace creatures

@@ -42,6 +42,21 @@ TGSRShowForm::TGSRShowForm(app::AppContext& context, platform::FormSpec spec)
     plot_->setFeatures(QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::BottomDockWidgetArea, plot_);
     plot_->RememberShown(context.options.settings.PlotsShown(), app::PlotBits::GrassRabbitFoxHidden, true);
+    // Record films the world of the parameter window's run as it is now.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            const TGRFForm* parameters = ParameterWindow();
+            if (parameters && parameters->World())
+                ShowWorld(*parameters->World());
+            return picture_->image();
+        },
+        [this] {
+            const TGRFForm* parameters = ParameterWindow();
+            return parameters ? parameters->GenerationCount() : int64_t{0};
+        },
+        this);
+    statusBar()->addPermanentWidget(recorder_);
     statusBar()->addPermanentWidget(plot_->MakeToggleButton(this));
     statusBar()->setSizeGripEnabled(false);
     connect(plot_, &platform::PlotPanel::shownChanged, this, [this](bool) { FitWindow(); });
@@ -118,13 +133,18 @@ void TGSRShowForm::ShowWorld(const GrfWorld& world)
     picture_->update();
 }
 
-void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
+void TGSRShowForm::ShowCaption(int64_t generation, const GrfCounts& counts)
 {
     setWindowTitle(QString("#: %1 Grass: %2 Rabbit: %3 Fox: %4")
                        .arg(generation)
                        .arg(counts.grass)
                        .arg(counts.rabbits)
                        .arg(counts.foxes));
+}
+
+void TGSRShowForm::ShowCounts(int64_t generation, const GrfCounts& counts)
+{
+    ShowCaption(generation, counts);
     const std::array<int64_t, 3> values{counts.grass, counts.rabbits, counts.foxes};
     plot_->Append(generation, values);
     plot_->Refresh();

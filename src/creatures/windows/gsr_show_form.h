@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "creatures/grass_rabbit_fox.h"
 #include "creatures/windows/picture_box.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
 
@@ -21,7 +22,7 @@ class TGRFForm;
 // cell, with the populations plotted below it on a logarithmic axis (a plot
 // the "Plot" button hides and shows). A left click on the world stops the run
 // and closes this window; a right click saves the world picture, a right click
-// on the plot saves the plot or its data.
+// on the plot saves the plot or its data. Record films the world.
 class TGSRShowForm : public platform::Form {
     Q_OBJECT
 public:
@@ -34,7 +35,11 @@ public:
     // Generation `generation` with its counts (taken before an extinct
     // population is sown again): the caption and the plot's next sample.
     void ShowCounts(int64_t generation, const GrfCounts& counts);
+    // The caption alone (a world loaded, not yet run).
+    void ShowCaption(int64_t generation, const GrfCounts& counts);
     platform::PlotPanel& Plot() { return *plot_; }
+    // Record: films the world as this window shows it.
+    platform::FilmRecorder& Recorder() { return *recorder_; }
 
     // Stops the run this window shows, too.
     void RequestStop() override;
@@ -63,6 +68,7 @@ private:
     PictureBox* picture_ = nullptr;
     platform::PlotPanel* plot_ = nullptr;
     platform::RunBar* runBar_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
     int plotHeight_ = 0;
     GridSize size_;
     std::vector<uint32_t> cells_;

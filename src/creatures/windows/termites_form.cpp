@@ -1,10 +1,14 @@
 #include "creatures/windows/termites_form.h"
 
+#include "creatures/state_files.h"
+
 #include "platform/random.h"
 
 #include <QCheckBox>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace creatures {
 
@@ -28,6 +32,8 @@ const FarmControls TermiteControls{
     "Chips",
     {"chips carried", "chips in piles of 2 or more"},
     app::PlotBits::Termites,
+    "termites",
+    true,
 };
 
 } // namespace
@@ -42,7 +48,6 @@ void TTermitesForm::BuildWorld(GridSize size, const FarmNumbers& numbers, platfo
 {
     world_ = std::make_unique<TermiteWorld>(size.width, size.height);
     world_->Scatter(random, numbers.count, numbers.density);
-    random_ = &random;
     chips_ = world_->chips();
     carried_ = 0;
 }
@@ -52,7 +57,7 @@ int64_t TTermitesForm::StepWorld()
     const bool majicians = check_->isChecked();
     const int64_t sweeps = SweepAtATime() ? 1 : SweepsPerStep(world_->termites().size());
     for (int64_t i = 0; i < sweeps; ++i)
-        carried_ = world_->Sweep(*random_, majicians).carried;
+        carried_ = world_->Sweep(context_.services.random, majicians).carried;
     chips_ = world_->chips();
     return sweeps;
 }
@@ -70,6 +75,22 @@ QString TTermitesForm::StatusText(int64_t sweep)
     return QString("Sweep %1   Chips %2   Carried %3").arg(sweep).arg(chips_).arg(carried_);
 }
 
-void TTermitesForm::ReleaseWorld() { world_.reset(); }
+std::string TTermitesForm::CommandOptions() const { return check_->isChecked() ? " --majicians" : ""; }
+
+std::string TTermitesForm::StateText() const { return world_ ? FormatTermiteState(*world_) : std::string(); }
+
+FarmForm::TakeWorld TTermitesForm::ReadState(const std::string& path, std::string& error)
+{
+    auto read = LoadTermiteState(path, error);
+    if (!read)
+        return nullptr;
+    auto world = std::make_shared<TermiteWorld>(std::move(*read));
+    return [this, world] {
+        world_ = std::make_unique<TermiteWorld>(std::move(*world));
+        chips_ = world_->chips();
+        carried_ = 0;
+        return std::make_pair(world_->width(), world_->height());
+    };
+}
 
 } // namespace creatures

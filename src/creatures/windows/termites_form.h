@@ -25,13 +25,15 @@ protected:
     void PaintWorld(std::vector<uint32_t>& cells) override;
     QString StatusText(int64_t sweep) override;
     std::array<int64_t, 2> PlotValues() override;
-    void ReleaseWorld() override;
+    bool HasWorld() const override { return world_ != nullptr; }
+    std::string StateText() const override;
+    TakeWorld ReadState(const std::string& path, std::string& error) override;
+    std::string CommandOptions() const override;
 
 private:
     void GoClicked() override { TermitesOKBtnClick(); }
 
     std::unique_ptr<TermiteWorld> world_;
-    platform::Random* random_ = nullptr;
     int64_t chips_ = 0;
     int64_t carried_ = 0;
 };

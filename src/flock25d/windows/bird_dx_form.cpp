@@ -8,8 +8,10 @@
 #include "platform/dialogs.h"
 #include "platform/number_text.h"
 #include "platform/pump.h"
+#include "platform/qt/film_recorder.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/run_bar.h"
+#include "platform/qt/seed_box.h"
 #include "platform/run_loop.h"
 
 #include <QApplication>
@@ -24,10 +26,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace flock25d {
 
@@ -186,6 +190,7 @@ TBirdDXForm::TBirdDXForm(app::AppContext& context, platform::FormSpec spec)
     engine_.AttachSession(&Session());
     Session().SetPoster(PostToEventQueue());
     platform::AddRunBar(*this, Session(), "frames");
+    BuildFlightTools();
 
     BuildPanel();
 
@@ -235,12 +240,10 @@ void TBirdDXForm::BuildPanel()
     SongEdit = new QLineEdit("Big Red.wav", p);
     SongEdit->setObjectName("SongEdit");
     SongEdit->setGeometry(96, 56, 73, 21);
-    WingColorPanel = new QPushButton(p);
-    WingColorPanel->setObjectName("WingColorPanel");
+    WingColorPanel = new platform::ColourPanel("WingColorPanel", "", platform::ColourPanel::Look::Bordered, p);
     WingColorPanel->setGeometry(72, 80, 17, 25);
     Form::SetHint(WingColorPanel, "Wing Color");
-    BirdsColorPanel = new QPushButton(p);
-    BirdsColorPanel->setObjectName("BirdsColorPanel");
+    BirdsColorPanel = new platform::ColourPanel("BirdsColorPanel", "", platform::ColourPanel::Look::Bordered, p);
     BirdsColorPanel->setGeometry(64, 88, 33, 9);
     Form::SetHint(BirdsColorPanel, "Body Color");
     BirdsColorPanel->raise();
@@ -305,22 +308,20 @@ void TBirdDXForm::BuildPanel()
     Form::SetHint(save, "Save bird file");
     auto* exit = SmallButton(p, "ExitBtn", "X", 8, 380);
     Form::SetHint(exit, "Exit");
-    BirdSongPanel = new QPushButton("~", p);
-    BirdSongPanel->setObjectName("BirdSongPanel");
+    BirdSongPanel = new platform::ColourPanel("BirdSongPanel", "~", platform::ColourPanel::Look::Bordered, p);
     BirdSongPanel->setGeometry(36, 380, 24, 24);
     Form::SetHint(BirdSongPanel, "Sing Bird Song");
     auto* frantic = SmallButton(p, "DoFranticBtn", "!", 65, 380);
     Form::SetHint(frantic, "Frantic Birds eye or  Maze pole");
-    AttackBtn = new QPushButton("@", p);
-    AttackBtn->setObjectName("AttackBtn");
+    AttackBtn = new platform::ColourPanel("AttackBtn", "@", platform::ColourPanel::Look::Bordered, p);
     AttackBtn->setGeometry(93, 380, 24, 24);
     Form::SetHint(AttackBtn, "Attack a Frenzy");
     CancelBitBtn = SmallButton(p, "CancelBitBtn", QString::fromUtf8("\u25A0"), 122, 380);
     Form::SetHint(CancelBitBtn, "Freeze Frame");
     BirdsOKBtn = SmallButton(p, "BirdsOKBtn", QString::fromUtf8("\u25B6"), 150, 380);
     Form::SetHint(BirdsOKBtn, "Fly birdy fly");
-    SetPanelColour(BirdSongPanel, ButtonFace);
-    SetPanelColour(AttackBtn, ButtonFace);
+    BirdSongPanel->setColour(ButtonFace);
+    AttackBtn->setColour(ButtonFace);
     for (auto [widget, context] : std::initializer_list<std::pair<QWidget*, int>>{{BirdsEdit, 8010},
                                                                                   {BirdsColorPanel, 8018},
                                                                                   {WingColorPanel, 8018},
@@ -350,18 +351,6 @@ void TBirdDXForm::BuildPanel()
 }
 
 // ---------------------------------------------------------------- panel
-
-void TBirdDXForm::SetPanelColour(QWidget* panel, platform::Colour colour)
-{
-    panel->setProperty("colour", static_cast<uint>(colour));
-    panel->setStyleSheet(
-        QString("background-color: %1; border: 1px solid #808080;").arg(platform::toQColor(colour).name()));
-}
-
-platform::Colour TBirdDXForm::PanelColour(QWidget* panel) const
-{
-    return static_cast<platform::Colour>(panel->property("colour").toUInt());
-}
 
 void TBirdDXForm::ShowBarLabel(DxBar bar, int position)
 {
@@ -398,8 +387,8 @@ bool TBirdDXForm::ReadBirdsData()
         StoreBar(engine_.Params, spec.Bar, bars_[static_cast<std::size_t>(spec.Bar)]->value());
     engine_.Params.Name = BirdsNameEdit->text().toStdString();
     engine_.Params.SongFile = SongEdit->text().toStdString();
-    engine_.Params.BodyColor = PanelColour(BirdsColorPanel);
-    engine_.Params.WingColor = PanelColour(WingColorPanel);
+    engine_.Params.BodyColor = BirdsColorPanel->colour();
+    engine_.Params.WingColor = WingColorPanel->colour();
     return true;
 }
 
@@ -416,8 +405,8 @@ void TBirdDXForm::SetBirdsArraytoForm()
     }
     BirdsNameEdit->setText(platform::qs(engine_.Params.Name));
     SongEdit->setText(platform::qs(engine_.Params.SongFile));
-    SetPanelColour(BirdsColorPanel, engine_.Params.BodyColor);
-    SetPanelColour(WingColorPanel, engine_.Params.WingColor);
+    BirdsColorPanel->setColour(engine_.Params.BodyColor);
+    WingColorPanel->setColour(engine_.Params.WingColor);
 }
 
 void TBirdDXForm::SetBirdsDefault()
@@ -425,7 +414,7 @@ void TBirdDXForm::SetBirdsDefault()
     engine_.SetBirdsDefault();
     context_.flocks.ready = false;
     songMark_ = false;
-    SetPanelColour(BirdSongPanel, ButtonFace);
+    BirdSongPanel->setColour(ButtonFace);
 }
 
 void TBirdDXForm::ApplyLayout(Scenario s)
@@ -473,23 +462,36 @@ void TBirdDXForm::BirdsOKBtnClick()
         return;
     if (!ReadBirdsData())
         return;
+    // A seed that is no number stops the start before anything changes; a
+    // good one is handed to the start-up itself below.
+    if (platform::Random check; !seed_->Arm(check))
+        return;
+    const auto armed = [this] { seed_->Arm(services_.random); };
+    if (holdCanvas_) {
+        // The canvas of a loaded flight goes back to the window's size.
+        holdCanvas_ = false;
+        FormResize();
+    }
     BirdsOKBtn->setEnabled(false);
     engine_.CrashCount = 0;
     engine_.AttackMark = false;
-    SetPanelColour(AttackBtn, ButtonFace);
+    AttackBtn->setColour(ButtonFace);
     const Scenario s = ChosenScenario();
     frames_ = 0;
     switch (s) {
     case Scenario::BirdsEye:
         ApplyLayout(s);
+        armed();
         engine_.BirdseyeStartup();
         break;
     case Scenario::MazePole:
         ApplyLayout(s);
+        armed();
         engine_.MazepoleStartup();
         break;
     case Scenario::CentersInn:
         ApplyLayout(s);
+        armed();
         engine_.CentersinnStartup();
         break;
     default: {
@@ -511,6 +513,7 @@ void TBirdDXForm::BirdsOKBtnClick()
         context_.flocks.ready = true;
         setWindowTitle(platform::qs(BirdsInThePiCaption(engine_.FrenzyBirdTotal())));
         ApplyLayout(s);
+        armed();
         if (s == Scenario::FlyRenzy) {
             engine_.FrilightStartup();
         } else if (s == Scenario::FeedRenzy) {
@@ -528,6 +531,7 @@ void TBirdDXForm::BirdsOKBtnClick()
         break;
     }
     }
+    seed_->Started(services_.random);
     RepeatUntilBirdlanded();
 }
 
@@ -555,14 +559,20 @@ void TBirdDXForm::RepeatUntilBirdlanded()
             SamplePlot(frames_ - firstFrame, last);
     };
     Session().Loop(
-        [this, &last] {
+        [this, &last, firstFrame] {
             const FrameCounts counts = engine_.Frame();
             last = counts;
             ++frames_;
             ShowFrame(counts);
+            // A film opens on the run's first frame, not on the canvas the
+            // last run left.
+            if (frames_ == firstFrame + 1)
+                recorder_->RunBegun();
             return platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    // Stopping the run closes the film, so that it plays.
+    recorder_->RunEnded();
     // A run that ended by itself (all caught, too many crashes) may start again.
     if (engine_.Running != Scenario::None && isVisible())
         BirdsOKBtn->setEnabled(true);
@@ -590,13 +600,14 @@ void TBirdDXForm::ShowFrame(const FrameCounts& counts)
     if (FPSCB->isChecked())
         statusPanels_[1]->setText(platform::qs(engine_.CrashText()));
     statusPanels_[2]->setText(platform::qs(DxEngine::CountsText(counts)));
-    if (!engine_.AttackMark && PanelColour(AttackBtn) != ButtonFace)
-        SetPanelColour(AttackBtn, ButtonFace);
+    if (!engine_.AttackMark && AttackBtn->colour() != ButtonFace)
+        AttackBtn->setColour(ButtonFace);
 }
 
 void TBirdDXForm::CancelBitBtnClick()
 {
     Session().RequestStop();
+    holdCanvas_ = false;
     services_.pump.processPendingEvents();
     setWindowTitle("Birds 2.5 D");
     ShowAllBars();
@@ -627,7 +638,7 @@ void TBirdDXForm::AttackBtnClick()
     if (!engine_.Flying())
         return;
     engine_.AttackMark = !engine_.AttackMark;
-    SetPanelColour(AttackBtn, engine_.AttackMark ? PanelColour(WingColorPanel) : ButtonFace);
+    AttackBtn->setColour(engine_.AttackMark ? WingColorPanel->colour() : ButtonFace);
 }
 
 void TBirdDXForm::FormClose()
@@ -689,6 +700,8 @@ bool TBirdDXForm::eventFilter(QObject* watched, QEvent* event)
 
 void TBirdDXForm::FormResize()
 {
+    if (holdCanvas_)
+        return;
     const int w = std::max(DXDraw->width(), MinCanvasSide);
     const int h = std::max(DXDraw->height(), MinCanvasSide);
     if (canvas_ && canvas_->width() == w && canvas_->height() == h)
@@ -703,20 +716,14 @@ void TBirdDXForm::FormResize()
 
 void TBirdDXForm::BirdsColorPanelClick()
 {
-    const bool full = services_.screen.colourDepth() >= 24;
-    if (const auto colour = services_.dialogs.chooseColour(PanelColour(BirdsColorPanel), full)) {
-        SetPanelColour(BirdsColorPanel, *colour);
+    if (const auto colour = BirdsColorPanel->Choose(services_.dialogs, services_.screen.colourDepth() >= 24))
         engine_.Params.BodyColor = *colour;
-    }
 }
 
 void TBirdDXForm::WingColorPanelClick()
 {
-    const bool full = services_.screen.colourDepth() >= 24;
-    if (const auto colour = services_.dialogs.chooseColour(PanelColour(WingColorPanel), full)) {
-        SetPanelColour(WingColorPanel, *colour);
+    if (const auto colour = WingColorPanel->Choose(services_.dialogs, services_.screen.colourDepth() >= 24))
         engine_.Params.WingColor = *colour;
-    }
 }
 
 void TBirdDXForm::BirdSongBtnClick()
@@ -737,13 +744,13 @@ void TBirdDXForm::BirdSongPanelClick()
 {
     songMark_ = !songMark_;
     if (!songMark_) {
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         return;
     }
     const std::string path = ProgramDir() + engine_.Params.SongFile;
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) && flock3d::LowerExtension(path) == ".wav") {
-        SetPanelColour(BirdSongPanel, PanelColour(BirdsColorPanel));
+        BirdSongPanel->setColour(BirdsColorPanel->colour());
         if (services_.sound.available()) {
             services_.sound.play(path);
         } else if (!soundWarned_) {
@@ -752,7 +759,7 @@ void TBirdDXForm::BirdSongPanelClick()
             ShowMessage("Cannot locate WINMM.DLL or MMSYSTEM.DLL.. no sounds");
         }
     } else {
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         songMark_ = false;
         ShowMessage("BirdSong File Does NOT Exist!\n" + path);
     }
@@ -830,5 +837,119 @@ void TBirdDXForm::BirdsFrenzyBtnClick() { app::ShowWindow(context_, "TFrenzyForm
 void TBirdDXForm::HelpBtnClick() { OpenHelp(8000); }
 
 void TBirdDXForm::ExitBtnClick() { close(); }
+
+// ---------------------------------------------------------------- seeds, states and films
+
+namespace {
+
+constexpr const char* StateFilter = "2.5-D flight states (*.dxstate)|*.dxstate|All files (*)|*";
+
+} // namespace
+
+void TBirdDXForm::BuildFlightTools()
+{
+    // A row of its own under the run bar: the seed of the flights, the
+    // flight's state, and the film of the canvas.
+    addToolBarBreak(Qt::BottomToolBarArea);
+    auto* tools = new QToolBar("Flight", this);
+    tools->setObjectName("FlightTools");
+    tools->setMovable(false);
+    tools->setFloatable(false);
+    addToolBar(Qt::BottomToolBarArea, tools);
+
+    seed_ = new platform::SeedBox(services_, Qt::Horizontal, tools);
+    tools->addWidget(seed_);
+    tools->addSeparator();
+    auto* save = new QPushButton("Save state", tools);
+    save->setObjectName("SaveStateBtn");
+    Form::SetHint(save, "Keep the flight as it stands in a state file (vyre-cli flock25d --state-in goes on with it)");
+    tools->addWidget(save);
+    auto* load = new QPushButton("Load state", tools);
+    load->setObjectName("LoadStateBtn");
+    Form::SetHint(load, "Fly on from a state file kept here or by vyre-cli flock25d --state-out");
+    tools->addWidget(load);
+    tools->addSeparator();
+    recorder_ = new platform::FilmRecorder(
+        services_, [this] { return canvas_->image(); }, [this] { return static_cast<int64_t>(frames_); }, tools);
+    tools->addWidget(recorder_);
+
+    connect(save, &QPushButton::clicked, this, &TBirdDXForm::SaveStateBtnClick);
+    connect(load, &QPushButton::clicked, this, &TBirdDXForm::LoadStateBtnClick);
+}
+
+void TBirdDXForm::SaveStateBtnClick()
+{
+    // What the canvas shows now (a flight keeps still while the dialog is open).
+    const std::optional<DxState> state = CaptureDxState(engine_, services_.random, frames_);
+    if (!state) {
+        ShowMessage("No flight to save: start one first (\"Fly birdy fly\")");
+        return;
+    }
+    const auto chosen = services_.dialogs.saveFile({"Save state",
+                                                    StateFilter,
+                                                    ProgramDir(),
+                                                    std::string(ScenarioName(state->Running)) + ".dxstate",
+                                                    "dxstate",
+                                                    {}});
+    if (!chosen)
+        return;
+    std::string error;
+    if (!SaveDxState(*chosen, *state, error))
+        ShowMessage("Cannot save " + *chosen + (error.empty() ? "" : ": " + error));
+}
+
+void TBirdDXForm::LoadStateBtnClick()
+{
+    const auto chosen = services_.dialogs.openFile({"Load state", StateFilter, ProgramDir(), "", "dxstate", {}});
+    if (!chosen)
+        return;
+    std::string error;
+    std::optional<DxState> state = LoadDxState(*chosen, error);
+    if (!state) {
+        // The flight that is going (if any) goes on untouched.
+        ShowMessage("Cannot load the state: " + error);
+        return;
+    }
+    // A flight going on ends first; the loaded one then starts.
+    auto kept = std::make_shared<const DxState>(std::move(*state));
+    if (Session().DeferIfRunning([this, kept] { FlyState(*kept); }))
+        return;
+    FlyState(*kept);
+}
+
+void TBirdDXForm::FlyState(const DxState& state)
+{
+    UseCanvasOfSize(state.CanvasWidth, state.CanvasHeight);
+    RestoreDxState(state, engine_, services_.random);
+    frames_ = state.Frame;
+    // The panel shows the flight's parameters; the flight goes on with them
+    // exactly as they were kept.
+    const DxBirdParams kept = engine_.Params;
+    SetBirdsArraytoForm();
+    engine_.Params = kept;
+    scenarioButtons_[static_cast<std::size_t>(state.Running)]->setChecked(true);
+    ShowAllBars();
+    ApplyLayout(state.Running);
+    if (IsFrenzy(state.Running))
+        setWindowTitle(platform::qs(BirdsInThePiCaption(engine_.FrenzyBirdTotal())));
+    AttackBtn->setColour(engine_.AttackMark ? WingColorPanel->colour() : ButtonFace);
+    BirdsOKBtn->setEnabled(false);
+    seed_->Started(services_.random);
+    RepeatUntilBirdlanded();
+}
+
+void TBirdDXForm::UseCanvasOfSize(int width, int height)
+{
+    holdCanvas_ = true;
+    const QSize change(width - DXDraw->width(), height - DXDraw->height());
+    if (!change.isNull() && isVisible())
+        resize(size() + change);
+    if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
+        canvas_ = std::make_unique<platform::ImageCanvas>(width, height, White);
+        engine_.AttachCanvas(canvas_.get());
+    }
+    engine_.CanvasWidth = width;
+    engine_.CanvasHeight = height;
+}
 
 } // namespace flock25d

@@ -2,6 +2,8 @@
 
 #include "app/context.h"
 #include "flock25d/dx_engine.h"
+#include "flock25d/dx_state.h"
+#include "platform/qt/colour_panel.h"
 #include "platform/qt/form.h"
 #include "platform/qt/image_canvas.h"
 #include "platform/qt/plot_panel.h"
@@ -20,6 +22,11 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class QWidget;
+
+namespace platform {
+class FilmRecorder;
+class SeedBox;
+} // namespace platform
 
 namespace flock25d {
 
@@ -86,8 +93,6 @@ private:
     // In the pie, grounded and flying birds, sampled when the flock is drawn.
     void MakePlot();
     void SamplePlot(long frame, const FrameCounts& counts);
-    void SetPanelColour(QWidget* panel, platform::Colour colour);
-    platform::Colour PanelColour(QWidget* panel) const;
     std::string ProgramDir() const;
     Scenario ChosenScenario() const;
     void ShowMessage(const std::string& text);
@@ -108,18 +113,38 @@ private:
     QLineEdit* BirdsEdit = nullptr;
     QToolButton* BirdSongBtn = nullptr;
     QLineEdit* SongEdit = nullptr;
-    QPushButton* BirdsColorPanel = nullptr;
-    QPushButton* WingColorPanel = nullptr;
+    platform::ColourPanel* BirdsColorPanel = nullptr;
+    platform::ColourPanel* WingColorPanel = nullptr;
     QCheckBox* FPSCB = nullptr;
     QCheckBox* BirdBGCB = nullptr;
     QGroupBox* BirdsSizeRG = nullptr;
     std::array<QRadioButton*, ScenarioCount> scenarioButtons_{};
     QToolButton* BirdsOKBtn = nullptr;
     QToolButton* CancelBitBtn = nullptr;
-    QPushButton* BirdSongPanel = nullptr;
-    QPushButton* AttackBtn = nullptr;
+    platform::ColourPanel* BirdSongPanel = nullptr;
+    platform::ColourPanel* AttackBtn = nullptr;
     std::array<QSlider*, DxBarCount> bars_{};
     std::array<QLabel*, DxBarCount> labels_{};
+
+    // ------------------------------------------------ seeds, states and films
+public:
+    // "Save state": the flight as it stands, into a state file.
+    void SaveStateBtnClick();
+    // "Load state": a state file's flight (this window's or the command
+    // line's) flies on from where it was kept.
+    void LoadStateBtnClick();
+
+private:
+    void BuildFlightTools();
+    void FlyState(const DxState& state);
+    // The canvas takes `width` x `height` (the window grows or shrinks to
+    // show it where it can).
+    void UseCanvasOfSize(int width, int height);
+
+    platform::SeedBox* seed_ = nullptr;
+    platform::FilmRecorder* recorder_ = nullptr;
+    // A loaded flight keeps the canvas size it was kept with while it flies.
+    bool holdCanvas_ = false;
 };
 
 } // namespace flock25d

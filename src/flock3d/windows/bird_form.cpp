@@ -63,6 +63,13 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+platform::ColourPanel* ColourButton(QWidget* parent, const char* name, const QString& text, const char* hint)
+{
+    auto* b = new platform::ColourPanel(name, text, platform::ColourPanel::Look::Captioned, parent);
+    platform::Form::SetHint(b, hint);
+    return b;
+}
+
 QCheckBox* Check(QWidget* parent, const char* name, const char* text, bool ticked = false)
 {
     auto* c = new QCheckBox(text, parent);
@@ -237,7 +244,7 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     FlockEdit = Edit(panel, "FlockEdit", "0");
     FlockEdit->setReadOnly(true);
     auto* flockUp = Button(panel, "FlockUpBtn", ">", "Flock Up");
-    BirdSongPanel = Button(panel, "BirdSongPanel", "~", "Sing Bird Song");
+    BirdSongPanel = ColourButton(panel, "BirdSongPanel", "~", "Sing Bird Song");
     grid->addWidget(flockDown, line, 0);
     grid->addWidget(FlockEdit, line, 1);
     grid->addWidget(flockUp, line, 2);
@@ -247,7 +254,7 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     FlyBirdsBtn = Button(panel, "FlyBirdsBtn", "Fly", "Fly birdy fly");
     auto* freeze = Button(panel, "CancelFlightBtn", "Freeze", "Freeze Frame");
     auto* frantic = Button(panel, "DoFranticBtn", "Scatter", "Reset Bird Positions");
-    AttackBtn = Button(panel, "AttackBtn", "@", "Attack a Flock");
+    AttackBtn = ColourButton(panel, "AttackBtn", "@", "Attack a Flock");
     grid->addWidget(FlyBirdsBtn, line, 0);
     grid->addWidget(freeze, line, 1);
     grid->addWidget(frantic, line, 2);
@@ -297,8 +304,8 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
         ++line;
     }
 
-    BirdsColorPanel = Button(panel, "BirdsColorPanel", "Body", "Body color (top side)");
-    WingColorPanel = Button(panel, "WingColorPanel", "Wing", "Wing color (under side)");
+    BirdsColorPanel = ColourButton(panel, "BirdsColorPanel", "Body", "Body color (top side)");
+    WingColorPanel = ColourButton(panel, "WingColorPanel", "Wing", "Wing color (under side)");
     grid->addWidget(BirdsColorPanel, line, 0, 1, 2);
     grid->addWidget(WingColorPanel, line, 2, 1, 2);
     ++line;
@@ -406,18 +413,9 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     connect(exit, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
 }
 
-void TAAABirdForm::SetPanelColour(QPushButton* panel, platform::Colour colour)
-{
-    panel->setProperty("colour", static_cast<uint>(colour));
-    const QColor c = platform::toQColor(colour);
-    panel->setStyleSheet(
-        QString("background-color: %1; color: %2;").arg(c.name(), c.lightness() < 128 ? "white" : "black"));
-}
-
 void TAAABirdForm::SetAttackColour(bool active)
 {
-    SetPanelColour(AttackBtn,
-                   active ? static_cast<platform::Colour>(WingColorPanel->property("colour").toUInt()) : ButtonFace);
+    AttackBtn->setColour(active ? WingColorPanel->colour() : ButtonFace);
 }
 
 void TAAABirdForm::BarChange(BirdControl control)
@@ -480,8 +478,8 @@ void TAAABirdForm::SetBirdsData()
     BirdTextureEdit->setText(QString::fromStdString(p.TextureFile));
     BirdsEdit->setText(QString::number(p.BirdCount));
     FlockEdit->setText(QString::number(flight_.CurrentFlock));
-    SetPanelColour(BirdsColorPanel, p.BodyColor);
-    SetPanelColour(WingColorPanel, p.WingColor);
+    BirdsColorPanel->setColour(p.BodyColor);
+    WingColorPanel->setColour(p.WingColor);
 }
 
 void TAAABirdForm::GetBirdsData()
@@ -856,28 +854,19 @@ void TAAABirdForm::AxisCBClick()
     GLSceneViewer1->update();
 }
 
-void TAAABirdForm::BirdsColorPanelClick()
-{
-    if (flight_.Flocks.empty())
-        return;
-    const auto colour = services_.dialogs.chooseColour(Current().BodyColor, true);
-    if (!colour)
-        return;
-    Current().BodyColor = *colour & 0xFFFFFF;
-    SetPanelColour(BirdsColorPanel, Current().BodyColor);
-    flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
-    GLSceneViewer1->update();
-}
+void TAAABirdForm::BirdsColorPanelClick() { ChooseFlockColour(BirdsColorPanel, &BirdParams::BodyColor); }
 
-void TAAABirdForm::WingColorPanelClick()
+void TAAABirdForm::WingColorPanelClick() { ChooseFlockColour(WingColorPanel, &BirdParams::WingColor); }
+
+void TAAABirdForm::ChooseFlockColour(platform::ColourPanel* panel, uint32_t BirdParams::*field)
 {
     if (flight_.Flocks.empty())
         return;
-    const auto colour = services_.dialogs.chooseColour(Current().WingColor, true);
+    panel->setColour(Current().*field);
+    const auto colour = panel->Choose(services_.dialogs, true);
     if (!colour)
         return;
-    Current().WingColor = *colour & 0xFFFFFF;
-    SetPanelColour(WingColorPanel, Current().WingColor);
+    Current().*field = *colour;
     flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
     GLSceneViewer1->update();
 }
@@ -913,18 +902,18 @@ void TAAABirdForm::BirdSongPanelClick()
 {
     if (songOn_) {
         songOn_ = false;
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         return;
     }
     const std::string song = flight_.Flocks.empty() ? std::string() : Current().SongFile;
     const std::string path = ProgramDir() + song;
     if (song.empty() || !FileExists(path) || LowerExtension(path) != ".wav") {
-        SetPanelColour(BirdSongPanel, ButtonFace);
+        BirdSongPanel->setColour(ButtonFace);
         songOn_ = false;
         Message("BirdSong File Does NOT Exist!\n" + path);
         return;
     }
-    SetPanelColour(BirdSongPanel, static_cast<platform::Colour>(BirdsColorPanel->property("colour").toUInt()));
+    BirdSongPanel->setColour(BirdsColorPanel->colour());
     songOn_ = true;
     if (!services_.sound.available()) {
         Message("Cannot locate WINMM.DLL or MMSYSTEM.DLL.. no sounds");

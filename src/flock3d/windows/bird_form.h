@@ -4,6 +4,7 @@
 #include "flock3d/flight.h"
 #include "flock3d/flight_scene.h"
 #include "platform/colour.h"
+#include "platform/qt/colour_panel.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
 #include "scene/camera.h"
@@ -108,7 +109,8 @@ private:
     void StartFrames();
     void FollowBird();
     void SetAttackColour(bool active);
-    void SetPanelColour(QPushButton* panel, platform::Colour colour);
+    // The current flock's body or wing colour from the colour dialog.
+    void ChooseFlockColour(platform::ColourPanel* panel, uint32_t BirdParams::*field);
     void BirdsMakerWithMeshes(int flock, int count);
     void AddBirdFile(const std::string& path);
     std::shared_ptr<const scene::MeshData> Model(const std::string& fileName);
@@ -156,10 +158,10 @@ private:
     QLineEdit* BirdTextureEdit = nullptr;
     QLineEdit* BirdBodyEdit = nullptr;
     QPushButton* FlyBirdsBtn = nullptr;
-    QPushButton* AttackBtn = nullptr;
-    QPushButton* BirdSongPanel = nullptr;
-    QPushButton* BirdsColorPanel = nullptr;
-    QPushButton* WingColorPanel = nullptr;
+    platform::ColourPanel* AttackBtn = nullptr;
+    platform::ColourPanel* BirdSongPanel = nullptr;
+    platform::ColourPanel* BirdsColorPanel = nullptr;
+    platform::ColourPanel* WingColorPanel = nullptr;
     QCheckBox* BirdFollowerCB = nullptr;
     QCheckBox* Bird2dCB = nullptr;
     QCheckBox* AxisCB = nullptr;

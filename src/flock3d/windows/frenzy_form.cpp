@@ -108,8 +108,10 @@ TFrenzyForm::TFrenzyForm(app::AppContext& context, platform::FormSpec spec)
     h->addWidget(BirdsSizeTB);
     h->addWidget(SpeedLabel);
     h->addWidget(BirdsSpeedTB);
-    BirdsColorPanel = Button(hunter, "BirdsColorPanel", "Wing TOP Color");
-    WingColorPanel = Button(hunter, "WingColorPanel", "Body and ALL Under Color");
+    BirdsColorPanel =
+        new platform::ColourPanel("BirdsColorPanel", "Wing TOP Color", platform::ColourPanel::Look::Captioned, hunter);
+    WingColorPanel = new platform::ColourPanel("WingColorPanel", "Body and ALL Under Color",
+                                               platform::ColourPanel::Look::Captioned, hunter);
     h->addWidget(BirdsColorPanel);
     h->addWidget(WingColorPanel);
     HunterTexEdit = new QLineEdit(QString::fromStdString(saved.Hunter.TextureFile), hunter);
@@ -125,8 +127,8 @@ TFrenzyForm::TFrenzyForm(app::AppContext& context, platform::FormSpec spec)
     resize(640, 360);
 
     // The hunter controls start from the saved file, so saving again keeps it.
-    SetPanelColour(BirdsColorPanel, saved.Hunter.WingColor);
-    SetPanelColour(WingColorPanel, saved.Hunter.BodyColor);
+    BirdsColorPanel->setColour(saved.Hunter.WingColor);
+    WingColorPanel->setColour(saved.Hunter.BodyColor);
     BirdsSizeTBChange();
     BirdsSpeedTBChange();
 
@@ -156,14 +158,6 @@ TFrenzyForm::TFrenzyForm(app::AppContext& context, platform::FormSpec spec)
 std::string TFrenzyForm::ProgramDir() const { return context_.options.settings.ProgramDir; }
 
 void TFrenzyForm::Message(const std::string& text) { services_.dialogs.show(platform::MessageKind::Plain, text); }
-
-void TFrenzyForm::SetPanelColour(QPushButton* panel, platform::Colour colour)
-{
-    panel->setProperty("colour", static_cast<uint>(colour));
-    const QColor c = platform::toQColor(colour);
-    panel->setStyleSheet(
-        QString("background-color: %1; color: %2;").arg(c.name(), c.lightness() < 128 ? "white" : "black"));
-}
 
 void TFrenzyForm::showEvent(QShowEvent* event)
 {
@@ -296,12 +290,7 @@ void TFrenzyForm::BirdsSizeTBChange() { SizeLabel->setText(QString("Size %1 ").a
 
 void TFrenzyForm::BirdsSpeedTBChange() { SpeedLabel->setText(QString("Speed %1 ").arg(BirdsSpeedTB->value())); }
 
-void TFrenzyForm::BirdsColorPanelClick()
-{
-    const auto colour = services_.dialogs.chooseColour(BirdsColorPanel->property("colour").toUInt(), true);
-    if (colour)
-        SetPanelColour(BirdsColorPanel, *colour);
-}
+void TFrenzyForm::BirdsColorPanelClick() { BirdsColorPanel->Choose(services_.dialogs, true); }
 
 void TFrenzyForm::HunterTextureBtnClick()
 {
@@ -314,8 +303,8 @@ void TFrenzyForm::HunterTextureBtnClick()
 void TFrenzyForm::HunterBtnClick()
 {
     HunterFile hunter;
-    hunter.BodyColor = WingColorPanel->property("colour").toUInt();
-    hunter.WingColor = BirdsColorPanel->property("colour").toUInt();
+    hunter.BodyColor = WingColorPanel->colour();
+    hunter.WingColor = BirdsColorPanel->colour();
     hunter.Size = BirdsSizeTB->value();
     hunter.Speed = BirdsSpeedTB->value();
     hunter.TextureFile = HunterTexEdit->text().toStdString();

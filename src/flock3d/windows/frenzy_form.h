@@ -2,6 +2,7 @@
 
 #include "app/context.h"
 #include "platform/colour.h"
+#include "platform/qt/colour_panel.h"
 #include "platform/qt/form.h"
 
 class QComboBox;
@@ -43,7 +44,6 @@ protected:
 private:
     void SyncList(); // list box -> the shared flock list
     void ShowList(); // the shared flock list -> list box
-    void SetPanelColour(QPushButton* panel, platform::Colour colour);
     std::string ProgramDir() const;
     void Message(const std::string& text);
 
@@ -59,8 +59,8 @@ private:
     QSlider* BirdsSpeedTB = nullptr;
     QLabel* SizeLabel = nullptr;
     QLabel* SpeedLabel = nullptr;
-    QPushButton* BirdsColorPanel = nullptr;
-    QPushButton* WingColorPanel = nullptr;
+    platform::ColourPanel* BirdsColorPanel = nullptr;
+    platform::ColourPanel* WingColorPanel = nullptr;
     QLineEdit* HunterTexEdit = nullptr;
 };
 

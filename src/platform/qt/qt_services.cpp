@@ -19,7 +19,13 @@
 
 namespace platform {
 
-void QtPump::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtPump::processPendingEvents()
+{
+    if (std::chrono::steady_clock::now() < next_)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    next_ = std::chrono::steady_clock::now() + std::chrono::microseconds(MinGapUs);
+}
 
 QString qtFilter(const std::string& filter)
 {

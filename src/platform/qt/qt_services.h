@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class QWidget;
@@ -36,9 +37,18 @@ inline QString qs(const std::string& text) { return QString::fromStdString(text)
 // given it a second time.
 QString qtFilter(const std::string& filter);
 
+// Lets Qt's events act. A generation of a fast engine takes a few tens of
+// microseconds while one look at the event queue costs about ten, so the pump
+// looks at most once per MinGapUs: a call sooner after the last look returns
+// at once. A click or a key still acts within a fraction of a millisecond,
+// and the loop reads its stop request after every call as before.
 class QtPump final : public Pump {
 public:
+    static constexpr int MinGapUs = 500;
     void processPendingEvents() override;
+
+private:
+    std::chrono::steady_clock::time_point next_{};
 };
 
 class QtDialogs final : public Dialogs {

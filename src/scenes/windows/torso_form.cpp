@@ -102,7 +102,9 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
 
     auto* controlPage = new QWidget(tabs);
     controlPage->setObjectName("ControlPage");
-    auto* controlLayout = new QHBoxLayout(controlPage);
+    auto* controlColumn = new QVBoxLayout(controlPage);
+    auto* controlLayout = new QHBoxLayout;
+    controlColumn->addLayout(controlLayout);
     auto* panel = new QFrame(controlPage);
     panel->setFrameShape(QFrame::Box);
     panel->setFixedSize(NoiseSide + 2, NoiseSide + 2);
@@ -125,6 +127,17 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
     buttons->addStretch(1);
     controlLayout->addLayout(buttons);
     controlLayout->addStretch(1);
+    // Record films the noise as the picture shows it.
+    recorder_ = new platform::FilmRecorder(
+        context.services,
+        [this] {
+            if (grid_ && painted_ != passes_)
+                PaintNoise();
+            return picture_->image();
+        },
+        [this] { return passes_; }, controlPage);
+    controlColumn->addWidget(recorder_);
+    controlColumn->addStretch(1);
     tabs->addTab(controlPage, "Control");
 
     connect(ok_, &QPushButton::clicked, this, &TDXTorsoForm::GRFOKBtnClick);
@@ -152,22 +165,33 @@ void TDXTorsoForm::GRFOKBtnClick()
 
     grid_ = std::make_unique<NoiseGrid>(NoiseSide);
     services.random.reseedFromClock();
-    std::vector<uint32_t> cells(static_cast<std::size_t>(NoiseSide) * NoiseSide);
-    const app::Settings& s = context_.options.settings;
+    passes_ = 0;
+    painted_ = -1;
     platform::RunHooks hooks;
-    hooks.Display = [&] {
-        grid_->Paint(cells.data(), creatures::PixelOf(s.DesolateColor), creatures::PixelOf(s.FullColor));
-        creatures::DrawCells(picture_->image(), cells, NoiseSide, NoiseSide, 1);
+    hooks.Display = [this] {
+        PaintNoise();
         picture_->update();
     };
+    recorder_->RunBegun();
     Session().Loop(
         [this, &services] {
             grid_->Pass(services.random);
+            ++passes_;
             return platform::StepVerdict::Continue;
         },
-        hooks);
+        recorder_->Watch(hooks));
+    recorder_->RunEnded();
     grid_.reset();
     Session().Finish();
+}
+
+void TDXTorsoForm::PaintNoise()
+{
+    const app::Settings& s = context_.options.settings;
+    cells_.resize(static_cast<std::size_t>(NoiseSide) * NoiseSide);
+    grid_->Paint(cells_.data(), creatures::PixelOf(s.DesolateColor), creatures::PixelOf(s.FullColor));
+    creatures::DrawCells(picture_->image(), cells_, NoiseSide, NoiseSide, 1);
+    painted_ = passes_;
 }
 
 void TDXTorsoForm::CancelBitBtnClick() { RequestStop(); }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace ca3d;
@@ -263,6 +265,37 @@ TEST_F(Viewer3D, PauseHoldsTheRunStepGivesOneGenerationAndStopEndsIt)
     viewer->ShowDown(Lif("Block.lif", "#Life 1.05\n#R 1/1\n#P 0 0\n*\n"));
     EXPECT_FALSE(viewer->Running());
     EXPECT_GE(fakes.pump.calls, 30);
+}
+
+// Record films what the viewer shows: with "every 1" the start and each
+// generation of a run (the block settles after its third), into a folder of
+// pictures the size of the viewer; the run's end closes the film.
+TEST_F(Viewer3D, RecordFilmsTheViewerEveryGenerationIntoAFolder)
+{
+    Show();
+    find<QSpinBox>(viewer, "RecordEveryEdit")->setValue(1);
+    fakes.dialogs.saveAnswers.push_back((dir / "film").string());
+    QTest::mouseClick(find<QPushButton>(viewer, "RecordBtn"), Qt::LeftButton);
+    ASSERT_TRUE(viewer->Recorder().Armed());
+    viewer->ShowDown(Lif("Block.lif", BlockLif));
+    EXPECT_FALSE(viewer->Running());
+    EXPECT_FALSE(find<QPushButton>(viewer, "RecordBtn")->isChecked());
+    ASSERT_EQ(viewer->Universe().Cycle, 3);
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "film"))
+        pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 4);
+    const QImage last((dir / "film" / "frame000004.png").c_str());
+    const QImage shown = viewer->SceneViewer()->Screenshot();
+    ASSERT_EQ(last.size(), shown.size());
+    // The block's green cubes are in the picture.
+    int green = 0;
+    for (int y = 0; y < last.height(); ++y)
+        for (int x = 0; x < last.width(); ++x) {
+            const QColor c = last.pixelColor(x, y);
+            green += c.green() > 100 && c.red() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(green, 20);
 }
 
 TEST_F(Viewer3D, FarPlaneCoversTheLargestUniverseAndZoomedOut)

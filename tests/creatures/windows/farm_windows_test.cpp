@@ -2,6 +2,7 @@
 #include "creatures/windows/ants_form.h"
 #include "creatures/windows/picture_box.h"
 #include "creatures/windows/termites_form.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 #include "support/film_decode.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,88 @@ protected:
         return colours;
     }
     QRgb pixelOf(platform::Colour c) { return PixelOf(c) | 0xFF000000u; }
+
+    // Runs one sweep a step and, at the pump after sweep `at`, clicks Save
+    // state (answering `path`) and then, with `thenStop`, Stop.
+    struct SaveAt {
+        int64_t at;
+        std::filesystem::path path;
+        bool thenStop;
+    };
+    void runSaving(const char* go, std::vector<SaveAt> saves)
+    {
+        form->Session().SetPace(1000000);
+        std::size_t next = 0;
+        fakes.pump.onPump = [this, saves, next](int) mutable {
+            if (next >= saves.size() || form->SweepCount() != saves[next].at)
+                return;
+            const SaveAt save = saves[next++];
+            fakes.dialogs.saveAnswers.push_back(save.path.string());
+            click("SaveStateBtn");
+            if (save.thenStop)
+                click("CancelBtn");
+        };
+        click(go);
+        EXPECT_FALSE(form->Running());
+        form->Session().SetPace(0);
+    }
+    // The command line of a save made during a run, as its message gives it,
+    // run for `sweeps` more and saved to `end`.
+    testing_support::CliOutcome continueOnTheCommandLine(const std::string& message, int64_t sweeps,
+                                                         const std::filesystem::path& end)
+    {
+        const std::size_t at = message.find("vyre-cli ");
+        const std::size_t lineEnd = message.find('\n', at);
+        EXPECT_NE(at, std::string::npos) << message;
+        std::string line = message.substr(at + 9, lineEnd - at - 9);
+        EXPECT_TRUE(line.ends_with(" --generations N")) << line;
+        line.resize(line.size() - 1);
+        return testing_support::RunCli(VYRE_CLI, line + std::to_string(sweeps) + " --save-end " + end.string(), dir);
+    }
+    // Save state during a seeded run holds the sweep the window made (the
+    // command line's run with that seed gives the same file); the run goes
+    // on, and the command its message names, given the file, makes the same
+    // sweeps as the window did; so does the window's own Load state with the
+    // seed of that message typed in.
+    void expectASavedStateContinuesOnTheCommandLine(const char* go, const std::string& startCommand)
+    {
+        constexpr int64_t At = 5;
+        constexpr int64_t More = 20;
+        // The largest seed a window takes: the command line takes it too.
+        find<QLineEdit>("SeedEdit")->setText("18446744073709551615");
+        EXPECT_FALSE(find<QPushButton>("SaveStateBtn")->isEnabled()) << "no world yet";
+        runSaving(go, {{At, dir / "saved.txt", false}, {At + More, dir / "window-end.txt", true}});
+        ASSERT_EQ(fakes.dialogs.messages.size(), 2u);
+        const std::string message = fakes.dialogs.messages[0].text;
+        EXPECT_NE(message.find("Saved sweep 5 to " + (dir / "saved.txt").string()), std::string::npos) << message;
+
+        const auto start =
+            testing_support::RunCli(VYRE_CLI,
+                                    startCommand + " --seed 18446744073709551615 --generations 5 --save-end " +
+                                        (dir / "cli-start.txt").string(),
+                                    dir);
+        ASSERT_EQ(start.status, 0);
+        EXPECT_EQ(testing_support::ReadFile(dir / "cli-start.txt"), testing_support::ReadFile(dir / "saved.txt"));
+
+        const auto goesOn = continueOnTheCommandLine(message, More, dir / "cli-end.txt");
+        ASSERT_EQ(goesOn.status, 0) << (goesOn.err.empty() ? "" : goesOn.err[0]);
+        const std::string end = testing_support::ReadFile(dir / "cli-end.txt");
+        ASSERT_FALSE(end.empty());
+        EXPECT_EQ(end, testing_support::ReadFile(dir / "window-end.txt"));
+
+        // The window loads the file and, with the message's seed, runs the same sweeps.
+        std::string seed;
+        if (const std::size_t seedAt = message.find("--seed "); seedAt != std::string::npos)
+            for (std::size_t i = seedAt + 7; i < message.size() && std::isdigit(static_cast<unsigned char>(message[i]));
+                 ++i)
+                seed += message[i];
+        find<QLineEdit>("SeedEdit")->setText(QString::fromStdString(seed));
+        fakes.dialogs.openAnswers.push_back((dir / "saved.txt").string());
+        click("LoadStateBtn");
+        EXPECT_TRUE(find<QPushButton>("SaveStateBtn")->isEnabled());
+        runSaving(go, {{More, dir / "loaded-end.txt", true}});
+        EXPECT_EQ(testing_support::ReadFile(dir / "loaded-end.txt"), end);
+    }
 
     testing_support::FakeServices fakes;
     std::unique_ptr<app::AppContext> context;
@@ -399,6 +483,112 @@ TEST_F(AntsWindow, AntsShowOnlyWhileTheBoxIsTicked)
     EXPECT_TRUE(colours.count(pixelOf(context->options.settings.GrowingColor)));
     EXPECT_TRUE(colours.count(qRgb(0, 0, 255)));
     EXPECT_TRUE(find<QLabel>("StatusLine")->text().contains("Food 1:"));
+}
+
+TEST_F(TermitesWindow, ASavedStateContinuesOnTheCommandLineAsInTheWindow)
+{
+    find<QCheckBox>("MajiciansCB")->setChecked(true);
+    expectASavedStateContinuesOnTheCommandLine("TermitesOKBtn", "termites --majicians");
+}
+
+TEST_F(AntsWindow, ASavedStateContinuesOnTheCommandLineAsInTheWindow)
+{
+    expectASavedStateContinuesOnTheCommandLine("AntsOkBtn", "ants");
+}
+
+// A file that is not a termite state is refused with a message naming the
+// file and the line; the window keeps its world, and Go still runs the boxes.
+TEST_F(TermitesWindow, ABadStateFileIsRefusedNamingItsLineAndChangesNothing)
+{
+    atPump(4, [this] { click("CancelBtn"); });
+    click("TermitesOKBtn");
+    const QImage before = picture()->image().copy();
+    fakes.dialogs.saveAnswers.push_back((dir / "before.txt").string());
+    click("SaveStateBtn");
+    const std::string world = testing_support::ReadFile(dir / "before.txt");
+    ASSERT_TRUE(world.starts_with("termites 148 228 2001\n"));
+
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no such file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ants.txt", "ants 2 2 0\n..\n..\n", "line 1: expected \"termites W H N\""},
+        {"short-row.txt", "termites 3 2 0\n...\n..\n", "line 3: a row must have 3 cells, not 2"},
+        {"outside.txt", "termites 2 2 1\n..\n.o\n2 0 1 1\n", "line 4: the position lies outside the world"},
+        {"missing.txt", nullptr, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.dialogs.messages.clear();
+        const std::filesystem::path path = dir / c.name;
+        if (c.text)
+            std::ofstream(path) << c.text;
+        fakes.dialogs.openAnswers.push_back(path.string());
+        click("LoadStateBtn");
+        ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+        const std::string& said = fakes.dialogs.messages[0].text;
+        EXPECT_NE(said.find(path.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(picture()->image(), before);
+    }
+    fakes.dialogs.saveAnswers.push_back((dir / "after.txt").string());
+    click("SaveStateBtn");
+    EXPECT_EQ(testing_support::ReadFile(dir / "after.txt"), world);
+    // Cancelled dialogs do nothing either.
+    fakes.dialogs.messages.clear();
+    fakes.dialogs.openAnswers.push_back(std::nullopt);
+    click("LoadStateBtn");
+    fakes.dialogs.saveAnswers.push_back(std::nullopt);
+    click("SaveStateBtn");
+    EXPECT_TRUE(fakes.dialogs.messages.empty());
+    // Go builds a new world from the boxes.
+    setText("TermitesEdit", "7");
+    atPump(4, [this] { click("CancelBtn"); });
+    click("TermitesOKBtn");
+    fakes.dialogs.saveAnswers.push_back((dir / "new.txt").string());
+    click("SaveStateBtn");
+    EXPECT_TRUE(testing_support::ReadFile(dir / "new.txt").starts_with("termites 148 228 7\n"));
+}
+
+// Loading during a run stops the run; the world is taken once the run has
+// returned (a bad file changes nothing and the run goes on). A world of its
+// own size is shown at four pixels a cell where the window offers that size.
+TEST_F(AntsWindow, LoadingDuringARunStopsItAndShowsTheWorldForGo)
+{
+    std::ofstream(dir / "bad.txt") << "ants 4 2 0\n....\n";
+    std::ofstream(dir / "small.txt") << "ants 3 2 1\n.1.\n2..\n0 0 1 0\n";
+    bool loaded = false;
+    fakes.pump.onPump = [&](int calls) {
+        if (calls == 4) {
+            fakes.dialogs.openAnswers.push_back((dir / "bad.txt").string());
+            click("LoadStateBtn");
+            EXPECT_TRUE(form->Running()) << "a bad file leaves the run going";
+            EXPECT_FALSE(form->StopRequested());
+        } else if (calls == 6 && !loaded) {
+            loaded = true;
+            fakes.dialogs.openAnswers.push_back((dir / "small.txt").string());
+            click("LoadStateBtn");
+            EXPECT_TRUE(form->StopRequested());
+        }
+    };
+    click("AntsOkBtn");
+    EXPECT_FALSE(form->Running());
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_NE(fakes.dialogs.messages[0].text.find("line 3"), std::string::npos);
+    QApplication::processEvents(); // the load waits in the event queue
+    EXPECT_EQ(picture()->image().size(), QSize(3, 2));
+    const QRgb food = pixelOf(context->options.settings.FullColor);
+    EXPECT_EQ(picture()->image().pixel(1, 0) | 0xFF000000u, food);
+    EXPECT_EQ(picture()->image().pixel(0, 1) | 0xFF000000u, food);
+    EXPECT_EQ(find<QLabel>("StatusLine")->text(), "Sweep 0   Food 1: 1   Food 2: 1");
+
+    // Go runs the loaded farm: one ant heading east from (0, 0).
+    fakes.pump.calls = 0;
+    runSaving("AntsOkBtn", {{2, dir / "two.txt", true}});
+    // It turned north-east on the first kind at (1, 0), then wrapped to (2, 1).
+    EXPECT_EQ(testing_support::ReadFile(dir / "two.txt"), "ants 3 2 1\n.2.\n2..\n2 1 1 -1\n");
 }
 
 TEST_F(AntsWindow, NegativeFoodIsDryRot)

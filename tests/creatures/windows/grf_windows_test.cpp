@@ -4,7 +4,9 @@
 #include "creatures/windows/gsr_show_form.h"
 #include "creatures/windows/picture_box.h"
 #include "platform/qt/plot_panel.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
+#include "support/film_decode.h"
 #include "support/qt/window_rows.h"
 #include "support/temp_folder.h"
 
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +26,11 @@
 #include <QtCharts/QChartView>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 using namespace creatures;
 
@@ -66,6 +74,29 @@ protected:
         };
     }
     int64_t shownGeneration() { return show->Plot().LastGeneration(); }
+    void click(const char* name) { QTest::mouseClick(grf->findChild<QPushButton*>(name), Qt::LeftButton); }
+    // Runs OK and, at the pump after generation `at` of each entry, clicks
+    // Save state (answering its path) and then, with `thenStop`, stops.
+    struct SaveAt {
+        int64_t at;
+        std::filesystem::path path;
+        bool thenStop;
+    };
+    void runSaving(std::vector<SaveAt> saves)
+    {
+        std::size_t next = 0;
+        fakes.pump.onPump = [this, saves, next](int) mutable {
+            if (next >= saves.size() || !grf->Running() || grf->GenerationCount() != saves[next].at)
+                return;
+            const SaveAt save = saves[next++];
+            fakes.dialogs.saveAnswers.push_back(save.path.string());
+            click("SaveStateBtn");
+            if (save.thenStop)
+                grf->RequestStop();
+        };
+        clickOK();
+        EXPECT_FALSE(grf->Running());
+    }
     int64_t last(std::size_t series) { return show->Plot().History().Last(series); }
 
     testing_support::FakeServices fakes;
@@ -312,6 +343,110 @@ TEST_F(GrfWindows, ASeedTypedInRunsTheSameWorldAgain)
     EXPECT_EQ(run().second, world);
     grf->findChild<QLineEdit*>("SeedEdit")->clear();
     EXPECT_EQ(run(), std::make_pair(ownSeed, own));
+}
+
+// Save state during a seeded run holds the generation the window made (the
+// command line's run with that seed writes the same file); the run goes on
+// with the seed its message names, and the command line the message gives,
+// run from the file, makes the same generations; so does the window's own
+// Load state with that seed typed in.
+TEST_F(GrfWindows, ASavedStateContinuesOnTheCommandLineAsInTheWindow)
+{
+    constexpr int64_t At = 5;
+    constexpr int64_t More = 15;
+    EXPECT_FALSE(grf->findChild<QPushButton*>("SaveStateBtn")->isEnabled()) << "no world yet";
+    box("FoxMPEdit")->setText("2");                                // a start count: not an option of a loaded world
+    box("RabbitEMEdit")->setText("3");                             // a rule: an option of the continued run
+    grf->findChild<QLineEdit*>("SeedEdit")->setText("4294967295"); // a clock seed beyond 2^31
+    runSaving({{At, dir / "saved.txt", false}, {At + More, dir / "window-end.txt", true}});
+    ASSERT_EQ(fakes.dialogs.messages.size(), 2u);
+    const std::string message = fakes.dialogs.messages[0].text;
+    EXPECT_NE(message.find("Saved generation 5 to " + (dir / "saved.txt").string()), std::string::npos) << message;
+
+    const auto start = testing_support::RunCli(
+        VYRE_CLI,
+        "grf --fox-max-percent 2 --rabbit-move-cost 3 --seed 4294967295 --generations 5 --save-end " +
+            (dir / "cli-start.txt").string(),
+        dir);
+    ASSERT_EQ(start.status, 0);
+    EXPECT_EQ(testing_support::ReadFile(dir / "cli-start.txt"), testing_support::ReadFile(dir / "saved.txt"));
+
+    const std::size_t at = message.find("vyre-cli grf --rabbit-move-cost 3 --load ");
+    ASSERT_NE(at, std::string::npos) << message;
+    std::string line = message.substr(at + 9, message.find('\n', at) - at - 9);
+    ASSERT_TRUE(line.ends_with(" --generations N")) << line;
+    line.resize(line.size() - 1);
+    const auto goesOn = testing_support::RunCli(
+        VYRE_CLI, line + std::to_string(More) + " --save-end " + (dir / "cli-end.txt").string(), dir);
+    ASSERT_EQ(goesOn.status, 0) << (goesOn.err.empty() ? "" : goesOn.err[0]);
+    const std::string end = testing_support::ReadFile(dir / "cli-end.txt");
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end, testing_support::ReadFile(dir / "window-end.txt"));
+
+    // The window loads the file (shown in the world window) and, with the
+    // message's seed, makes the same generations.
+    std::string seed;
+    for (std::size_t i = message.find("--seed ") + 7;
+         i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])); ++i)
+        seed += message[i];
+    grf->findChild<QLineEdit*>("SeedEdit")->setText(QString::fromStdString(seed));
+    box("FoxNEdit")->setText("-1"); // not read for a loaded world
+    fakes.dialogs.openAnswers.push_back((dir / "saved.txt").string());
+    click("LoadStateBtn");
+    EXPECT_TRUE(show->windowTitle().startsWith("#: 0 Grass: "));
+    EXPECT_TRUE(okEnabled());
+    runSaving({{More, dir / "loaded-end.txt", true}});
+    EXPECT_EQ(box("FoxNEdit")->text(), "-1");
+    EXPECT_EQ(testing_support::ReadFile(dir / "loaded-end.txt"), end);
+}
+
+// A file that is not a grf state is refused, naming the file and the line;
+// the world shown and the next OK stay as they were.
+TEST_F(GrfWindows, ABadStateFileIsRefusedAndChangesNothing)
+{
+    stopAtPump(6);
+    clickOK();
+    const QImage before = show->findChild<PictureBox*>("Image1")->image().copy();
+    const std::filesystem::path bad = dir / "bad.txt";
+    std::ofstream(bad) << "grf 3 3\n...\n.g.\n...\n0 0 0\n0 x 0\n0 0 0\n";
+    fakes.dialogs.openAnswers.push_back(bad.string());
+    click("LoadStateBtn");
+    ASSERT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(fakes.dialogs.messages[0].text, bad.string() + ": line 6: energy 2 is not a 32-bit whole number");
+    EXPECT_EQ(show->findChild<PictureBox*>("Image1")->image(), before);
+    // OK builds a new world from the boxes.
+    QTest::mouseClick(show->findChild<PictureBox*>("Image1"), Qt::LeftButton);
+    stopAtPump(6);
+    clickOK();
+    EXPECT_EQ(box("GrassNEdit")->text(), "2940");
+}
+
+// Record in the world window films the world it shows, one picture a
+// generation with "every 1": the start and each generation, into a folder.
+TEST_F(GrfWindows, RecordFilmsTheWorldIntoAFolderOfPictures)
+{
+    show->ShowForm();
+    show->findChild<QSpinBox*>("RecordEveryEdit")->setValue(1);
+    fakes.dialogs.saveAnswers.push_back((dir / "frames").string());
+    QTest::mouseClick(show->findChild<QPushButton*>("RecordBtn"), Qt::LeftButton);
+    ASSERT_TRUE(show->Recorder().Armed());
+    stopAtPump(13);
+    clickOK();
+    EXPECT_FALSE(show->findChild<QPushButton*>("RecordBtn")->isChecked()) << "the run's end closes the film";
+    ASSERT_EQ(grf->GenerationCount(), 10);
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "frames"))
+        pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 11);
+    // The last picture is the world the window shows.
+    const auto last = testing_support::DecodeFilm((dir / "frames" / "frame000011.png").string());
+    const QImage shown = show->findChild<PictureBox*>("Image1")->image().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(last.width, shown.width());
+    ASSERT_EQ(last.height, shown.height());
+    for (int y = 0; y < shown.height(); ++y)
+        ASSERT_EQ(0, std::memcmp(last.lastRgb.data() + std::size_t(y * shown.width() * 3), shown.constScanLine(y),
+                                 std::size_t(shown.width() * 3)))
+            << "row " << y;
 }
 
 } // namespace

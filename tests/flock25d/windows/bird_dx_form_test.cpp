@@ -384,3 +384,23 @@ TEST_F(BirdDX, ThePlotFollowsTheEnginesCountsFrameByFrame)
     }
     EXPECT_EQ(plot->LastGeneration(), form->FramesRun());
 }
+
+// The body and wing panels: a colour chosen is the parameter at once and is
+// what Save writes; a dialog left without a choice changes nothing.
+TEST_F(BirdDX, ColourPanelsChooseKeepAndSave)
+{
+    const platform::Colour body = form->Engine().Params.BodyColor;
+    fakes.dialogs.colourAnswers = {std::nullopt, 0x3020A0u};
+    click("BirdsColorPanel");
+    click("WingColorPanel");
+    EXPECT_EQ(form->Engine().Params.BodyColor, body);
+    EXPECT_EQ(form->Engine().Params.WingColor, 0x3020A0u);
+    EXPECT_EQ(find<QPushButton>("WingColorPanel")->property("colour").toUInt(), 0x3020A0u);
+
+    fakes.dialogs.saveAnswers.push_back((dir / "coloured.brd").string());
+    click("BirdsSaveBtn");
+    DxBirdParams saved;
+    ASSERT_TRUE(BirdFileOpen((dir / "coloured.brd").string(), saved, nullptr));
+    EXPECT_EQ(saved.WingColor, 0x3020A0u);
+    EXPECT_EQ(saved.BodyColor, body);
+}

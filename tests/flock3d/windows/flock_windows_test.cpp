@@ -472,3 +472,25 @@ TEST_F(FlockWindows, ThePlotFollowsTheFlightsCountsFrameByFrame)
         EXPECT_GT(history.Last(3), 0);
     }
 }
+
+// The body and wing panels: a colour chosen is the flock's at once and is
+// what Save writes; a dialog left without a choice changes nothing.
+TEST_F(FlockWindows, ColourPanelsChooseKeepAndSave)
+{
+    MakeBird();
+    const uint32_t wing = bird->Engine().Flocks[0].Params.WingColor;
+    fakes.dialogs.colourAnswers = {0x00C080u, std::nullopt};
+    click(bird.get(), "BirdsColorPanel");
+    click(bird.get(), "WingColorPanel");
+    EXPECT_EQ(bird->Engine().Flocks[0].Params.BodyColor, 0x00C080u);
+    EXPECT_EQ(bird->Engine().Flocks[0].Params.WingColor, wing);
+    EXPECT_EQ(find<QPushButton>(bird.get(), "BirdsColorPanel")->property("colour").toUInt(), 0x00C080u);
+    EXPECT_EQ(find<QPushButton>(bird.get(), "WingColorPanel")->property("colour").toUInt(), wing);
+
+    fakes.dialogs.saveAnswers.push_back(folder + "Coloured.brd");
+    click(bird.get(), "BirdsSaveBtn");
+    BirdFileRead read;
+    ASSERT_TRUE(ReadBirdFile(folder + "Coloured.brd", read, nullptr));
+    EXPECT_EQ(read.Record.BodyColor, 0x00C080);
+    EXPECT_EQ(read.Record.WingColor, static_cast<int32_t>(wing));
+}

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace scenes;
 using creatures::PictureBox;
@@ -67,6 +70,34 @@ TEST_F(TorsoWindow, BoxesHoldTheirDefaultsAndOKDrawsNoiseUntilCancel)
         }
     EXPECT_GT(fulls, 144 * 144 / 3);
     EXPECT_LT(fulls, 144 * 144 * 2 / 3);
+}
+
+// Record on the Control page films the noise into a folder of pictures, one
+// a pass with "every 1": the start, each pass, and the last is the picture shown.
+TEST_F(TorsoWindow, RecordFilmsTheNoiseIntoAFolderOfPictures)
+{
+    form->findChild<QTabWidget*>("TorsoPages")->setCurrentIndex(1);
+    form->findChild<QSpinBox*>("RecordEveryEdit")->setValue(1);
+    fakes.dialogs.saveAnswers.push_back((dir / "noise").string());
+    QTest::mouseClick(form->findChild<QPushButton*>("RecordBtn"), Qt::LeftButton);
+    ASSERT_TRUE(form->findChild<QPushButton*>("RecordBtn")->isChecked());
+    fakes.pump.onPump = [this](int calls) {
+        if (calls == 7)
+            QTest::mouseClick(form->findChild<QPushButton*>("CancelBitBtn"), Qt::LeftButton);
+    };
+    QTest::mouseClick(form->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton);
+    EXPECT_FALSE(form->findChild<QPushButton*>("RecordBtn")->isChecked()) << "the run's end closes the film";
+    ASSERT_EQ(form->PassCount(), 6);
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "noise"))
+        pictures += entry.is_regular_file();
+    EXPECT_EQ(pictures, 7);
+    const QImage first((dir / "noise" / "frame000002.png").c_str());
+    const QImage last((dir / "noise" / "frame000007.png").c_str());
+    ASSERT_EQ(last.size(), QSize(144, 144));
+    EXPECT_NE(first, last) << "every pass is new noise";
+    EXPECT_EQ(last.convertToFormat(QImage::Format_RGB32),
+              form->findChild<PictureBox*>("Image1")->image().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace
