@@ -106,7 +106,7 @@ uint32_t SchemeColour(ColourScheme scheme, const GatherColours& colours, uint8_t
 
 GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
                            ColourScheme scheme, const GatherColours& colours, int64_t limit,
-                           std::vector<VisibleCell>& out, bool cullHidden)
+                           std::vector<VisibleCell>& out, bool cullHidden, int64_t knownCount)
 {
     out.clear();
     GatherResult result;
@@ -128,12 +128,13 @@ GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge,
 
     // Where the limit cuts: the index of the cell counted as number `limit`,
     // the first that gets no cube. A neighbour at or past it hides nothing.
-    // The same pass counts every cell of the box.
+    // The same pass counts every cell of the box, unless the caller knows
+    // the count: then it ends at the cut.
     std::size_t cut = SIZE_MAX;
     if (limit < INT64_MAX) {
         int64_t counted = 0;
-        for (int i = lo[0]; i <= hi[0]; ++i)
-            for (int j = lo[1]; j <= hi[1]; ++j) {
+        for (int i = lo[0]; i <= hi[0] && (knownCount < 0 || cut == SIZE_MAX); ++i)
+            for (int j = lo[1]; j <= hi[1] && (knownCount < 0 || cut == SIZE_MAX); ++j) {
                 const uint8_t* row = source + rowStart(i, j);
                 const int64_t inRow = CountShown(row, lo[2], hi[2] + 1, byMark);
                 if (cut == SIZE_MAX && counted + inRow >= limit) {
@@ -146,7 +147,7 @@ GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge,
                 }
                 counted += inRow;
             }
-        result.Counted = counted;
+        result.Counted = knownCount >= 0 && cut != SIZE_MAX ? knownCount : counted;
     }
 
     // A neighbour hides its face when it shows, lies in the box and comes

@@ -60,8 +60,13 @@ uint32_t SchemeColour(ColourScheme scheme, const GatherColours& colours, uint8_t
 // A neighbour outside the box or the universe, or past the limit, gets no
 // cube, so such a cell is kept. Skipped cells still count toward the limit,
 // so the picture is the one all cubes would give.
+//
+// `knownCount` (when 0 or more) is the number of cells of the box that count,
+// known to the caller (the universe's population when the box is the whole
+// universe): the cells past the limit are then not counted again, and
+// Counted is that number whenever the limit is reached.
 GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
                            ColourScheme scheme, const GatherColours& colours, int64_t limit,
-                           std::vector<VisibleCell>& out, bool cullHidden = false);
+                           std::vector<VisibleCell>& out, bool cullHidden = false, int64_t knownCount = -1);
 
 } // namespace ca3d

@@ -476,7 +476,8 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
     int threads = detail::stepThreads.load();
     if (threads == 0) {
         // Below a few million cells a second thread costs more than it saves.
-        const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+        // Asked once: the answer is read from a file on every call.
+        static const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
         threads =
             static_cast<std::size_t>(S) * S * S >= (std::size_t{1} << 21) ? static_cast<int>(std::min(hw, 2u)) : 1;
     }
@@ -547,6 +548,31 @@ StepCounts Universe3D::RunGeneration(bool conway, const RuleTable* table, bool c
     Changes = tally.changes;
     Population = tally.population;
     return {tally.changes, tally.population};
+}
+
+int64_t Universe3D::LiveAfterGeneration() const
+{
+    const int S = EdgeLength();
+    if (S <= 0 || cells_.size() != static_cast<std::size_t>(S) * S * S || marks_.size() != cells_.size())
+        return Population;
+    // Every inner cell is evaluated; of the boundary, those a generation
+    // left alone keep the mark Unevaluated and are not in the population.
+    const int M = S - 1;
+    int64_t untouched = 0;
+    const auto countRow = [&](int i, int j, int from, int to, int step) {
+        for (int k = from; k <= to; k += step) {
+            const std::size_t at = Index(i, j, k);
+            untouched += cells_[at] == 1 && marks_[at] == static_cast<uint8_t>(CellMark::Unevaluated);
+        }
+    };
+    for (int i = 0; i <= M; ++i)
+        for (int j = 0; j <= M; ++j) {
+            if (i == 0 || i == M || j == 0 || j == M)
+                countRow(i, j, 0, M, 1);
+            else
+                countRow(i, j, 0, M, std::max(M, 1));
+        }
+    return Population + untouched;
 }
 
 StepCounts Universe3D::StepConway() { return RunGeneration(true, nullptr, false); }

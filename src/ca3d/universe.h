@@ -128,6 +128,11 @@ public:
     const std::vector<uint8_t>& PreviousCopy() const { return previous_; }
     const std::vector<uint8_t>& Marks() const { return marks_; }
 
+    // Every cell that is 1, right after a generation: the generation's
+    // population plus the live boundary cells the generation left alone
+    // (only the six faces are read, not the whole cube).
+    int64_t LiveAfterGeneration() const;
+
     EdgeRule Edges = EdgeRule::FallOff;
     bool UseRuleTable = false;
 

@@ -24,8 +24,9 @@ bool RunLoop::Wait(int ms, const RunHooks& hooks)
 RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& hooks)
 {
     // The next display is due a display interval after the end of the last
-    // one, and never sooner than twice as long as that one took: drawing
-    // takes at most about a third of a run's time, however slow it is. What
+    // one, and never sooner than DisplayCostFactor times as long as that one
+    // took (twice by default): drawing takes at most about a third of a
+    // run's time, however slow it is. What
     // a display left for the event queue (a frame drawn on the next pump)
     // counts as its drawing too: the pump after a display is added to it.
     int64_t lastDisplayEnd = clock_.milliseconds();
@@ -58,7 +59,8 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
             const int64_t queued = clock_.milliseconds() - before;
             lastDisplayEnd += queued;
             lastDisplayCost += queued;
-            displayGap = std::max<int64_t>(hooks.DisplayIntervalMs, 2 * lastDisplayCost);
+            displayGap =
+                std::max<int64_t>(hooks.DisplayIntervalMs, std::max(hooks.DisplayCostFactor, 1) * lastDisplayCost);
             displayPending = false;
         } else {
             pump_.processPendingEvents();
@@ -71,7 +73,8 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
                     hooks.Display();
                     lastDisplayEnd = clock_.milliseconds();
                     lastDisplayCost = lastDisplayEnd - now;
-                    displayGap = std::max<int64_t>(hooks.DisplayIntervalMs, 2 * lastDisplayCost);
+                    displayGap = std::max<int64_t>(hooks.DisplayIntervalMs,
+                                                   std::max(hooks.DisplayCostFactor, 1) * lastDisplayCost);
                     displayPending = true;
                     shown = true;
                 }

@@ -36,13 +36,17 @@ struct RunHooks {
     // a slider can change it during a run); 0 or less is no wait.
     std::function<int()> SlowMotionMs;
     // Shows the engine's state: the picture and the texts. Called when at
-    // least DisplayIntervalMs, and at least twice as long as the last display
-    // took, have passed since the end of the last call (by the clock), and once
+    // least DisplayIntervalMs, and at least DisplayCostFactor times as long as
+    // the last display took, have passed since the end of the last call (by the clock), and once
     // when the run ends. A display that draws should finish its drawing
     // before it returns (a repaint, not a queued update), so that its cost is
     // measured.
     std::function<void()> Display;
     int DisplayIntervalMs = 16;
+    // The next display waits at least this many times as long as the last
+    // one took, so drawing takes at most 1 / (1 + factor) of a run's time
+    // when it is slower than the screen (a third by default).
+    int DisplayCostFactor = 2;
     // Called at the very end of every generation, after its events, display
     // and slow motion (a paused run uses up its step here).
     std::function<void()> AfterGeneration;

@@ -241,6 +241,9 @@ public:
     // pixels finds the cube face it sees), one vertex instead of a box.
     // 0: always boxes.
     double pointSpritePixels = 0;
+    // With level of detail: point sprites that nearer cubes certainly cover
+    // are left out of the frame (the picture is the same, pixel for pixel).
+    bool occlusionCull = true;
     // Bumped by whoever changes `instances`, so the renderer uploads them
     // again; unique among all batches ever made.
     uint64_t version;

@@ -1,3 +1,4 @@
+#include "ca3d/cell_changes.h"
 #include "ca3d/gather.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,73 @@ TEST(GatherVisible, BoundsOutsideTheCubeAreClippedAndAnEmptyBoxShowsNothing)
                             100000, out);
     EXPECT_EQ(r.Shown, 0);
     EXPECT_TRUE(out.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A count the caller knows (the universe's live cells) ends the counting at
+// the limit: the same cubes, and the same N whenever the limit is reached.
+TEST(GatherVisible, AKnownCountGivesTheSameCubesAndCount)
+{
+    const int s = 40;
+    std::mt19937 draw(9);
+    for (int density : {3, 50}) {
+        std::vector<uint8_t> cells(std::size_t(s) * s * s), marks(cells.size(), 0);
+        int64_t live = 0;
+        for (uint8_t& cell : cells) {
+            cell = int(draw() % 100) < density ? 1 : 0;
+            live += cell;
+        }
+        const SliceBounds whole{{0, 0, 0}, {s - 1, s - 1, s - 1}};
+        for (bool cull : {false, true})
+            for (int64_t limit : {int64_t{0}, int64_t{1}, int64_t{1000}, live - 1, live, live + 1, int64_t{10000000}}) {
+                SCOPED_TRACE("density " + std::to_string(density) + " limit " + std::to_string(limit) +
+                             (cull ? " culled" : ""));
+                std::vector<VisibleCell> counted, known;
+                const auto a = ca3d::GatherVisible(cells.data(), marks.data(), s, whole, ColourScheme::TwoTone, Colours,
+                                                   limit, counted, cull);
+                const auto b = ca3d::GatherVisible(cells.data(), marks.data(), s, whole, ColourScheme::TwoTone, Colours,
+                                                   limit, known, cull, live);
+                EXPECT_TRUE(Same(counted, known));
+                EXPECT_EQ(a.LimitReached, b.LimitReached);
+                EXPECT_EQ(a.Hidden, b.Hidden);
+                EXPECT_EQ(a.Counted, b.Counted);
+                if (a.LimitReached) {
+                    EXPECT_EQ(b.Counted, live);
+                }
+            }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Sixteen cells at a time against one at a time: lengths around the block
+// and the 255-round counters, loaded bytes above 1, all born and all died.
+TEST(CountBornAndDied, MatchesTheCellByCellCount)
+{
+    std::mt19937 draw(21);
+    for (std::size_t count : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{4080},
+                              std::size_t{4096}, std::size_t{100003}}) {
+        for (int fill = 0; fill < 3; ++fill) {
+            std::vector<uint8_t> now(count), before(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                now[i] = fill == 0 ? uint8_t(draw() % 3) : uint8_t(fill == 1);
+                before[i] = fill == 0 ? uint8_t(draw() % 4 == 0 ? 200 : draw() % 2) : uint8_t(fill == 2);
+            }
+            int64_t born = 0, died = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                born += now[i] == 1 && before[i] != 1;
+                died += before[i] == 1 && now[i] != 1;
+            }
+            const ca3d::BornDied got = ca3d::CountBornAndDied(now.data(), before.data(), count);
+            EXPECT_EQ(got.Born, born) << count << " fill " << fill;
+            EXPECT_EQ(got.Died, died) << count << " fill " << fill;
+        }
+    }
 }
 
 } // namespace

@@ -337,3 +337,30 @@ TEST(Universe, FillRandomly)
         for (int k = 0; k < 50; ++k)
             ASSERT_EQ(u.Cell(2, j, k), 0);
 }
+
+// The live count after a generation, read from the population and the six
+// faces, against a count of every cell: both edge modes, both steps, sizes
+// below and above a vector row, live cells and loaded bytes on the boundary.
+TEST(Universe, LiveAfterGenerationCountsEveryLiveCell)
+{
+    for (int side : {3, 10, 37})
+        for (EdgeRule edges : {EdgeRule::FallOff, EdgeRule::WrapAround})
+            for (bool conway : {true, false}) {
+                SCOPED_TRACE("side " + std::to_string(side) + (edges == EdgeRule::WrapAround ? " warp" : " fall off") +
+                             (conway ? " conway" : " table"));
+                platform::Random random{uint64_t(side) * 7 + (conway ? 1 : 0)};
+                Universe3D u(random);
+                u.SetMaxIndex(side - 1);
+                u.Edges = edges;
+                Scatter(u, random, 0.3, true);
+                const RuleTable table = RandomTable(random, 27);
+                for (int generation = 1; generation <= 3; ++generation) {
+                    const StepCounts counts = conway ? u.StepConway() : u.StepRules(table, generation == 2);
+                    EXPECT_EQ(u.Population, counts.Population);
+                    int64_t live = 0;
+                    for (uint8_t cell : u.Cells())
+                        live += cell == 1;
+                    EXPECT_EQ(u.LiveAfterGeneration(), live) << "generation " << generation;
+                }
+            }
+}

@@ -246,3 +246,33 @@ TEST_F(RunLoopTest, AFrameDrawnOnTheNextPumpCountsAsDrawing)
     EXPECT_LE(static_cast<double>(drawing) / static_cast<double>(clock.now), 0.34);
     EXPECT_GE(static_cast<double>(drawing) / static_cast<double>(clock.now), 0.25);
 }
+
+// A larger cost factor keeps a slow display to a smaller share: three times
+// the cost between displays gives at most a quarter of the run.
+TEST_F(RunLoopTest, TheCostFactorBoundsTheDrawingShare)
+{
+    struct Case {
+        int factor, displayMs;
+        double maxShare, minShare;
+    } cases[] = {{3, 30, 0.26, 0.2}, {3, 200, 0.26, 0.2}, {5, 40, 1.0 / 6 + 0.01, 0.12}, {1, 40, 0.51, 0.4}};
+    for (const Case& c : cases) {
+        clock.now = 0;
+        steps = 0;
+        int64_t drawing = 0;
+        RunHooks h = hooks();
+        h.DisplayCostFactor = c.factor;
+        h.Display = [&] {
+            clock.now += c.displayMs;
+            drawing += c.displayMs;
+        };
+        loop.Run(
+            [&] {
+                clock.now += 1;
+                return clock.now >= 300000 ? StepVerdict::Finished : StepVerdict::Continue;
+            },
+            h);
+        const double share = static_cast<double>(drawing) / static_cast<double>(clock.now);
+        EXPECT_LE(share, c.maxShare) << "factor " << c.factor << ", " << c.displayMs << " ms a display";
+        EXPECT_GE(share, c.minShare) << "factor " << c.factor << ", " << c.displayMs << " ms a display";
+    }
+}

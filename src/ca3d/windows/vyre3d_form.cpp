@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "app/windows/window_table.h"
+#include "ca3d/cell_changes.h"
 #include "ca3d/cube_file.h"
 #include "ca3d/rules.h"
 #include "ca3d/universe_file.h"
@@ -618,12 +619,19 @@ void Tavyre3dForm::StartRun(const std::string& name)
     hooks.Display = [this] {
         if (!cycleStatus_.empty())
             SetStatus(1, QString::fromStdString(cycleStatus_));
+        // Right after a generation its population is the count of live cells.
+        countKnown_ = true;
         DisplayPass();
+        countKnown_ = false;
         SamplePlot();
         // Drawn now, so that the run loop measures what the frame costs.
         viewer_->repaint();
     };
     plot_->Clear();
+    // Drawing the cubes costs about as much as a generation of a large
+    // universe: drawn at most a quarter of the run's time, the engine keeps
+    // three quarters of its pace or more.
+    hooks.DisplayCostFactor = 3;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
@@ -668,13 +676,8 @@ void Tavyre3dForm::SamplePlot()
     const std::vector<uint8_t>& before = universe_.PreviousCopy();
     if (now.size() != before.size())
         return;
-    int64_t born = 0, died = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const bool alive = now[i] == 1, was = before[i] == 1;
-        born += alive && !was;
-        died += was && !alive;
-    }
-    const std::array<int64_t, 3> counts{universe_.Population, born, died};
+    const BornDied changes = CountBornAndDied(now.data(), before.data(), now.size());
+    const std::array<int64_t, 3> counts{universe_.Population, changes.Born, changes.Died};
     plot_->Append(universe_.Cycle, counts);
     plot_->Refresh();
 }
@@ -721,10 +724,17 @@ void Tavyre3dForm::DisplayPass()
         viewer_->update();
         return;
     }
+    // The live cells of the whole universe need no second count.
+    const int m = universe_.MaxIndex();
+    const bool wholeBox = bounds_.Min[0] <= 0 && bounds_.Min[1] <= 0 && bounds_.Min[2] <= 0 && bounds_.Max[0] >= m &&
+                          bounds_.Max[1] >= m && bounds_.Max[2] >= m;
+    const int64_t known = countKnown_ && wholeBox && scheme_ != ColourScheme::ColorAll && universe_.Cycle > 0
+                              ? universe_.LiveAfterGeneration()
+                              : -1;
     // Cubes of the full size touch: those inside a solid block are never seen.
     const GatherResult gathered =
         GatherVisible(universe_.Cells().data(), universe_.Marks().data(), universe_.EdgeLength(), bounds_, scheme_,
-                      colours, limit, visible_, cellSize_ >= 1.0);
+                      colours, limit, visible_, cellSize_ >= 1.0, known);
     view_.Fill(visible_, cellSize_);
     SetStatus(2, gathered.LimitReached
                      ? QString("shown %1 of %2").arg(gathered.Shown + gathered.Hidden).arg(gathered.Counted)

@@ -196,6 +196,7 @@ private:
 
     bool released_ = true;    // the universe's cubes are empty until the first show
     std::string cycleStatus_; // the last generation's counts, shown at display rate
+    bool countKnown_ = false; // displaying right after a generation
 
     QRect pickRect_;
     bool draggingRect_ = false;

@@ -416,7 +416,7 @@ void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatc
     const double pixelsPerUnit = projection_.at(1, 1) * height_ / 2;
     const float split = static_cast<float>(batch.edge * scale * pixelsPerUnit / batch.pointSpritePixels);
     const float r0 = float(-vm.at(2, 0)), r1 = float(-vm.at(2, 1)), r2 = float(-vm.at(2, 2)), r3 = float(-vm.at(2, 3));
-    const std::size_t n = batch.instances.size();
+    std::size_t n = batch.instances.size();
     detailDepth_.resize(n);
     float lo = 0, hi = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -442,6 +442,16 @@ void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatc
     detailScratch_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         detailScratch_[start[static_cast<std::size_t>(key(detailDepth_[i]))]++] = batch.instances[i];
+    // Point sprites that nearer cubes hide are not uploaded at all.
+    if (batch.occlusionCull && occlusion_.Begin(vm, projection_, width_, height_, batch.edge)) {
+        for (std::size_t i = 0; i < nearEnd; ++i)
+            occlusion_.AddBox(detailScratch_[i]);
+        std::size_t kept = nearEnd;
+        for (std::size_t i = nearEnd; i < n; ++i)
+            if (!occlusion_.PointHidden(detailScratch_[i]))
+                detailScratch_[kept++] = detailScratch_[i];
+        n = kept;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
     if (n > b.capacity || b.owner != &batch) {
         b.capacity = std::max<std::size_t>(n, 16);

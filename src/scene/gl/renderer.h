@@ -11,6 +11,7 @@
 // wire cubes, then blended objects and sprites from far to near without
 // writing depth.
 
+#include "scene/cube_occlusion.h"
 #include "scene/scene.h"
 
 #include <QOpenGLExtraFunctions>
@@ -113,6 +114,7 @@ private:
     std::vector<CubeInstance> detailScratch_;
     std::vector<MeshInstance> meshScratch_; // a mesh batch's copies, near to far
     std::vector<float> detailDepth_;
+    CubeOcclusion occlusion_;
     Stats stats_;
     float uvScale_ = 1.0f;
 };

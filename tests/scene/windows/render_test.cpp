@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -134,6 +135,66 @@ TEST(SceneRender, PointSpritesLookLikeTheCubesTheyStandFor)
             for (int x = 0; x < boxes.width(); ++x)
                 cubePixels += !Silver(boxes.pixel(x, y));
         EXPECT_GT(cubePixels, 800);
+    }
+}
+
+// Point sprites that nearer cubes cover are left out: the picture stays the
+// same pixel for pixel while far fewer cubes are drawn. A solid block and a
+// loose soup, from far (all point sprites) and from near (boxes in front of
+// sprites), turned so that the block shows three faces or one.
+TEST(SceneRender, HiddenPointSpritesAreLeftOutAndThePictureStaysTheSame)
+{
+    struct Case {
+        const char* what;
+        bool solid;
+        double distance, turn;
+    };
+    const Case cases[] = {
+        {"solid block, far", true, 90, 0}, {"solid block, near", true, 32, 0}, {"solid block, face on", true, 70, 45},
+        {"soup, far", false, 90, 0},       {"soup, near", false, 30, 20},
+    };
+    scene::OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CubeScene scene;
+        scene.batch.edge = 1;
+        scene.batch.instances.clear();
+        std::mt19937 draw(3);
+        const uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF8000, 0x00FFFF};
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j)
+                for (int k = 0; k < 20; ++k)
+                    if (c.solid || draw() % 4 == 0)
+                        scene.batch.instances.push_back(
+                            {float(i - 10), float(j - 10), float(k - 10), colours[draw() % 4]});
+        scene.batch.pointSpritePixels = 12;
+        scene.batch.material.front.emission = {0.3f, 0.3f, 0.3f, 1};
+        scene.batch.material.front.diffuse = {0.7f, 0.7f, 0.7f, 1};
+        scene.camera.depthOfView = 400;
+        scene.camera.Orbit(10, c.turn);
+        scene.camera.SetDistanceToTarget(c.distance);
+        scene.batch.occlusionCull = false;
+        scene.batch.Changed();
+        const QImage all = renderer.Render(scene.s, scene.camera, 320, 240);
+        const std::size_t drawnAll = renderer.LastBatchCubes();
+        scene.batch.occlusionCull = true;
+        scene.batch.Changed();
+        const QImage culled = renderer.Render(scene.s, scene.camera, 320, 240);
+        const std::size_t drawnCulled = renderer.LastBatchCubes();
+        EXPECT_EQ(drawnAll, scene.batch.instances.size());
+        int differ = 0, cubePixels = 0;
+        for (int y = 0; y < all.height(); ++y)
+            for (int x = 0; x < all.width(); ++x) {
+                differ += all.pixel(x, y) != culled.pixel(x, y);
+                cubePixels += !Silver(all.pixel(x, y));
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(cubePixels, 3000); // a picture of cubes, not of the background
+        if (c.solid)
+            EXPECT_LT(drawnCulled * 3, drawnAll) << drawnCulled << " of " << drawnAll;
+        else
+            EXPECT_LT(drawnCulled, drawnAll) << drawnCulled << " of " << drawnAll;
     }
 }
 

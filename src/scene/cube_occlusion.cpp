@@ -1,0 +1,187 @@
+#include "scene/cube_occlusion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace scene {
+
+namespace {
+// A pixel counts as covered by a section only this far inside its edges, and
+// the box of pixels a cube may touch is one pixel wider on each side: float
+// rounding on the way through the driver cannot undo a decision.
+constexpr double EdgeMargin = 0.05;
+} // namespace
+
+bool CubeOcclusion::Begin(const Mat4& viewModel, const Mat4& projection, int width, int height, double edge)
+{
+    const Mat4& p = projection;
+    active_ = width > 0 && height > 0 && edge > 0 && p.at(3, 0) == 0 && p.at(3, 1) == 0 && p.at(3, 2) == -1 &&
+              p.at(3, 3) == 0 && p.at(0, 1) == 0 && p.at(0, 2) == 0 && p.at(0, 3) == 0 && p.at(1, 0) == 0 &&
+              p.at(1, 2) == 0 && p.at(1, 3) == 0 && p.at(0, 0) > 0 && p.at(1, 1) > 0 && p.at(2, 2) != 1 &&
+              p.at(2, 2) != -1 && p.at(2, 3) != 0;
+    if (!active_)
+        return false;
+    width_ = width;
+    height_ = height;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m_[r][c] = viewModel.at(r, c);
+    fx_ = p.at(0, 0) * width / 2;
+    fy_ = p.at(1, 1) * height / 2;
+    near_ = p.at(2, 3) / (p.at(2, 2) - 1);
+    far_ = p.at(2, 3) / (p.at(2, 2) + 1);
+    // Window depth = 0.5 + 0.5 * (-p22 + p23 / depth): its slope is p23 / (2 depth^2).
+    depthScale_ = 2.0 / (std::abs(p.at(2, 3)) * 16777216.0);
+    const double h = edge / 2;
+    ex_ = h * (std::abs(m_[0][0]) + std::abs(m_[0][1]) + std::abs(m_[0][2]));
+    ey_ = h * (std::abs(m_[1][0]) + std::abs(m_[1][1]) + std::abs(m_[1][2]));
+    ez_ = h * (std::abs(m_[2][0]) + std::abs(m_[2][1]) + std::abs(m_[2][2]));
+
+    // The section through the centre across the view: where the plane of the
+    // centre's depth cuts the cube's twelve edges.
+    section_.clear();
+    const double n[3] = {m_[2][0], m_[2][1], m_[2][2]};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int corner = 0; corner < 4; ++corner) {
+            double a[3], b[3];
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            a[axis] = -h;
+            b[axis] = h;
+            a[u] = b[u] = corner & 1 ? h : -h;
+            a[v] = b[v] = corner & 2 ? h : -h;
+            const double fa = n[0] * a[0] + n[1] * a[1] + n[2] * a[2];
+            const double fb = n[0] * b[0] + n[1] * b[1] + n[2] * b[2];
+            if ((fa > 0 && fb > 0) || (fa < 0 && fb < 0) || fa == fb)
+                continue;
+            const double t = fa / (fa - fb);
+            double q[3];
+            for (int k = 0; k < 3; ++k)
+                q[k] = a[k] + (b[k] - a[k]) * t;
+            section_.push_back({fx_ * (m_[0][0] * q[0] + m_[0][1] * q[1] + m_[0][2] * q[2]),
+                                fy_ * (m_[1][0] * q[0] + m_[1][1] * q[1] + m_[1][2] * q[2])});
+        }
+    if (section_.size() < 3) {
+        section_.clear();
+    } else {
+        double cx = 0, cy = 0;
+        for (const auto& s : section_) {
+            cx += s[0];
+            cy += s[1];
+        }
+        cx /= double(section_.size());
+        cy /= double(section_.size());
+        std::sort(section_.begin(), section_.end(), [&](const auto& a, const auto& b) {
+            return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
+        });
+    }
+    nearest_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                    std::numeric_limits<float>::infinity());
+    return true;
+}
+
+CubeOcclusion::Place CubeOcclusion::Locate(const CubeInstance& c) const
+{
+    const double x = m_[0][0] * c.x + m_[0][1] * c.y + m_[0][2] * c.z + m_[0][3];
+    const double y = m_[1][0] * c.x + m_[1][1] * c.y + m_[1][2] * c.z + m_[1][3];
+    const double depth = -(m_[2][0] * c.x + m_[2][1] * c.y + m_[2][2] * c.z + m_[2][3]);
+    Place place{0, 0, depth, depth - ez_ > near_ * 1.01 && depth + ez_ < far_};
+    if (place.inFront) {
+        place.x = width_ / 2.0 + fx_ * x / depth;
+        place.y = height_ / 2.0 + fy_ * y / depth;
+    }
+    return place;
+}
+
+void CubeOcclusion::Cover(const Place& at)
+{
+    if (section_.empty())
+        return;
+    const std::size_t n = section_.size();
+    double v[8][2];
+    double lo = at.y, hi = at.y;
+    for (std::size_t k = 0; k < n && k < 8; ++k) {
+        v[k][0] = at.x + section_[k][0] / at.depth;
+        v[k][1] = at.y + section_[k][1] / at.depth;
+        lo = std::min(lo, v[k][1]);
+        hi = std::max(hi, v[k][1]);
+    }
+    const int rowLo = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int rowHi = std::min(height_ - 1, static_cast<int>(std::floor(hi - 0.5)));
+    const auto value = static_cast<float>(at.depth);
+    for (int row = rowLo; row <= rowHi; ++row) {
+        const double y = row + 0.5;
+        double left = -1e300, right = 1e300;
+        for (std::size_t k = 0; k < n && k < 8; ++k) {
+            const double* a = v[k];
+            const double* b = v[(k + 1) % n];
+            const double dx = b[0] - a[0], dy = b[1] - a[1];
+            // Inside: dx * (y - ay) - dy * (x - ax) >= margin * length.
+            const double rest = dx * (y - a[1]) + dy * a[0] - EdgeMargin * std::hypot(dx, dy);
+            if (dy > 0)
+                right = std::min(right, rest / dy);
+            else if (dy < 0)
+                left = std::max(left, rest / dy);
+            else if (rest < 0)
+                left = 1e300;
+        }
+        const int from = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
+        const int to = std::min(width_ - 1, static_cast<int>(std::floor(right - 0.5)));
+        float* line = nearest_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+        for (int i = from; i <= to; ++i)
+            line[i] = std::min(line[i], value);
+    }
+}
+
+void CubeOcclusion::AddBox(const CubeInstance& cube)
+{
+    if (!active_)
+        return;
+    const Place at = Locate(cube);
+    if (at.inFront)
+        Cover(at);
+}
+
+bool CubeOcclusion::PointHidden(const CubeInstance& cube)
+{
+    if (!active_)
+        return false;
+    const Place at = Locate(cube);
+    if (!at.inFront)
+        return false;
+    // The box of pixels the cube may touch: its corners lie within the half
+    // extents around the centre along each view axis.
+    const double x = (at.x - width_ / 2.0) * at.depth / fx_, y = (at.y - height_ / 2.0) * at.depth / fy_;
+    const double w0 = at.depth - ez_, w1 = at.depth + ez_;
+    const double left = width_ / 2.0 + fx_ * std::min((x - ex_) / w0, (x - ex_) / w1);
+    const double right = width_ / 2.0 + fx_ * std::max((x + ex_) / w0, (x + ex_) / w1);
+    const double bottom = height_ / 2.0 + fy_ * std::min((y - ey_) / w0, (y - ey_) / w1);
+    const double top = height_ / 2.0 + fy_ * std::max((y + ey_) / w0, (y + ey_) / w1);
+    if (right < 0 || left > width_ || top < 0 || bottom > height_) {
+        // Wholly off the picture; a sprite whose centre is off it is not drawn at all.
+        return true;
+    }
+    const int i0 = std::max(0, static_cast<int>(std::floor(left - 0.5)) - 1);
+    const int i1 = std::min(width_ - 1, static_cast<int>(std::ceil(right - 0.5)) + 1);
+    const int j0 = std::max(0, static_cast<int>(std::floor(bottom - 0.5)) - 1);
+    const int j1 = std::min(height_ - 1, static_cast<int>(std::ceil(top - 0.5)) + 1);
+    // Nearer by more than a few steps of the depth buffer: no tie can go either way.
+    const auto limit = static_cast<float>(at.depth - 4 * at.depth * at.depth * depthScale_ - 1e-6 * at.depth);
+    bool hidden = true;
+    for (int j = j0; j <= j1 && hidden; ++j) {
+        const float* line = nearest_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
+        for (int i = i0; i <= i1; ++i)
+            if (!(line[i] < limit)) {
+                hidden = false;
+                break;
+            }
+    }
+    if (hidden)
+        return true;
+    // Drawn: a sprite whose centre is on the picture covers its section.
+    if (at.x >= 0 && at.x <= width_ && at.y >= 0 && at.y <= height_)
+        Cover(at);
+    return false;
+}
+
+} // namespace scene
