@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -15,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -24,6 +26,19 @@ namespace {
 constexpr double LogFloor = 1.0;
 
 } // namespace
+
+double PlotPanel::LogBase(double top, double plotHeight, int labelHeight)
+{
+    // A label a decade while the labels fit one above the other; with more
+    // decades than fit (a count past 10 000 in a short plot), a label every
+    // second decade or more, or every label would be cut to dots.
+    if (!(plotHeight > 0))
+        return 10; // not laid out yet
+    const double decades = std::log10(std::max(top, 10.0)) + 1;
+    const double room = std::max(1.0, plotHeight / std::max(1, labelHeight + 2));
+    const double step = std::max(1.0, std::ceil(decades / room));
+    return std::pow(10.0, std::min(step, 12.0));
+}
 
 PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<QString>& series, QWidget* parent,
                      Scale scale)
@@ -130,9 +145,15 @@ void PlotPanel::Refresh()
     const int64_t first = history_.Samples() > 0 ? FirstGeneration(0) : 0;
     const int64_t last = history_.Samples() > 0 ? LastGeneration() : 0;
     xAxis_->setRange(static_cast<double>(first), static_cast<double>(std::max(first + 1, last)));
-    if (logarithmic)
-        yAxis_->setRange(LogFloor, std::max(10.0, static_cast<double>(high) * 2.0));
-    else
+    if (logarithmic) {
+        const double top = std::max(10.0, static_cast<double>(high) * 2.0);
+        yAxis_->setRange(LogFloor, top);
+        auto* axis = static_cast<QLogValueAxis*>(yAxis_);
+        const double base =
+            LogBase(top, view_->chart()->plotArea().height(), QFontMetrics(axis->labelsFont()).height());
+        if (axis->base() != base)
+            axis->setBase(base);
+    } else
         yAxis_->setRange(static_cast<double>(low), static_cast<double>(high) * 1.05);
 }
 

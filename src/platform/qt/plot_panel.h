@@ -59,6 +59,10 @@ public:
     bool SaveCsv(const std::string& path, std::string& error) const;
     bool SavePng(const std::string& path, std::string& error);
 
+    // The logarithmic axis's base: 10 while a label a decade fits in
+    // `plotHeight` pixels between 1 and `top`, else 100, 1000, ...
+    static double LogBase(double top, double plotHeight, int labelHeight);
+
     // The chart's height (the panel's title bar comes on top).
     void SetChartHeight(int height);
     int TitleHeight() const;

@@ -163,3 +163,24 @@ TEST_F(PlotPanelTest, TheShownStateIsReadFromAndWrittenToItsBit)
 }
 
 } // namespace
+
+// A logarithmic axis labels every decade while the labels fit in the plot's
+// height; past that, every second decade or more, so no label is cut to dots
+// (counts past 10 000 in the short plot of a narrow window).
+TEST(PlotPanelLogBase, ALabelADecadeWhileTheyFit)
+{
+    struct Case {
+        double top, plotHeight;
+        int labelHeight;
+        double base;
+    } cases[] = {
+        {3632, 90, 16, 10},    // 1 to 1000 in a short plot
+        {98000, 300, 16, 10},  // five decades in a tall one
+        {98000, 75, 16, 100},  // five decades in a short one
+        {2e9, 75, 16, 1000},   // ten decades in a short one
+        {10, 0, 16, 10},       // a plot not laid out yet
+        {1e300, 75, 16, 1e12}, // never an absurd base
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlotPanel::LogBase(c.top, c.plotHeight, c.labelHeight), c.base) << c.top << " in " << c.plotHeight;
+}
