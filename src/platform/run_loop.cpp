@@ -43,8 +43,15 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
     for (;;) {
         if (StopRequested(hooks))
             return finish(RunEnd::Stopped);
-        // A held run sleeps between pumps instead of spinning on them.
+        // A held run sleeps between pumps instead of spinning on them, and
+        // shows the generation it holds at (a pause or a single step would
+        // otherwise leave the picture at the last display's generation).
         while (hooks.Held && hooks.Held()) {
+            if (hooks.Display && !shown) {
+                hooks.Display();
+                lastDisplayEnd = clock_.milliseconds();
+                shown = true;
+            }
             clock_.sleep(SliceMs);
             pump_.processPendingEvents();
             if (StopRequested(hooks))

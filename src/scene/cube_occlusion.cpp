@@ -58,10 +58,16 @@ bool CubeOcclusion::Begin(const Mat4& viewModel, const Mat4& projection, int wid
             double q[3];
             for (int k = 0; k < 3; ++k)
                 q[k] = a[k] + (b[k] - a[k]) * t;
-            section_.push_back({fx_ * (m_[0][0] * q[0] + m_[0][1] * q[1] + m_[0][2] * q[2]),
-                                fy_ * (m_[1][0] * q[0] + m_[1][1] * q[1] + m_[1][2] * q[2])});
+            const std::array<double, 2> point{fx_ * (m_[0][0] * q[0] + m_[0][1] * q[1] + m_[0][2] * q[2]),
+                                              fy_ * (m_[1][0] * q[0] + m_[1][1] * q[1] + m_[1][2] * q[2])};
+            // A plane through a corner meets it on two or three edges: once is enough.
+            const bool seen = std::any_of(section_.begin(), section_.end(), [&](const auto& other) {
+                return std::abs(other[0] - point[0]) + std::abs(other[1] - point[1]) < 1e-9 * (fx_ + fy_) * edge;
+            });
+            if (!seen)
+                section_.push_back(point);
         }
-    if (section_.size() < 3) {
+    if (section_.size() < 3 || section_.size() > 6) { // a plane cuts a cube in at most six edges
         section_.clear();
     } else {
         double cx = 0, cy = 0;
@@ -97,10 +103,10 @@ void CubeOcclusion::Cover(const Place& at)
 {
     if (section_.empty())
         return;
-    const std::size_t n = section_.size();
-    double v[8][2];
+    const std::size_t n = section_.size(); // 3 to 6
+    double v[6][2];
     double lo = at.y, hi = at.y;
-    for (std::size_t k = 0; k < n && k < 8; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
         v[k][0] = at.x + section_[k][0] / at.depth;
         v[k][1] = at.y + section_[k][1] / at.depth;
         lo = std::min(lo, v[k][1]);
@@ -112,7 +118,7 @@ void CubeOcclusion::Cover(const Place& at)
     for (int row = rowLo; row <= rowHi; ++row) {
         const double y = row + 0.5;
         double left = -1e300, right = 1e300;
-        for (std::size_t k = 0; k < n && k < 8; ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             const double* a = v[k];
             const double* b = v[(k + 1) % n];
             const double dx = b[0] - a[0], dy = b[1] - a[1];

@@ -276,3 +276,26 @@ TEST_F(RunLoopTest, TheCostFactorBoundsTheDrawingShare)
         EXPECT_GE(share, c.minShare) << "factor " << c.factor << ", " << c.displayMs << " ms a display";
     }
 }
+
+// A run paused between displays shows the generation it is held at at once,
+// not the one the last display showed.
+TEST_F(RunLoopTest, APausedRunShowsTheGenerationItHolds)
+{
+    bool held = false;
+    int shownAt = -1;
+    RunHooks h = hooks();
+    h.Held = [&] { return held; };
+    h.Display = [&] { shownAt = steps; };
+    h.DisplayIntervalMs = 1000; // no display falls due while the clock stands
+    pump.onPump = [&](int calls) {
+        if (calls == 5)
+            held = true; // Pause, after the fifth generation
+        if (calls == 7) {
+            EXPECT_EQ(shownAt, 5) << "while held";
+            stop = true;
+        }
+    };
+    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(shownAt, 5);
+}
