@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/pump.h"
 #include "platform/qt/run_bar.h"
+#include "platform/qt/seed_box.h"
 #include "platform/random.h"
 #include "platform/run_loop.h"
 
@@ -137,6 +138,9 @@ TDXTorsoForm::TDXTorsoForm(app::AppContext& context, platform::FormSpec spec)
         },
         [this] { return passes_; }, controlPage);
     controlColumn->addWidget(recorder_);
+    // The noise's seed: typed in, a run repeats; empty, a new one from the clock.
+    seed_ = new platform::SeedBox(context.services, Qt::Horizontal, controlPage);
+    controlColumn->addWidget(seed_);
     controlColumn->addStretch(1);
     tabs->addTab(controlPage, "Control");
 
@@ -156,6 +160,8 @@ void TDXTorsoForm::GRFOKBtnClick()
         return;
     if (Session().DeferIfRunning([this] { GRFOKBtnClick(); }))
         return;
+    if (!seed_->Arm(context_.services.random))
+        return;
     Session().Begin();
     const platform::Services& services = context_.services;
     QImage image(NoiseSide, NoiseSide, QImage::Format_RGB32);
@@ -165,6 +171,7 @@ void TDXTorsoForm::GRFOKBtnClick()
 
     grid_ = std::make_unique<NoiseGrid>(NoiseSide);
     services.random.reseedFromClock();
+    seed_->Started(services.random);
     passes_ = 0;
     painted_ = -1;
     platform::RunHooks hooks;

@@ -3,6 +3,7 @@
 #include "app/context.h"
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
+#include "platform/qt/seed_box.h"
 #include "scenes/noise.h"
 
 #include <cstdint>
@@ -44,6 +45,7 @@ private:
     creatures::PictureBox* picture_ = nullptr;
     QPushButton* ok_ = nullptr;
     platform::FilmRecorder* recorder_ = nullptr;
+    platform::SeedBox* seed_ = nullptr;
     std::unique_ptr<NoiseGrid> grid_;
     std::vector<uint32_t> cells_;
     int64_t passes_ = 0;

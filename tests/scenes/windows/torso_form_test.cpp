@@ -5,6 +5,7 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -98,6 +99,36 @@ TEST_F(TorsoWindow, RecordFilmsTheNoiseIntoAFolderOfPictures)
     EXPECT_NE(first, last) << "every pass is new noise";
     EXPECT_EQ(last.convertToFormat(QImage::Format_RGB32),
               form->findChild<PictureBox*>("Image1")->image().convertToFormat(QImage::Format_RGB32));
+}
+
+// A seed typed on the Control page repeats the noise pass for pass, and the
+// last run's seed is shown beside it.
+TEST_F(TorsoWindow, ATypedSeedRepeatsTheNoise)
+{
+    form->findChild<QTabWidget*>("TorsoPages")->setCurrentIndex(1);
+    form->findChild<QLineEdit*>("SeedEdit")->setText("4242");
+    auto run = [this] {
+        fakes.pump.calls = 0;
+        fakes.pump.onPump = [this](int calls) {
+            if (calls == 5)
+                QTest::mouseClick(form->findChild<QPushButton*>("CancelBitBtn"), Qt::LeftButton);
+        };
+        QTest::mouseClick(form->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton);
+        return form->findChild<PictureBox*>("Image1")->image().copy();
+    };
+    const QImage first = run();
+    EXPECT_NE(form->findChild<QLabel*>("LastSeedLabel")->text().indexOf("4242"), -1);
+    const QImage again = run();
+    EXPECT_EQ(first, again);
+    form->findChild<QLineEdit*>("SeedEdit")->setText("4243");
+    EXPECT_NE(run(), first);
+
+    // Not a seed: a message, and no run.
+    form->findChild<QLineEdit*>("SeedEdit")->setText("seed");
+    const int passes = form->PassCount();
+    QTest::mouseClick(form->findChild<QPushButton*>("GRFOKBtn"), Qt::LeftButton);
+    EXPECT_EQ(fakes.dialogs.messages.size(), 1u);
+    EXPECT_EQ(form->PassCount(), passes);
 }
 
 } // namespace
