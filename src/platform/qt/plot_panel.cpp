@@ -37,7 +37,7 @@ double PlotPanel::LogBase(double top, double plotHeight, int labelHeight)
     const double decades = std::log10(std::max(top, 10.0)) + 1;
     const double room = std::max(1.0, plotHeight / std::max(1, labelHeight + 2));
     const double step = std::max(1.0, std::ceil(decades / room));
-    return std::pow(10.0, std::min(step, 12.0));
+    return std::pow(10.0, std::min(step, 6.0));
 }
 
 PlotPanel::PlotPanel(Services services, const QString& title, const std::vector<QString>& series, QWidget* parent,
@@ -151,8 +151,12 @@ void PlotPanel::Refresh()
         auto* axis = static_cast<QLogValueAxis*>(yAxis_);
         const double base =
             LogBase(top, view_->chart()->plotArea().height(), QFontMetrics(axis->labelsFont()).height());
-        if (axis->base() != base)
+        if (axis->base() != base) {
+            // Automatic minor ticks are base - 2 lines a label: fine for 10, far
+            // too many (and slow to lay out) for a wider base, which gets none.
+            axis->setMinorTickCount(base == 10 ? -1 : 0);
             axis->setBase(base);
+        }
     } else
         yAxis_->setRange(static_cast<double>(low), static_cast<double>(high) * 1.05);
 }

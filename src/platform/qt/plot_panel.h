@@ -60,7 +60,7 @@ public:
     bool SavePng(const std::string& path, std::string& error);
 
     // The logarithmic axis's base: 10 while a label a decade fits in
-    // `plotHeight` pixels between 1 and `top`, else 100, 1000, ...
+    // `plotHeight` pixels between 1 and `top`, else 100, 1000, ... up to 10^6
     static double LogBase(double top, double plotHeight, int labelHeight);
 
     // The chart's height (the panel's title bar comes on top).

@@ -174,13 +174,34 @@ TEST(PlotPanelLogBase, ALabelADecadeWhileTheyFit)
         int labelHeight;
         double base;
     } cases[] = {
-        {3632, 90, 16, 10},    // 1 to 1000 in a short plot
-        {98000, 300, 16, 10},  // five decades in a tall one
-        {98000, 75, 16, 100},  // five decades in a short one
-        {2e9, 75, 16, 1000},   // ten decades in a short one
-        {10, 0, 16, 10},       // a plot not laid out yet
-        {1e300, 75, 16, 1e12}, // never an absurd base
+        {3632, 90, 16, 10},   // 1 to 1000 in a short plot
+        {98000, 300, 16, 10}, // five decades in a tall one
+        {98000, 75, 16, 100}, // five decades in a short one
+        {2e9, 75, 16, 1000},  // ten decades in a short one
+        {10, 0, 16, 10},      // a plot not laid out yet
+        {1e300, 75, 16, 1e6}, // never an absurd base
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlotPanel::LogBase(c.top, c.plotHeight, c.labelHeight), c.base) << c.top << " in " << c.plotHeight;
+}
+
+// A short logarithmic plot of large counts labels every few decades and lays
+// out at once: a wide base with automatic minor ticks would draw base - 2 lines
+// a label, which took minutes to lay out.
+TEST_F(PlotPanelTest, AShortLogarithmicPlotOfLargeCountsLaysOutAtOnce)
+{
+    PlotPanel* plot = MakePlot(PlotPanel::Scale::Logarithmic);
+    plot->SetChartHeight(100);
+    plot->show();
+    window->show();
+    QApplication::processEvents();
+    for (int g = 0; g < 5; ++g) {
+        plot->Append(g, std::array<int64_t, 2>{int64_t{1} << (10 * g), 3});
+        plot->Refresh();
+        QApplication::processEvents();
+    }
+    auto* axis = qobject_cast<QLogValueAxis*>(ChartOf(plot)->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_GT(axis->base(), 10.0);
+    EXPECT_EQ(axis->minorTickCount(), 0);
 }
