@@ -37,6 +37,10 @@ protected:
         form->FramesPerSecond = 0;
         form->resize(589, 460);
         form->show();
+        // The canvas follows the window's size: let the window reach the
+        // screen at its size before a flight, so no late resize changes the
+        // canvas in the middle of one.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         QApplication::processEvents();
     }
     void TearDown() override
