@@ -7,6 +7,16 @@
 namespace scene {
 
 namespace {
+
+// A pixel row or column from a real that may lie far off the picture (an edge
+// nearly parallel to a row gives +-1e300): clamped as a real, then converted.
+int Index(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    return v < hi ? static_cast<int>(v) : hi;
+}
+
 // A pixel counts as covered by a section only this far inside its edges, and
 // the box of pixels a cube may touch is one pixel wider on each side: float
 // rounding on the way through the driver cannot undo a decision.
@@ -112,8 +122,8 @@ void CubeOcclusion::Cover(const Place& at)
         lo = std::min(lo, v[k][1]);
         hi = std::max(hi, v[k][1]);
     }
-    const int rowLo = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
-    const int rowHi = std::min(height_ - 1, static_cast<int>(std::floor(hi - 0.5)));
+    const int rowLo = Index(std::ceil(lo - 0.5), 0, height_);
+    const int rowHi = Index(std::floor(hi - 0.5), -1, height_ - 1);
     const auto value = static_cast<float>(at.depth);
     for (int row = rowLo; row <= rowHi; ++row) {
         const double y = row + 0.5;
@@ -131,8 +141,8 @@ void CubeOcclusion::Cover(const Place& at)
             else if (rest < 0)
                 left = 1e300;
         }
-        const int from = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
-        const int to = std::min(width_ - 1, static_cast<int>(std::floor(right - 0.5)));
+        const int from = Index(std::ceil(left - 0.5), 0, width_);
+        const int to = Index(std::floor(right - 0.5), -1, width_ - 1);
         float* line = nearest_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
         for (int i = from; i <= to; ++i)
             line[i] = std::min(line[i], value);
@@ -167,10 +177,10 @@ bool CubeOcclusion::PointHidden(const CubeInstance& cube)
         // Wholly off the picture; a sprite whose centre is off it is not drawn at all.
         return true;
     }
-    const int i0 = std::max(0, static_cast<int>(std::floor(left - 0.5)) - 1);
-    const int i1 = std::min(width_ - 1, static_cast<int>(std::ceil(right - 0.5)) + 1);
-    const int j0 = std::max(0, static_cast<int>(std::floor(bottom - 0.5)) - 1);
-    const int j1 = std::min(height_ - 1, static_cast<int>(std::ceil(top - 0.5)) + 1);
+    const int i0 = Index(std::floor(left - 0.5) - 1, 0, width_);
+    const int i1 = Index(std::ceil(right - 0.5) + 1, -1, width_ - 1);
+    const int j0 = Index(std::floor(bottom - 0.5) - 1, 0, height_);
+    const int j1 = Index(std::ceil(top - 0.5) + 1, -1, height_ - 1);
     // Nearer by more than a few steps of the depth buffer: no tie can go either way.
     const auto limit = static_cast<float>(at.depth - 4 * at.depth * at.depth * depthScale_ - 1e-6 * at.depth);
     bool hidden = true;
