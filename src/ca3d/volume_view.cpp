@@ -285,29 +285,6 @@ struct Avx2Mask {
     }
 };
 
-struct Avx512Mask {
-    template <bool byMark>
-    __attribute__((target("avx512f,avx512bw"))) static uint64_t Shown(__m512i v)
-    {
-        if (byMark)
-            return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(SurvivorMark))),
-                                          _mm512_set1_epi8(static_cast<char>(CrowdedMark - SurvivorMark)));
-        return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(1));
-    }
-    template <bool byMark>
-    __attribute__((target("avx512f,avx512bw"))) static uint64_t Full(const uint8_t* at)
-    {
-        return Shown<byMark>(_mm512_loadu_si512(at));
-    }
-    // The bytes past the n-th are not read (a masked load).
-    template <bool byMark>
-    __attribute__((target("avx512f,avx512bw"))) static uint64_t Part(const uint8_t* at, int n)
-    {
-        const __mmask64 in = n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-        return Shown<byMark>(_mm512_maskz_loadu_epi8(in, at)) & in;
-    }
-};
-
 // Each compiled for its instructions, with the masks built in.
 PlaneRows ScanPlaneSse2(const PlaneScan& p, int i, uint64_t* bits, uint64_t* blockRows, uint8_t* rowShows)
 {
@@ -318,11 +295,6 @@ __attribute__((target("avx2"), flatten)) PlaneRows ScanPlaneAvx2(const PlaneScan
 {
     return ScanPlaneAs<Avx2Mask>(p, i, bits, blockRows, rowShows);
 }
-__attribute__((target("avx2,avx512f,avx512bw"), flatten)) PlaneRows
-ScanPlaneAvx512(const PlaneScan& p, int i, uint64_t* bits, uint64_t* blockRows, uint8_t* rowShows)
-{
-    return ScanPlaneAs<Avx512Mask>(p, i, bits, blockRows, rowShows);
-}
 #endif
 
 ScanPlaneFunction ScanPlaneFor(VolumeView::Instructions instructions)
@@ -332,7 +304,6 @@ ScanPlaneFunction ScanPlaneFor(VolumeView::Instructions instructions)
 #if defined(VYRE_VOLUME_X86)
     case VolumeView::Instructions::Sse2: return ScanPlaneSse2;
     case VolumeView::Instructions::Avx2: return ScanPlaneAvx2;
-    case VolumeView::Instructions::Avx512: return ScanPlaneAvx512;
 #else
     default: break;
 #endif
@@ -438,7 +409,7 @@ private:
 
 inline bool UsesAvx2Directions(VolumeView::Instructions instructions)
 {
-    return instructions == VolumeView::Instructions::Avx2 || instructions == VolumeView::Instructions::Avx512;
+    return instructions == VolumeView::Instructions::Avx2;
 }
 
 // The slab test of a box (voxel space: cell (x, y, z) is [x, x+1] x [y, y+1]
@@ -485,7 +456,6 @@ bool VolumeView::Supports(Instructions instructions)
 #if defined(VYRE_VOLUME_X86)
     case Instructions::Sse2: return true;
     case Instructions::Avx2: return __builtin_cpu_supports("avx2");
-    case Instructions::Avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
     default: break;
 #endif
@@ -495,7 +465,7 @@ bool VolumeView::Supports(Instructions instructions)
 
 VolumeView::Instructions VolumeView::WidestInstructions()
 {
-    for (Instructions instructions : {Instructions::Avx512, Instructions::Avx2, Instructions::Sse2})
+    for (Instructions instructions : {Instructions::Avx2, Instructions::Sse2})
         if (Supports(instructions))
             return instructions;
     return Instructions::Plain;

@@ -51,11 +51,12 @@ class VolumeView {
 public:
     static constexpr int BlockEdge = 8;
 
-    // The widest vector instructions the view uses: Build turns 1, 16, 32
-    // or 64 cells at a time into bits, and Render works out the rays'
-    // directions one or four at a time (four from Avx2 on). The widest the
-    // processor has is taken unless told otherwise; all draw the same.
-    enum class Instructions { Plain, Sse2, Avx2, Avx512 };
+    // The widest vector instructions the view uses: Build turns 1, 16 or 32
+    // cells at a time into bits, and Render works out the rays' directions
+    // one or four (Avx2) at a time. The widest the processor has is taken
+    // unless told otherwise; all draw the same. (64 cells at a time with
+    // AVX-512 scanned no faster: the pass waits on memory.)
+    enum class Instructions { Plain, Sse2, Avx2 };
     static bool Supports(Instructions instructions);
     // Only instructions the processor has are taken; false (and no change) otherwise.
     bool UseInstructions(Instructions instructions);

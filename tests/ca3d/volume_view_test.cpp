@@ -465,13 +465,13 @@ using Instructions = VolumeView::Instructions;
 std::vector<Instructions> SupportedInstructions()
 {
     std::vector<Instructions> all;
-    for (Instructions i : {Instructions::Plain, Instructions::Sse2, Instructions::Avx2, Instructions::Avx512})
+    for (Instructions i : {Instructions::Plain, Instructions::Sse2, Instructions::Avx2})
         if (VolumeView::Supports(i))
             all.push_back(i);
     return all;
 }
 
-// Every way of turning rows into bits (a byte, 16, 32 or 64 at a time, the
+// Every way of turning rows into bits (a byte, 16 or 32 at a time, the
 // last word of a row cut short, one thread or several taking planes of
 // blocks) finds exactly the shown cells, blocks and box the cells give:
 // universes whose edge is and is not a multiple of 64, slice boxes that start
