@@ -141,17 +141,25 @@ TEST(SceneRender, PointSpritesLookLikeTheCubesTheyStandFor)
 // Point sprites that nearer cubes cover are left out: the picture stays the
 // same pixel for pixel while far fewer cubes are drawn. A solid block and a
 // loose soup, from far (all point sprites) and from near (boxes in front of
-// sprites), turned so that the block shows three faces or one.
+// sprites), turned so that the block shows three faces or one; a picture
+// whose sides are no multiple of the occlusion's tiles, and the block at its
+// edge.
 TEST(SceneRender, HiddenPointSpritesAreLeftOutAndThePictureStaysTheSame)
 {
     struct Case {
         const char* what;
         bool solid;
         double distance, turn;
+        int width = 320, height = 240;
     };
     const Case cases[] = {
-        {"solid block, far", true, 90, 0}, {"solid block, near", true, 32, 0}, {"solid block, face on", true, 70, 45},
-        {"soup, far", false, 90, 0},       {"soup, near", false, 30, 20},
+        {"solid block, far", true, 90, 0},
+        {"solid block, near", true, 32, 0},
+        {"solid block, face on", true, 70, 45},
+        {"soup, far", false, 90, 0},
+        {"soup, near", false, 30, 20},
+        {"solid block, odd picture", true, 80, 10, 317, 237},
+        {"solid block cut by the picture's edge", true, 40, 0, 203, 149},
     };
     scene::OffscreenRenderer renderer;
     ASSERT_TRUE(renderer.Initialize());
@@ -176,11 +184,11 @@ TEST(SceneRender, HiddenPointSpritesAreLeftOutAndThePictureStaysTheSame)
         scene.camera.SetDistanceToTarget(c.distance);
         scene.batch.occlusionCull = false;
         scene.batch.Changed();
-        const QImage all = renderer.Render(scene.s, scene.camera, 320, 240);
+        const QImage all = renderer.Render(scene.s, scene.camera, c.width, c.height);
         const std::size_t drawnAll = renderer.LastBatchCubes();
         scene.batch.occlusionCull = true;
         scene.batch.Changed();
-        const QImage culled = renderer.Render(scene.s, scene.camera, 320, 240);
+        const QImage culled = renderer.Render(scene.s, scene.camera, c.width, c.height);
         const std::size_t drawnCulled = renderer.LastBatchCubes();
         EXPECT_EQ(drawnAll, scene.batch.instances.size());
         int differ = 0, cubePixels = 0;
