@@ -10,11 +10,23 @@ namespace {
 
 // A pixel row or column from a real that may lie far off the picture (an edge
 // nearly parallel to a row gives +-1e300): clamped as a real, then converted.
-int Index(double v, int lo, int hi)
+int FloorIndex(double v, int lo, int hi)
 {
     if (!(v > lo))
         return lo;
-    return v < hi ? static_cast<int>(v) : hi;
+    if (!(v < hi))
+        return hi;
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+int CeilIndex(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    if (!(v < hi))
+        return hi;
+    const int i = static_cast<int>(v);
+    return i + (v > i);
 }
 
 // A pixel counts as covered by a section only this far inside its edges, and
@@ -106,12 +118,13 @@ CubeOcclusion::Place CubeOcclusion::Locate(const CubeInstance& c) const
     const double x = m_[0][0] * c.x + m_[0][1] * c.y + m_[0][2] * c.z + m_[0][3];
     const double y = m_[1][0] * c.x + m_[1][1] * c.y + m_[1][2] * c.z + m_[1][3];
     const double depth = -(m_[2][0] * c.x + m_[2][1] * c.y + m_[2][2] * c.z + m_[2][3]);
-    Place place{0, 0, depth, x, y, depth - ez_ > near_ * 1.01 && depth + ez_ < far_};
-    if (place.inFront) {
-        place.x = width_ / 2.0 + fx_ * x / depth;
-        place.y = height_ / 2.0 + fy_ * y / depth;
-    }
-    return place;
+    return {0, 0, depth, x, y, depth - ez_ > near_ * 1.01 && depth + ez_ < far_};
+}
+
+void CubeOcclusion::Project(Place& place) const
+{
+    place.x = width_ / 2.0 + fx_ * place.viewX / place.depth;
+    place.y = height_ / 2.0 + fy_ * place.viewY / place.depth;
 }
 
 void CubeOcclusion::Cover(const Place& at)
@@ -127,17 +140,18 @@ void CubeOcclusion::Cover(const Place& at)
         lo = std::min(lo, v[k][1]);
         hi = std::max(hi, v[k][1]);
     }
-    const int rowLo = Index(std::ceil(lo - 0.5), 0, height_);
-    const int rowHi = Index(std::floor(hi - 0.5), -1, height_ - 1);
+    const int rowLo = CeilIndex(lo - 0.5, 0, height_);
+    const int rowHi = FloorIndex(hi - 0.5, -1, height_ - 1);
     // Inside an edge from a to b: dx * (y - ay) - dy * (x - ax) >= margin * length,
     // that is dx * y + c >= dy * x with c the same for every row.
-    double dx[6], dy[6], c[6];
+    double dx[6], dy[6], c[6], perDy[6];
     for (std::size_t k = 0; k < n; ++k) {
         const double* a = v[k];
         const double* b = v[(k + 1) % n];
         dx[k] = b[0] - a[0];
         dy[k] = b[1] - a[1];
         c[k] = -dx[k] * a[1] + dy[k] * a[0] - EdgeMargin * std::hypot(dx[k], dy[k]);
+        perDy[k] = dy[k] != 0 ? 1 / dy[k] : 0;
     }
     const auto value = static_cast<float>(at.depth);
     for (int row = rowLo; row <= rowHi; ++row) {
@@ -146,14 +160,14 @@ void CubeOcclusion::Cover(const Place& at)
         for (std::size_t k = 0; k < n; ++k) {
             const double rest = dx[k] * y + c[k];
             if (dy[k] > 0)
-                right = std::min(right, rest / dy[k]);
+                right = std::min(right, rest * perDy[k]);
             else if (dy[k] < 0)
-                left = std::max(left, rest / dy[k]);
+                left = std::max(left, rest * perDy[k]);
             else if (rest < 0)
                 left = 1e300;
         }
-        const int from = Index(std::ceil(left - 0.5), 0, width_);
-        const int to = Index(std::floor(right - 0.5), -1, width_ - 1);
+        const int from = CeilIndex(left - 0.5, 0, width_);
+        const int to = FloorIndex(right - 0.5, -1, width_ - 1);
         if (from > to)
             continue;
         float* line = nearest_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
@@ -217,16 +231,18 @@ void CubeOcclusion::AddBox(const CubeInstance& cube)
 {
     if (!active_)
         return;
-    const Place at = Locate(cube);
-    if (at.inFront)
-        Cover(at);
+    Place at = Locate(cube);
+    if (!at.inFront)
+        return;
+    Project(at);
+    Cover(at);
 }
 
 bool CubeOcclusion::PointHidden(const CubeInstance& cube)
 {
     if (!active_)
         return false;
-    const Place at = Locate(cube);
+    Place at = Locate(cube);
     if (!at.inFront)
         return false;
     // The box of pixels the cube may touch: its corners lie within the half
@@ -244,15 +260,16 @@ bool CubeOcclusion::PointHidden(const CubeInstance& cube)
         // Wholly off the picture; a sprite whose centre is off it is not drawn at all.
         return true;
     }
-    const int i0 = Index(std::floor(left - 0.5) - 1, 0, width_);
-    const int i1 = Index(std::ceil(right - 0.5) + 1, -1, width_ - 1);
-    const int j0 = Index(std::floor(bottom - 0.5) - 1, 0, height_);
-    const int j1 = Index(std::ceil(top - 0.5) + 1, -1, height_ - 1);
+    const int i0 = FloorIndex(left - 1.5, 0, width_);
+    const int i1 = CeilIndex(right + 0.5, -1, width_ - 1);
+    const int j0 = FloorIndex(bottom - 1.5, 0, height_);
+    const int j1 = CeilIndex(top + 0.5, -1, height_ - 1);
     // Nearer by more than a few steps of the depth buffer: no tie can go either way.
     const auto limit = static_cast<float>(at.depth - 4 * at.depth * at.depth * depthScale_ - 1e-6 * at.depth);
     if (i0 > i1 || j0 > j1 || Covered(i0, i1, j0, j1, limit))
         return true;
     // Drawn: a sprite whose centre is on the picture covers its section.
+    Project(at);
     if (at.x >= 0 && at.x <= width_ && at.y >= 0 && at.y <= height_)
         Cover(at);
     return false;

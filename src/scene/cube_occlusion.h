@@ -34,11 +34,12 @@ public:
 
 private:
     struct Place {
-        double x, y, depth;  // centre in window pixels (y up) and its depth
+        double x, y, depth;  // centre in window pixels (y up, once projected) and its depth
         double viewX, viewY; // centre across the view, in the camera's units
         bool inFront;        // the whole cube lies beyond the near plane
     };
     Place Locate(const CubeInstance& cube) const;
+    void Project(Place& place) const; // for a place in front
     void Cover(const Place& place);
     // True when every pixel of rows j0..j1, columns i0..i1 holds something
     // nearer than `limit`.
