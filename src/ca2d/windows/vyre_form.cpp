@@ -58,26 +58,46 @@ void PictureView::Show(const Picture* picture)
     update();
 }
 
+void PictureView::ShowPainted(const std::vector<PictureRect>& painted)
+{
+    if (painted.empty())
+        return;
+    // The rectangles lie in separate bands of rows, top to bottom: a region as
+    // it is (no union to compute).
+    std::vector<QRect> rects;
+    rects.reserve(painted.size());
+    for (const PictureRect& r : painted)
+        rects.emplace_back(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    // Drawn now (with whatever else of the window waits to be drawn, such as
+    // the texts), not at some later look at the event queue: the run loop
+    // counts the drawing as the display's cost and spaces displays by it.
+    repaint(region);
+}
+
 void PictureView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect asked = event->rect();
     if (!picture_ || picture_->Width() == 0) {
-        painter.fillRect(asked, Qt::white);
+        painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    // The picture's own words, drawn where they are asked for; white only
-    // where the widget reaches past the picture.
+    // The picture's own words, drawn only where they are asked for (each
+    // rectangle of the region, not the box around them); white only where
+    // the widget reaches past the picture.
     const QImage image(reinterpret_cast<const uchar*>(picture_->Data()), picture_->Width(), picture_->Height(),
                        picture_->BytesPerLine(), QImage::Format_RGB32);
-    const QRect drawn = asked & image.rect();
-    if (drawn != asked) {
-        const QRegion rest = QRegion(asked) - QRegion(drawn);
-        for (const QRect& r : rest)
-            painter.fillRect(r, Qt::white);
+    for (const QRect& asked : event->region()) {
+        const QRect drawn = asked & image.rect();
+        if (drawn != asked) {
+            const QRegion rest = QRegion(asked) - QRegion(drawn);
+            for (const QRect& r : rest)
+                painter.fillRect(r, Qt::white);
+        }
+        if (!drawn.isEmpty())
+            painter.drawImage(drawn.topLeft(), image, drawn);
     }
-    if (!drawn.isEmpty())
-        painter.drawImage(drawn.topLeft(), image, drawn);
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
@@ -501,6 +521,12 @@ void TVyreForm::RefreshTexts()
     NumberEdit_->setText(QString::fromStdString(GenerationText(run_->Generation())));
 }
 
+void TVyreForm::ShowPainted()
+{
+    if (run_)
+        Image1_->ShowPainted(run_->TakePaintedArea());
+}
+
 void TVyreForm::RunMember(Member member, const std::string& source)
 {
     if (Session().Running())
@@ -553,13 +579,13 @@ void TVyreForm::RunMember(Member member, const std::string& source)
 
     platform::RunHooks hooks;
     // The cells are painted into the shown picture as they change (no copy);
-    // the picture is repainted, and the texts and plot brought up to date, at
-    // display rate. Events are taken between generations by the loop alone
+    // at display rate the parts painted since the last display are redrawn
+    // (only those) and the texts and plot brought up to date. Events are taken between generations by the loop alone
     // (in slow motion also before the painting), and an image save asked for
     // during a generation is served after it.
     hooks.Display = [this] {
         RefreshTexts();
-        Image1_->update();
+        ShowPainted();
         SamplePlot();
     };
     hooks.AfterGeneration = [this] {
@@ -585,7 +611,7 @@ void TVyreForm::RunMember(Member member, const std::string& source)
                     r.PaintPending(1);
                     if (StopRequested())
                         continue;
-                    Image1_->update();
+                    ShowPainted();
                     services_.pump.processPendingEvents();
                     Session().Wait(delay);
                 }

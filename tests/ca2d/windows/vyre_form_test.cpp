@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
@@ -697,4 +700,67 @@ TEST_F(VyreFormTest, ASeedTypedInStartsTheSameRandomWorldAgain)
     EXPECT_EQ(form->findChild<QLabel*>("LastSeedLabel")->text(), "5");
     ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
     EXPECT_NE(fakes.dialogs.messageTexts()[0].find("is not a whole number"), std::string::npos);
+}
+
+// The window redraws only the parts of the picture painted since its last
+// display: what reaches the screen is the whole picture all the same, after a
+// run at full speed and after one in slow motion (one cell at a time).
+TEST_F(VyreFormTest, TheScreenShowsTheWholePictureThoughOnlyChangedPartsAreRedrawn)
+{
+    action("MediumVyre")->trigger();
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false); // the counts repeat at once
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Two gliders and a blinker on a torus: most of the picture never changes.
+    const std::string file = write("sparse.lmf", GridBytes(Grid78x48, {{2, 1},
+                                                                       {3, 2},
+                                                                       {1, 3},
+                                                                       {2, 3},
+                                                                       {3, 3},
+                                                                       {40, 20},
+                                                                       {41, 21},
+                                                                       {39, 22},
+                                                                       {40, 22},
+                                                                       {41, 22},
+                                                                       {60, 40},
+                                                                       {61, 40},
+                                                                       {62, 40}}));
+    struct Case {
+        const char* name;
+        bool slow;
+        int pumps;
+    };
+    for (const Case& c : {Case{"full speed", false, 90}, Case{"slow motion", true, 600}}) {
+        SCOPED_TRACE(c.name);
+        if (action("Slow1")->isChecked() != c.slow)
+            action("Slow1")->trigger();
+        numberEdit()->setText("1");
+        fakes.dialogs.openAnswers = {file};
+        fakes.dialogs.questionAnswers = {false, false};
+        // Every pump takes 5 ms: a display every few generations.
+        fakes.pump.onPump = [&, pumps = 0](int) mutable {
+            fakes.clock.now += 5;
+            QCoreApplication::processEvents();
+            if (++pumps == c.pumps)
+                button("POExBtn")->click();
+        };
+        button("POGeniBtn")->click();
+        ASSERT_TRUE(idle());
+        ASSERT_GE(numberEdit()->text().mid(2).trimmed().toInt(), 8);
+        QTest::qWait(100); // the last display reaches the screen
+
+        auto* image = form->findChild<QWidget*>("Image1");
+        const Picture& picture = form->CurrentPicture();
+        const QPoint at = image->mapTo(form.get(), QPoint(0, 0));
+        const QImage screen = form->screen()
+                                  ->grabWindow(form->winId(), at.x(), at.y(), picture.Width(), picture.Height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), QSize(picture.Width(), picture.Height()));
+        int wrong = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                wrong += (screen.pixel(x, y) & 0xFFFFFFu) != (picture.Word(x, y) & 0xFFFFFFu);
+        EXPECT_EQ(wrong, 0) << "pixels on the screen that differ from the picture";
+    }
 }
