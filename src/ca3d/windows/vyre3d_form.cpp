@@ -624,8 +624,11 @@ void Tavyre3dForm::StartRun(const std::string& name)
         DisplayPass();
         countKnown_ = false;
         SamplePlot();
-        // Drawn now, so that the run loop measures what the frame costs.
-        viewer_->repaint();
+        // Drawn by the event pump right after, together with the texts: one
+        // composition of the window a frame (a repaint now and the texts
+        // later would compose it twice). The run loop counts that pump as
+        // the frame's cost.
+        viewer_->update();
     };
     plot_->Clear();
     // Drawing the cubes costs about as much as a generation of a large
