@@ -635,9 +635,9 @@ void Tavyre3dForm::StartRun(const std::string& name)
     // universe: drawn at most a quarter of the run's time, the engine keeps
     // three quarters of its pace or more. Generations slower than the screen
     // (the largest universes) are each news to the eye however rarely they
-    // are drawn: drawing then takes at most an eighth of the run.
+    // are drawn: drawing then takes at most a tenth of the run.
     hooks.DisplayCostFactor = 3;
-    hooks.SlowStepCostFactor = 7;
+    hooks.SlowStepCostFactor = 9;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
