@@ -3,7 +3,13 @@
 // Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ca2d_window_bench
 // Goal: the window reaches at least 0.85 of the engine's rate: it paints the
-// cells into the picture it shows and repaints at display rate only.
+// cells into the picture it shows and redraws, at display rate only, the parts
+// painted since the last display.
+//
+// As in the program, one window serves every run: it is created once, and the
+// runs start once it is on the screen (its first appearance is no part of a
+// run). Window and engine repetitions alternate and the ratio is of their
+// medians; --benchmark_repetitions sets how many (9 unless given).
 
 #include "app/context.h"
 #include "app/settings.h"
@@ -21,6 +27,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +71,13 @@ struct Window {
         form->findChild<QAction*>("FullPixel")->trigger();
         pump.form = form.get();
         pump.program = &qt.pump;
+        // On the screen and drawn, as a user sees it before pressing Leviticus.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(form->windowHandle() && form->windowHandle()->isExposed()) &&
+               std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
@@ -74,6 +88,16 @@ struct Window {
     std::unique_ptr<ca2d::TVyreForm> form;
 };
 
+// The one window, made on first use; it goes before the application does.
+std::unique_ptr<Window> theWindow;
+
+Window& TheWindow()
+{
+    if (!theWindow)
+        theWindow = std::make_unique<Window>();
+    return *theWindow;
+}
+
 int64_t GenerationsShown(ca2d::TVyreForm& form)
 {
     const std::string text = form.findChild<QLineEdit*>("NumberEdit")->text().toStdString();
@@ -82,7 +106,7 @@ int64_t GenerationsShown(ca2d::TVyreForm& form)
 
 void BM_WindowFullPixelSoup(benchmark::State& state)
 {
-    Window window;
+    Window& window = TheWindow();
     int64_t generations = 0;
     for (auto _ : state) {
         window.form->findChild<QPushButton*>("POLeviBtn")->click();
@@ -91,7 +115,7 @@ void BM_WindowFullPixelSoup(benchmark::State& state)
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_WindowFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_EngineFullPixelSoup(benchmark::State& state)
 {
@@ -112,11 +136,13 @@ void BM_EngineFullPixelSoup(benchmark::State& state)
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_EngineFullPixelSoup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Keeps every repetition's rate. The window and the engine run interleaved
-// and the ratio is of the medians, so a burst of load on this shared machine
-// moves one repetition, not the figure.
+// Keeps every repetition's rate, by the clock and by this process's
+// processor time (the window's drawing in the display server is not in the
+// latter). The window and the engine run interleaved and the ratio is of the
+// medians, so a burst of load on this shared machine moves one repetition,
+// not the figure.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -125,20 +151,25 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            if (auto found = run.counters.find("generations_per_second"); found != run.counters.end())
+            if (auto found = run.counters.find("generations_per_second"); found != run.counters.end()) {
                 rates[run.run_name.function_name].push_back(found->second.value);
+                if (run.cpu_accumulated_time > 0)
+                    cpuRates[run.run_name.function_name].push_back(found->second.value * run.real_accumulated_time /
+                                                                   run.cpu_accumulated_time);
+            }
         }
     }
-    double Median(const std::string& name) const
+    static double Median(const std::map<std::string, std::vector<double>>& of, const std::string& name)
     {
-        const auto found = rates.find(name);
-        if (found == rates.end() || found->second.empty())
+        const auto found = of.find(name);
+        if (found == of.end() || found->second.empty())
             return 0;
         std::vector<double> sorted = found->second;
         std::sort(sorted.begin(), sorted.end());
         return sorted[sorted.size() / 2];
     }
     std::map<std::string, std::vector<double>> rates;
+    std::map<std::string, std::vector<double>> cpuRates;
 };
 
 } // namespace
@@ -146,10 +177,12 @@ public:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // Window and engine repetitions alternate unless the caller says otherwise.
+    // Window and engine repetitions alternate, nine of each, unless the
+    // caller says otherwise (a later flag wins).
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    char repetitions[] = "--benchmark_repetitions=9";
+    args.insert(args.begin() + 1, {interleave, repetitions});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
@@ -157,9 +190,15 @@ int main(int argc, char** argv)
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double window = reporter.Median("BM_WindowFullPixelSoup");
-    const double engine = reporter.Median("BM_EngineFullPixelSoup");
+    theWindow.reset();
+    const double window = RateReporter::Median(reporter.rates, "BM_WindowFullPixelSoup");
+    const double engine = RateReporter::Median(reporter.rates, "BM_EngineFullPixelSoup");
+    const double windowCpu = RateReporter::Median(reporter.cpuRates, "BM_WindowFullPixelSoup");
+    const double engineCpu = RateReporter::Median(reporter.cpuRates, "BM_EngineFullPixelSoup");
     std::printf("\nmedians: window %.0f generations/s, engine alone %.0f generations/s\n", window, engine);
+    if (engineCpu > 0)
+        std::printf("by processor time: window %.0f, engine alone %.0f generations per processor second (%.2f)\n",
+                    windowCpu, engineCpu, windowCpu / engineCpu);
     if (engine > 0)
         std::printf("BM_WindowFullPixelSoup / BM_EngineFullPixelSoup = %.2f  (goal >= 0.85)\n", window / engine);
     return 0;

@@ -1,7 +1,10 @@
 // The 3-D viewer running a random universe (100^3 and 512^3) with the cell
 // limit 1000, against the engine alone on a run session as vyre-cli ca3d runs
-// it: generations per second of each, and their ratio. Run it under a virtual
-// display:
+// it: generations per second of each, and their ratio. Both start from the
+// same soup (the seed typed into the window's Seed box) and run the same
+// generations; the window's runs and the engine's alternate, and the ratio is
+// of the medians, so a burst of load on a shared machine moves one
+// repetition, not the figure. Run it under a virtual display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ca3d_window_bench
 // Goals: the viewer keeps at least 0.7 of the engine's rate at 100^3 (where
 // drawing is slower than the engine) and 0.85 at 512^3.
@@ -30,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,37 +42,50 @@ using bench_support::NoDialogs;
 
 constexpr uint64_t SoupSeed = 20261215;
 
-// Generations a run makes before its stop button: about a second of the
-// engine's work at each size.
-int GenerationsAt(int side) { return side >= 512 ? 8 : 400; }
+// Generations a run makes before its stop button: a second or two of the
+// engine's work at each size, so that a run spans many frames.
+int GenerationsAt(int side) { return side >= 512 ? 40 : 1500; }
 
-// Qt's pump, and the stop button once the run has done its generations.
+// The program's own pump (Qt's queue, looked at no more often than the
+// program looks), and the stop button once the run has done its generations.
 class StoppingPump final : public platform::Pump {
 public:
     void processPendingEvents() override
     {
-        QCoreApplication::processEvents();
+        program.processPendingEvents();
         if (form && form->Universe().Cycle >= generations)
             form->RequestStop();
     }
+    platform::QtPump program;
     ca3d::Tavyre3dForm* form = nullptr;
     int64_t generations = 0;
 };
 
 struct Window {
-    explicit Window(int side)
+    Window(int side, int limit)
     {
         platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
                                     qt.help, qt.shell, qt.sound, qt.screen};
         context = std::make_unique<app::AppContext>("/tmp/", services);
         app::SetDefaults(context->options.settings);
-        context->options.settings.MaxRandomCells3D() = 1000;
+        context->options.settings.MaxRandomCells3D() = limit;
         form = std::make_unique<ca3d::Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells"});
         form->resize(800, 600);
         form->show();
         form->findChild<QAction*>(QString("Size%1").arg(side))->trigger();
         pump.form = form.get();
+        // A first, short run that is not measured: the window reaches the
+        // screen and its drawing is set up before the clock starts.
+        pump.generations = 2;
+        Run();
         pump.generations = GenerationsAt(side);
+    }
+    // One run from the benchmark's soup; the generations it made.
+    int64_t Run()
+    {
+        form->findChild<QLineEdit*>("SeedEdit")->setText(QString::number(SoupSeed));
+        form->findChild<QToolButton*>("RunVyreBtn")->click();
+        return form->Universe().Cycle;
     }
     platform::QtServices qt{"/tmp/"};
     StoppingPump pump;
@@ -79,14 +96,12 @@ struct Window {
     std::unique_ptr<ca3d::Tavyre3dForm> form;
 };
 
-void ViewerRandom(benchmark::State& state, int side)
+void ViewerRandom(benchmark::State& state, int side, int limit = 1000)
 {
-    Window window(side);
+    Window window(side, limit);
     int64_t generations = 0;
-    for (auto _ : state) {
-        window.form->findChild<QToolButton*>("RunVyreBtn")->click();
-        generations += window.form->Universe().Cycle;
-    }
+    for (auto _ : state)
+        generations += window.Run();
     state.counters["generations_per_second"] =
         benchmark::Counter(static_cast<double>(generations), benchmark::Counter::kIsRate);
 }
@@ -111,7 +126,7 @@ private:
     int64_t generations_;
 };
 
-void EngineRandom(benchmark::State& state, int side)
+void EngineRandom(benchmark::State& state, int side, int limit = 1000)
 {
     platform::Random random{SoupSeed};
     ca3d::Universe3D universe(random);
@@ -123,8 +138,9 @@ void EngineRandom(benchmark::State& state, int side)
     for (auto _ : state) {
         platform::RunSession session(pump, clock);
         StopAfter listener(session, table, GenerationsAt(side));
+        random.seedNextStart(SoupSeed);
         session.Begin();
-        universe.RunCycle("Random", 1000, listener, session);
+        universe.RunCycle("Random", limit, listener, session);
         session.Finish();
         generations += universe.Cycle;
     }
@@ -136,18 +152,22 @@ void BM_ViewerRandom100(benchmark::State& state) { ViewerRandom(state, 100); }
 void BM_EngineRandom100(benchmark::State& state) { EngineRandom(state, 100); }
 void BM_ViewerRandom512(benchmark::State& state) { ViewerRandom(state, 512); }
 void BM_EngineRandom512(benchmark::State& state) { EngineRandom(state, 512); }
-BENCHMARK(BM_ViewerRandom100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EngineRandom100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EngineRandom512)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The viewer with the cell limit at a million: the soup fills the universe
+// about half full and every live cell is a cube (the figure the user sees at
+// the largest limit; no goal).
+void BM_ViewerDense100(benchmark::State& state) { ViewerRandom(state, 100, 1000000); }
+void BM_EngineDense100(benchmark::State& state) { EngineRandom(state, 100, 1000000); }
+BENCHMARK(BM_ViewerDense100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_EngineDense100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ViewerRandom100)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_EngineRandom100)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_EngineRandom512)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
 
-// The generations per second of the run whose name starts with `name`.
+// The median generations per second of the repetitions of `name`.
 std::optional<double> Rate(const bench_support::RatioReporter& reporter, const std::string& name)
 {
-    for (const auto& [full, figures] : reporter.byName)
-        if (full.rfind(name, 0) == 0)
-            return reporter.Figure(full, "generations_per_second");
-    return std::nullopt;
+    return reporter.Median(name, "generations_per_second");
 }
 
 } // namespace
@@ -155,8 +175,10 @@ std::optional<double> Rate(const bench_support::RatioReporter& reporter, const s
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = bench_support::WithInterleaving(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -166,5 +188,9 @@ int main(int argc, char** argv)
                               Rate(reporter, "BM_EngineRandom100"), "(generations/s; goal >= 0.7)");
     bench_support::PrintRatio("BM_ViewerRandom512", Rate(reporter, "BM_ViewerRandom512"), "BM_EngineRandom512",
                               Rate(reporter, "BM_EngineRandom512"), "(generations/s; goal >= 0.85)");
+    bench_support::PrintRatio("BM_ViewerDense100", Rate(reporter, "BM_ViewerDense100"), "BM_EngineDense100",
+                              Rate(reporter, "BM_EngineDense100"), "(generations/s; limit 1 000 000)");
+    if (const auto rate = Rate(reporter, "BM_ViewerDense100"))
+        std::printf("viewer at 100^3, limit 1 000 000: %.0f generations/s\n", *rate);
     return 0;
 }

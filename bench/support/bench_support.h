@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -40,7 +41,25 @@ public:
             for (const auto& [name, counter] : run.counters)
                 figures.counters[name] = counter.value;
             byName[run.benchmark_name()] = figures;
+            for (const auto& [name, value] : figures.counters)
+                repetitions[run.run_name.function_name][name].push_back(value);
         }
+    }
+
+    // The median of counter `counter` over every repetition of the benchmark
+    // registered as `function` (its name without arguments and options).
+    std::optional<double> Median(const std::string& function, const std::string& counter) const
+    {
+        const auto run = repetitions.find(function);
+        if (run == repetitions.end())
+            return std::nullopt;
+        const auto found = run->second.find(counter);
+        if (found == run->second.end() || found->second.empty())
+            return std::nullopt;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
     }
 
     // The figure `counter` of a run (processor seconds per iteration when
@@ -59,7 +78,19 @@ public:
     }
 
     std::map<std::string, Figures> byName;
+    std::map<std::string, std::map<std::string, std::vector<double>>> repetitions;
 };
+
+// The command line with repetitions of different benchmarks interleaved
+// (unless the caller said otherwise): a window's runs and its engine's then
+// alternate, so both meet the same load. The pointers live as long as argv.
+inline std::vector<char*> WithInterleaving(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    return args;
+}
 
 // Prints "top / base = ratio  goal" when both figures exist and base is
 // positive; says nothing otherwise (a filtered run).

@@ -58,6 +58,11 @@ public:
     // Paints up to `count` of the pending cells, in the order the step recorded them.
     void PaintPending(std::size_t count = std::numeric_limits<std::size_t>::max());
 
+    // The parts of the picture painted since the last call, top to bottom,
+    // so that a display redraws only those. A run that paints its picture
+    // without saying where (the pixel automaton) gives the whole picture.
+    std::vector<PictureRect> TakePaintedArea();
+
     // The stop rule on the last step's counts: true when the member ends here
     // (members that run until a stop request never end by it).
     virtual bool StopRuleFires() = 0;
@@ -87,6 +92,9 @@ protected:
     }
     // Paints one cell of the grid: the square inside its one-pixel white lines.
     void PaintCellNow(int x, int y, platform::Colour colour);
+    // From now on the run says where it paints (through PaintPending and
+    // PaintCellNow only), in bands of one row of cells; the picture has its size.
+    void TrackPainting();
 
     const MemberSpec& spec_;
     RunSettings settings_;
@@ -102,6 +110,8 @@ protected:
     std::vector<PaintCell> pending_;
     std::size_t recorded_ = 0;
     std::size_t painted_ = 0;
+    bool tracksPainting_ = false;
+    PaintedArea paintedArea_;
 };
 
 // The run of `member`, with a white picture of the member's size.

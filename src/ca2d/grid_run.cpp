@@ -9,6 +9,8 @@
 
 #include "platform/file_read.h"
 
+#include <algorithm>
+
 namespace ca2d {
 
 void AutomatonRun::PaintPending(std::size_t count)
@@ -20,13 +22,18 @@ void AutomatonRun::PaintPending(std::size_t count)
     // the squares are written straight into its rows.
     if (p > 1 && (spec_.shape.Width * p + 1) == w && (spec_.shape.Height * p + 1) == picture_.Height()) {
         uint32_t* words = picture_.Data();
+        // A tracked run's bands are its rows of cells.
+        const bool track = tracksPainting_ && paintedArea_.BandHeight() == p;
         for (; painted_ < end; ++painted_) {
             const PaintCell& cell = pending_[painted_];
             const uint32_t word = PixelWord(cell.colour);
-            uint32_t* row = words + static_cast<std::size_t>(cell.y * p + 1) * w + cell.x * p + 1;
+            const int left = cell.x * p + 1;
+            uint32_t* row = words + static_cast<std::size_t>(cell.y * p + 1) * w + left;
             for (int dy = 0; dy < p - 1; ++dy, row += w)
                 for (int dx = 0; dx < p - 1; ++dx)
                     row[dx] = word;
+            if (track)
+                paintedArea_.AddToBand(cell.y, left, left + p - 2);
         }
         return;
     }
@@ -39,10 +46,28 @@ void AutomatonRun::PaintPending(std::size_t count)
 void AutomatonRun::PaintCellNow(int x, int y, platform::Colour colour)
 {
     const int p = spec_.pitch;
-    if (p <= 1)
-        picture_.Set(x, y, colour);
-    else
-        picture_.FillRect(x * p + 1, y * p + 1, x * p + p - 1, y * p + p - 1, colour);
+    // The cell's square: the pixel itself at pitch 1.
+    const int inset = p > 1 ? 1 : 0;
+    const int left = x * p + inset, top = y * p + inset;
+    const int right = p > 1 ? x * p + p - 1 : x, bottom = p > 1 ? y * p + p - 1 : y;
+    picture_.FillRect(left, top, right, bottom, colour);
+    if (tracksPainting_)
+        paintedArea_.Add(left, top, right, bottom);
+}
+
+void AutomatonRun::TrackPainting()
+{
+    tracksPainting_ = true;
+    paintedArea_.Reset(picture_.Width(), picture_.Height(), std::max(spec_.pitch, 1));
+}
+
+std::vector<PictureRect> AutomatonRun::TakePaintedArea()
+{
+    if (tracksPainting_)
+        return paintedArea_.Take();
+    if (picture_.Width() == 0 || picture_.Height() == 0)
+        return {};
+    return {PictureRect{0, 0, picture_.Width() - 1, picture_.Height() - 1}};
 }
 
 std::string DescribeSeedProblem(platform::ReadProblem problem, std::size_t bytes)
@@ -62,6 +87,7 @@ public:
     {
         run_.Mode = settings.mode;
         picture_.Reset(spec.PictureWidth(), spec.PictureHeight(), White);
+        TrackPainting();
         // One more than a whole grid: StepRule writes a slot before it knows
         // whether it keeps it.
         pending_.resize(static_cast<std::size_t>(spec.shape.CellCount()) + 1);

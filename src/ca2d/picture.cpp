@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 
 namespace ca2d {
 
@@ -38,6 +39,61 @@ void Picture::CopyFrom(const Picture& other)
     for (int y = 0; y < h; ++y)
         std::copy_n(other.words_.data() + static_cast<std::size_t>(y) * other.width_, w,
                     words_.data() + static_cast<std::size_t>(y) * width_);
+}
+
+void PaintedArea::Reset(int width, int height, int bandHeight)
+{
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    bandHeight_ = std::max(bandHeight, 1);
+    const std::size_t bands = static_cast<std::size_t>((height_ + bandHeight_ - 1) / bandHeight_);
+    left_.assign(bands, std::numeric_limits<int32_t>::max());
+    right_.assign(bands, -1);
+}
+
+void PaintedArea::Add(int left, int top, int right, int bottom)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_ - 1);
+    bottom = std::min(bottom, height_ - 1);
+    if (left > right || top > bottom)
+        return;
+    for (int band = top / bandHeight_; band <= bottom / bandHeight_; ++band)
+        AddToBand(band, left, right);
+}
+
+std::vector<PictureRect> PaintedArea::Take()
+{
+    std::vector<PictureRect> rects;
+    PictureRect open;
+    bool isOpen = false;
+    for (int band = 0; band < Bands(); ++band) {
+        const int left = left_[band], right = right_[band];
+        if (left > right) {
+            if (isOpen)
+                rects.push_back(open);
+            isOpen = false;
+            continue;
+        }
+        left_[band] = std::numeric_limits<int32_t>::max();
+        right_[band] = -1;
+        const int top = band * bandHeight_;
+        const int bottom = std::min(top + bandHeight_, height_) - 1;
+        if (isOpen && left <= open.right + bandHeight_ && right >= open.left - bandHeight_) {
+            open.left = std::min(open.left, left);
+            open.right = std::max(open.right, right);
+            open.bottom = bottom;
+            continue;
+        }
+        if (isOpen)
+            rects.push_back(open);
+        open = PictureRect{left, top, right, bottom};
+        isOpen = true;
+    }
+    if (isOpen)
+        rects.push_back(open);
+    return rects;
 }
 
 namespace {

@@ -81,6 +81,51 @@ private:
     std::vector<uint32_t> words_;
 };
 
+// A rectangle of a picture, both corners included.
+struct PictureRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    bool operator==(const PictureRect&) const = default;
+};
+
+// Where a picture has been painted since it was last asked. The picture's rows
+// are taken in bands (a band is a row of cells), and each band keeps the
+// leftmost and rightmost pixel painted in it, so marking a painted cell costs
+// two comparisons. Taken, the marks come back as rectangles top to bottom:
+// consecutive painted bands whose spans overlap (or lie within one band height
+// of each other) make one rectangle. Every painted pixel lies in a rectangle;
+// the rectangles never overlap.
+class PaintedArea {
+public:
+    // Forgets every mark; a picture of `width` x `height` in bands `bandHeight` rows high.
+    void Reset(int width, int height, int bandHeight);
+    int Bands() const { return static_cast<int>(left_.size()); }
+    int BandHeight() const { return bandHeight_; }
+    // Marks the pixels from (left, top) to (right, bottom), clipped to the picture.
+    void Add(int left, int top, int right, int bottom);
+    // Marks columns `left` to `right` of band `band` (within the picture: no clipping).
+    void AddToBand(int band, int left, int right)
+    {
+        left_[band] = left < left_[band] ? left : left_[band];
+        right_[band] = right > right_[band] ? right : right_[band];
+    }
+    // Marks the whole picture.
+    void AddAll() { Add(0, 0, width_ - 1, height_ - 1); }
+    // The rectangles marked since the last call; the marks are then forgotten.
+    std::vector<PictureRect> Take();
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int bandHeight_ = 1;
+    // Per band: the leftmost and rightmost painted column; left > right when
+    // nothing in the band was painted.
+    std::vector<int32_t> left_;
+    std::vector<int32_t> right_;
+};
+
 // A 24-bit uncompressed bitmap file of the picture.
 std::vector<uint8_t> EncodeBmp(const Picture& picture);
 // A PNG file of the picture (8-bit RGB).

@@ -129,6 +129,8 @@ struct Cubes {
 struct Tally {
     int64_t changes = 0;
     int64_t population = 0;
+    int64_t born = 0;
+    int64_t died = 0;
 };
 
 inline void Evaluate(const Cubes& u, const Rule& rule, std::size_t at, int64_t count, Tally& tally)
@@ -140,6 +142,8 @@ inline void Evaluate(const Cubes& u, const Rule& rule, std::size_t at, int64_t c
     u.marks[at] = mark;
     tally.changes += value != v;
     tally.population += value == 1;
+    tally.born += value == 1 && v != 1;
+    tally.died += v == 1 && value != 1;
 }
 
 // One interior row (i, j), cell by cell: column sums of the 3x3 (i, j) block,
@@ -329,7 +333,7 @@ void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc, ui
     const __m256i three = _mm256_set1_epi8(3);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneIndex));
-    __m256i changes = zero, population = zero;
+    __m256i changes = zero, population = zero, born = zero;
 
     ForChunks(M, [&](int k, int fresh) {
         const __m256i t = _mm256_add_epi8(_mm256_add_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(qa + k)),
@@ -358,12 +362,19 @@ void EvaluateRowFast(const uint8_t* qa, const uint8_t* qb, const uint8_t* qc, ui
         }
         changes = _mm256_add_epi64(changes, _mm256_sad_epu8(changed, zero));
         population = _mm256_add_epi64(population, _mm256_sad_epu8(live, zero));
+        // Cells here are 0 or 1: a changed cell that is 1 now was born, any
+        // other changed cell died.
+        born = _mm256_add_epi64(born, _mm256_sad_epu8(_mm256_and_si256(changed, live), zero));
     });
-    alignas(32) int64_t c[4], p[4];
+    alignas(32) int64_t c[4], p[4], b[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(c), changes);
     _mm256_store_si256(reinterpret_cast<__m256i*>(p), population);
-    tally.changes += c[0] + c[1] + c[2] + c[3];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b), born);
+    const int64_t rowChanges = c[0] + c[1] + c[2] + c[3], rowBorn = b[0] + b[1] + b[2] + b[3];
+    tally.changes += rowChanges;
     tally.population += p[0] + p[1] + p[2] + p[3];
+    tally.born += rowBorn;
+    tally.died += rowChanges - rowBorn;
 }
 
 // Per-thread scratch: three Q planes (with a flag per row that says the row
@@ -513,6 +524,8 @@ Tally InteriorFast(const Cubes& u, const Rule& rule)
     for (const Tally& t : tallies) {
         total.changes += t.changes;
         total.population += t.population;
+        total.born += t.born;
+        total.died += t.died;
     }
     return total;
 }
@@ -547,7 +560,7 @@ StepCounts Universe3D::RunGeneration(bool conway, const RuleTable* table, bool c
         EvaluateWarpCells(u, rule, tally);
     Changes = tally.changes;
     Population = tally.population;
-    return {tally.changes, tally.population};
+    return {tally.changes, tally.population, tally.born, tally.died};
 }
 
 int64_t Universe3D::LiveAfterGeneration() const

@@ -49,6 +49,8 @@ inline constexpr SizeItem SizeItems[] = {{"10", 9},    {"25", 24},   {"50", 49},
 struct StepCounts {
     int64_t Changes = 0;    // evaluated cells whose value differs from the previous copy
     int64_t Population = 0; // evaluated cells whose value is 1
+    int64_t Born = 0;       // evaluated cells that are 1 now and were not
+    int64_t Died = 0;       // evaluated cells that were 1 and are not now
     bool operator==(const StepCounts&) const = default;
 };
 

@@ -194,6 +194,7 @@ void Flight::BirdStartup(bool reseed)
 {
     if (reseed)
         random_.reseedFromClock();
+    part_ = {};
     HunterActive = false;
     PlaceObstacles();
     PlaceHunter();
@@ -676,11 +677,11 @@ bool Flight::ScanNear(int b, Sums& s)
         const double cosA = (tx * me.Vx + ty * me.Vy + tz * me.Vz) / (d * vlength);
         if (cosA < l.CosView)
             continue;
-        // Insertion by index: the kept birds are few.
         kept_.push_back({j, d, cosA});
-        for (std::size_t k = kept_.size() - 1; k > 0 && kept_[k - 1].Index > j; --k)
-            std::swap(kept_[k - 1], kept_[k]);
     }
+    // In index order (a bird is kept once, so the order is the plain scan's);
+    // a loose flock keeps a hundred or more, too many to insert one by one.
+    std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& c) { return a.Index < c.Index; });
     for (const Kept& k : kept_) {
         const int j = k.Index;
         AddNeighbour(p, l, me, x[j], y[j], z[j], vx[j], vy[j], vz[j], k.Distance, k.CosA, s);
@@ -829,28 +830,51 @@ void Flight::ComputeFlockAverage(int f, FrameReport* counts)
 FrameReport Flight::FrameStep()
 {
     FrameReport report;
+    part_ = {};
+    StepSome(report);
+    return report;
+}
+
+bool Flight::StepSome(FrameReport& report, const std::function<bool()>& enough)
+{
     if (Stopped) {
+        part_ = {};
+        report = {};
         report.Ended = true;
-        return report;
+        return true;
     }
-    report_ = &report;
-    HungryCount = 0;
-    for (int f = 0; f < static_cast<int>(Flocks.size()); ++f) {
+    if (!part_.Going) {
+        part_ = {};
+        part_.Going = true;
+        HungryCount = 0;
+    }
+    report_ = &part_.Report;
+    for (; part_.Flock < static_cast<int>(Flocks.size()); ++part_.Flock, part_.Bird = -1) {
+        const int f = part_.Flock;
         StepFlock = f;
-        CopiesStale();
-        // The hunter makes one step per flock.
-        if (HunterActive && BoidSeek())
-            report.Caught.push_back(AttackTarget);
-        ComputeFlockAverage(f, &report);
-        const int n = static_cast<int>(Flocks[f].Birds.size());
-        for (int b = 0; b < n; ++b) {
+        if (part_.Bird < 0) {
+            CopiesStale();
+            // The hunter makes one step per flock.
+            if (HunterActive && BoidSeek())
+                part_.Report.Caught.push_back(AttackTarget);
+            ComputeFlockAverage(f, &part_.Report);
+            part_.Birds = static_cast<int>(Flocks[f].Birds.size());
+            part_.Bird = 0;
+        }
+        while (part_.Bird < std::min(part_.Birds, static_cast<int>(Flocks[f].Birds.size()))) {
+            const int b = part_.Bird++;
             // A caught bird stays parked where it was caught; it is still a neighbour.
-            if (!Flocks[f].Birds[b].Alive)
-                continue;
-            DXComputeNewHeading(b);
+            if (Flocks[f].Birds[b].Alive)
+                DXComputeNewHeading(b);
+            if (enough && enough()) {
+                report_ = nullptr;
+                return false;
+            }
         }
     }
     report_ = nullptr;
+    report = std::move(part_.Report);
+    part_ = {};
     report.Panel1 = "Hungry: " + std::to_string(HungryCount);
     report.Panel2 = "Dead: " + std::to_string(report.Dead) + " Feeding: " + std::to_string(report.Feeding) +
                     " Flying: " + std::to_string(report.Flying);
@@ -864,7 +888,7 @@ FrameReport Flight::FrameStep()
         report.Ended = true;
         report.Panel1 = "All kkkilled" + std::to_string(dead);
     }
-    return report;
+    return true;
 }
 
 } // namespace flock3d

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +160,21 @@ public:
     // One frame over all flocks. Nothing moves when Stopped.
     FrameReport FrameStep();
 
+    // The same frame in parts, for a window that answers its controls while
+    // a long frame is made: StepSome steps birds until `enough` says so
+    // (asked after every bird; none: to the end of the frame) and returns
+    // true, with the frame's report in `report`, once the frame is whole.
+    // Frames made in parts are bit for bit the frames FrameStep makes, when
+    // nothing changes the flight between the parts. A change between parts
+    // acts as it would between frames for the birds still to step; a flock
+    // cut short ends its part of the frame where it now ends.
+    bool StepSome(FrameReport& report, const std::function<bool()>& enough = {});
+    // A frame is begun and not yet whole.
+    bool FrameGoing() const { return part_.Going; }
+    // The frame begun is left where it is: the birds stepped keep their
+    // step, the others wait for the next frame.
+    void DropFrame() { part_ = {}; }
+
     // --- the parts of a frame, public for tests ----------------------------
     void DXComputeNewHeading(int b); // bird b of StepFlock
     void BoidFeed(int b);
@@ -168,8 +184,12 @@ public:
     void ComputeFlockAverage(int f, FrameReport* counts);
 
     // Birds were changed from outside (a loaded state): the scan's copy of
-    // them is stale.
-    void BirdsChanged() { CopiesStale(); }
+    // them is stale, and a frame begun in parts is dropped.
+    void BirdsChanged()
+    {
+        CopiesStale();
+        DropFrame();
+    }
     // The random numbers from here on start again at `seed` (a draws stream
     // goes on with its draws).
     void RestartRandom(uint64_t seed);
@@ -196,6 +216,16 @@ private:
 
     platform::Random& random_;
     FrameReport* report_ = nullptr; // the frame being stepped, when any
+
+    // Where the frame being made in parts has got to.
+    struct FramePart {
+        bool Going = false;
+        int Flock = 0; // the flock being stepped
+        int Bird = -1; // the next bird of it; -1: the flock's pass is not begun
+        int Birds = 0; // the flock's birds when its pass began (births wait)
+        FrameReport Report;
+    };
+    FramePart part_;
 
     // Structure-of-arrays copy of StepFlock's positions and velocities for the
     // vectorised scan; kept in step with the birds during a flock's pass.

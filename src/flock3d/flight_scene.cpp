@@ -214,6 +214,18 @@ void FlightScene::ColourFlock(const Flight& flight, int f)
 
 void FlightScene::MoveBirds(const Flight& flight)
 {
+    MoveDrawn(flight);
+    UploadBirds();
+}
+
+void FlightScene::UploadBirds()
+{
+    for (FlockDrawing& drawing : flocks_)
+        Upload(drawing);
+}
+
+void FlightScene::MoveDrawn(const Flight& flight)
+{
     const std::size_t flocks = std::min(flocks_.size(), flight.Flocks.size());
     for (std::size_t f = 0; f < flocks; ++f) {
         FlockDrawing& drawing = flocks_[f];
@@ -228,7 +240,6 @@ void FlightScene::MoveBirds(const Flight& flight)
             d.Y = b.Y;
             d.Z = b.Z;
         }
-        Upload(drawing);
     }
 }
 
@@ -278,11 +289,17 @@ void FlightScene::FollowBird(const Flight& flight)
 
 void FlightScene::Sync(const Flight& flight, const FrameReport& frame)
 {
+    Track(flight, frame);
+    UploadBirds();
+}
+
+void FlightScene::Track(const Flight& flight, const FrameReport& frame)
+{
     for (int f : frame.GrownFlocks) {
         SyncFlock(flight, f);
         ColourFlock(flight, f); // the flock that grew, whichever it is
     }
-    MoveBirds(flight);
+    MoveDrawn(flight);
     PlaceHunter(flight);
     for (const BirdRef& caught : frame.Caught) {
         SetHunterShown(false);

@@ -63,6 +63,10 @@ public:
     // Every drawn bird at its bird's place; with `director` a bird that moved
     // across x or y rolls to atan2(dy, dx).
     void MoveBirds(const Flight& flight);
+    // Puts every flock's birds as they are now into the batches the viewer
+    // draws (a frame and colours per bird). MoveBirds and Sync do it; Track
+    // leaves it for the picture that shows the frame.
+    void UploadBirds();
     // Every bird gone from the scene (a later Clear).
     void ClearBirds();
     // Birds drawn for flock f.
@@ -84,6 +88,10 @@ public:
     // followed bird on (following stops when the followed bird was 0 or 1);
     // the camera follows.
     void Sync(const Flight& flight, const FrameReport& frame);
+    // Sync without UploadBirds: what a frame that is not drawn must still
+    // mirror (where each bird is and how it rolls, the hunter, the catches,
+    // the follower camera), so that the next picture is the one Sync gives.
+    void Track(const Flight& flight, const FrameReport& frame);
 
 private:
     struct Drawn {
@@ -98,6 +106,7 @@ private:
     };
     void Frame(const FlockDrawing& drawing, std::size_t i, scene::MeshInstance& instance) const;
     void Upload(FlockDrawing& drawing);
+    void MoveDrawn(const Flight& flight); // the birds' places and rolls, not uploaded
 
     scene::Scene& scene_;
     scene::Camera* camera_ = nullptr;

@@ -31,6 +31,13 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
     // counts as its drawing too: the pump after a display is added to it.
     int64_t lastDisplayEnd = clock_.milliseconds();
     int64_t lastDisplayCost = 0;
+    int64_t lastStepCost = 0;
+    const auto gapAfter = [&](int64_t displayCost) {
+        const int factor = hooks.SlowStepCostFactor > 0 && lastStepCost >= hooks.DisplayIntervalMs
+                               ? hooks.SlowStepCostFactor
+                               : hooks.DisplayCostFactor;
+        return std::max<int64_t>(hooks.DisplayIntervalMs, std::max(factor, 1) * displayCost);
+    };
     int64_t displayGap = hooks.DisplayIntervalMs;
     bool displayPending = false; // the pump after the last display is still to come
     bool shown = false;          // the display shows the last generation
@@ -58,7 +65,9 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
                 return finish(RunEnd::Stopped);
         }
 
+        const int64_t stepStart = clock_.milliseconds();
         const StepVerdict verdict = step();
+        lastStepCost = clock_.milliseconds() - stepStart;
         shown = false;
         if (displayPending) {
             const int64_t before = clock_.milliseconds();
@@ -66,8 +75,7 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
             const int64_t queued = clock_.milliseconds() - before;
             lastDisplayEnd += queued;
             lastDisplayCost += queued;
-            displayGap =
-                std::max<int64_t>(hooks.DisplayIntervalMs, std::max(hooks.DisplayCostFactor, 1) * lastDisplayCost);
+            displayGap = gapAfter(lastDisplayCost);
             displayPending = false;
         } else {
             pump_.processPendingEvents();
@@ -80,8 +88,7 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
                     hooks.Display();
                     lastDisplayEnd = clock_.milliseconds();
                     lastDisplayCost = lastDisplayEnd - now;
-                    displayGap = std::max<int64_t>(hooks.DisplayIntervalMs,
-                                                   std::max(hooks.DisplayCostFactor, 1) * lastDisplayCost);
+                    displayGap = gapAfter(lastDisplayCost);
                     displayPending = true;
                     shown = true;
                 }

@@ -34,11 +34,18 @@ public:
 
 private:
     struct Place {
-        double x, y, depth; // centre in window pixels (y up) and its depth
-        bool inFront;       // the whole cube lies beyond the near plane
+        double x, y, depth;  // centre in window pixels (y up, once projected) and its depth
+        double viewX, viewY; // centre across the view, in the camera's units
+        bool inFront;        // the whole cube lies beyond the near plane
     };
     Place Locate(const CubeInstance& cube) const;
+    void Project(Place& place) const; // for a place in front
     void Cover(const Place& place);
+    // True when every pixel of rows j0..j1, columns i0..i1 holds something
+    // nearer than `limit`.
+    bool Covered(int i0, int i1, int j0, int j1, float limit);
+    // The farthest value of a tile (its exact maximum once it is recomputed).
+    float TileFarthest(std::size_t tile);
 
     bool active_ = false;
     int width_ = 0, height_ = 0;
@@ -49,7 +56,19 @@ private:
     double ex_ = 0, ey_ = 0, ez_ = 0; // half extents of a cube along the view axes
     // The centre section, in pixels at depth 1, counter-clockwise.
     std::vector<std::array<double, 2>> section_;
+    struct Edge {
+        double dx, dy, length, perDy; // from each corner of the section to the next
+    };
+    std::vector<Edge> sectionEdges_;
     std::vector<float> nearest_; // per pixel, row 0 at the bottom
+    // Per tile of TileSize x TileSize pixels: no pixel of it holds anything
+    // farther than farthest_ (an upper bound; exact when the tile is not
+    // stale). Most cubes behind a covered area are settled by a few tiles
+    // instead of every pixel they may touch.
+    static constexpr int TileShift = 3, TileSize = 1 << TileShift;
+    int tilesAcross_ = 0, tilesDown_ = 0;
+    std::vector<float> farthest_;
+    std::vector<unsigned char> stale_; // pixels of the tile were lowered since
 };
 
 } // namespace scene

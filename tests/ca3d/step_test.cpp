@@ -1,3 +1,4 @@
+#include "ca3d/cell_changes.h"
 #include "ca3d/rules.h"
 #include "ca3d/step_kernel.h"
 #include "ca3d/universe.h"
@@ -61,6 +62,11 @@ void ExpectSame(const Universe3D& u, const ReferenceUniverse& r, StepCounts got,
 {
     EXPECT_EQ(got.Changes, r.changes) << where;
     EXPECT_EQ(got.Population, r.population) << where;
+    // Born and died are the generation's own changes: cells that became 1
+    // and cells that stopped being 1, against the copy of the generation before.
+    const BornDied changes = CountBornAndDied(u.Cells().data(), u.PreviousCopy().data(), u.Cells().size());
+    EXPECT_EQ(got.Born, changes.Born) << where;
+    EXPECT_EQ(got.Died, changes.Died) << where;
     EXPECT_TRUE(u.Cells() == r.cells) << where << ": cells differ";
     EXPECT_TRUE(u.PreviousCopy() == r.prev) << where << ": previous copy differs";
     if (u.Marks() != r.marks) {
@@ -154,7 +160,7 @@ TEST(Step, SingleInteriorCellDiesQuietly)
 {
     Universe10 w;
     w.u.Cell(4, 5, 6) = 1;
-    EXPECT_EQ(w.u.StepConway(), (StepCounts{1, 0}));
+    EXPECT_EQ(w.u.StepConway(), (StepCounts{1, 0, 0, 1}));
     EXPECT_EQ(w.u.Cell(4, 5, 6), 0);
     EXPECT_EQ(w.u.Mark(4, 5, 6), CellMark::Quiet);
     EXPECT_EQ(w.u.Previous(4, 5, 6), 1);

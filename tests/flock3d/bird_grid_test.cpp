@@ -119,8 +119,9 @@ TEST(BirdGrid, NoGridWhereItCannotHelp)
     ExpectNearHoldsEveryNeighbour(grid, wide, 1e-6, "wide");
 }
 
-// The grid scan against the literal one over seeded flights: every bird's every
-// number and every draw the same, frame after frame.
+// The grid scan against the literal one over seeded flights, and frames made
+// in parts against whole ones: every bird's every number, every draw and every
+// status text the same, frame after frame.
 TEST(BirdGrid, EveryScanGivesThePlainScansBits)
 {
     struct Flocks {
@@ -149,8 +150,11 @@ TEST(BirdGrid, EveryScanGivesThePlainScansBits)
     struct Result {
         std::vector<Flock> flocks;
         std::size_t draws;
+        std::string reports; // every frame's status texts and catches
     };
-    auto fly = [](const Case& c, Way way) {
+    // `part` > 0: every frame made in parts of that many birds, as the window
+    // makes a long frame.
+    auto fly = [](const Case& c, Way way, int part = 0) {
         platform::Random random(31);
         Flight flight(random);
         flight.Scan = way;
@@ -174,20 +178,41 @@ TEST(BirdGrid, EveryScanGivesThePlainScansBits)
             flight.AddFlock(p);
         }
         flight.BirdStartup(false);
+        std::string reports;
         for (int frame = 0; frame < c.frames; ++frame) {
             if (c.attackEvery > 0 && frame % c.attackEvery == 0 && !flight.HunterActive)
                 flight.Attack();
-            flight.FrameStep();
+            FrameReport report;
+            if (part == 0) {
+                report = flight.FrameStep();
+            } else {
+                int stepped = 0;
+                int parts = 0;
+                while (!flight.StepSome(report, [&] { return ++stepped % part == 0; }))
+                    ++parts;
+                EXPECT_FALSE(flight.FrameGoing());
+                if (part == 1 && flight.TotalBirds() > 2) {
+                    EXPECT_GT(parts, 1); // the frame did come in parts
+                }
+            }
+            reports += report.Panel1 + "|" + report.Panel2 + "|" + std::to_string(report.Caught.size()) + "\n";
         }
-        return Result{flight.Flocks, random.used()};
+        return Result{flight.Flocks, random.used(), reports};
     };
     auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
     for (const Case& c : cases) {
         const Result plain = fly(c, Way::Plain);
-        for (const Way way : {Way::Grid, Way::Chosen, Way::Vectorised}) {
-            const Result other = fly(c, way);
-            const std::string label = std::string(c.name) + " way " + std::to_string(static_cast<int>(way));
+        struct Run {
+            Way way;
+            int part;
+        };
+        for (const Run run : {Run{Way::Grid, 0}, Run{Way::Chosen, 0}, Run{Way::Vectorised, 0}, Run{Way::Chosen, 1},
+                              Run{Way::Chosen, 37}, Run{Way::Plain, 5}}) {
+            const Result other = fly(c, run.way, run.part);
+            const std::string label = std::string(c.name) + " way " + std::to_string(static_cast<int>(run.way)) +
+                                      " in parts of " + std::to_string(run.part);
             EXPECT_EQ(other.draws, plain.draws) << label;
+            EXPECT_EQ(other.reports, plain.reports) << label;
             ASSERT_EQ(other.flocks.size(), plain.flocks.size()) << label;
             for (std::size_t f = 0; f < plain.flocks.size(); ++f) {
                 const auto &a = plain.flocks[f].Birds, &b = other.flocks[f].Birds;

@@ -277,6 +277,38 @@ TEST_F(RunLoopTest, TheCostFactorBoundsTheDrawingShare)
     }
 }
 
+// Generations slower than the screen switch to the slow-step factor: with
+// 20 ms steps and 15 ms displays, factor 6 leaves drawing at most a seventh of
+// the run; steps faster than the screen keep the ordinary factor.
+TEST_F(RunLoopTest, SlowGenerationsUseTheSlowStepFactor)
+{
+    struct Case {
+        int stepMs, slowFactor;
+        double maxShare, minShare;
+    } cases[] = {{20, 6, 1.0 / 7 + 0.01, 0.09}, {20, 0, 0.26, 0.18}, {2, 6, 0.26, 0.18}, {16, 9, 0.101, 0.06}};
+    for (const Case& c : cases) {
+        clock.now = 0;
+        steps = 0;
+        int64_t drawing = 0;
+        RunHooks h = hooks();
+        h.DisplayCostFactor = 3;
+        h.SlowStepCostFactor = c.slowFactor;
+        h.Display = [&] {
+            clock.now += 15;
+            drawing += 15;
+        };
+        loop.Run(
+            [&] {
+                clock.now += c.stepMs;
+                return clock.now >= 300000 ? StepVerdict::Finished : StepVerdict::Continue;
+            },
+            h);
+        const double share = static_cast<double>(drawing) / static_cast<double>(clock.now);
+        EXPECT_LE(share, c.maxShare) << c.stepMs << " ms a step, slow factor " << c.slowFactor;
+        EXPECT_GE(share, c.minShare) << c.stepMs << " ms a step, slow factor " << c.slowFactor;
+    }
+}
+
 // A run paused between displays shows the generation it is held at at once,
 // not the one the last display showed.
 TEST_F(RunLoopTest, APausedRunShowsTheGenerationItHolds)

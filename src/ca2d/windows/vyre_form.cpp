@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,6 +47,27 @@ std::string Quoted(const std::string& path)
     return text;
 }
 
+// Holds one widget over its whole area, without a layout. A label held so
+// takes a new text without asking the layouts above it to be worked out
+// again: through the row's layout, every new scoreboard text of a run (at
+// every display) had the whole window laid out anew, run bar included.
+class Holder final : public QWidget {
+public:
+    Holder(QWidget* held, QWidget* parent) : QWidget(parent), held_(held)
+    {
+        held_->setParent(this);
+        setSizePolicy(held_->sizePolicy());
+    }
+    QSize sizeHint() const override { return held_->sizeHint(); }
+    QSize minimumSizeHint() const override { return held_->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { held_->setGeometry(rect()); }
+
+private:
+    QWidget* held_;
+};
+
 } // namespace
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -58,26 +80,46 @@ void PictureView::Show(const Picture* picture)
     update();
 }
 
+void PictureView::ShowPainted(const std::vector<PictureRect>& painted)
+{
+    if (painted.empty())
+        return;
+    // The rectangles lie in separate bands of rows, top to bottom: a region as
+    // it is (no union to compute).
+    std::vector<QRect> rects;
+    rects.reserve(painted.size());
+    for (const PictureRect& r : painted)
+        rects.emplace_back(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    // Drawn now (with whatever else of the window waits to be drawn, such as
+    // the texts), not at some later look at the event queue: the run loop
+    // counts the drawing as the display's cost and spaces displays by it.
+    repaint(region);
+}
+
 void PictureView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect asked = event->rect();
     if (!picture_ || picture_->Width() == 0) {
-        painter.fillRect(asked, Qt::white);
+        painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    // The picture's own words, drawn where they are asked for; white only
-    // where the widget reaches past the picture.
+    // The picture's own words, drawn only where they are asked for (each
+    // rectangle of the region, not the box around them); white only where
+    // the widget reaches past the picture.
     const QImage image(reinterpret_cast<const uchar*>(picture_->Data()), picture_->Width(), picture_->Height(),
                        picture_->BytesPerLine(), QImage::Format_RGB32);
-    const QRect drawn = asked & image.rect();
-    if (drawn != asked) {
-        const QRegion rest = QRegion(asked) - QRegion(drawn);
-        for (const QRect& r : rest)
-            painter.fillRect(r, Qt::white);
+    for (const QRect& asked : event->region()) {
+        const QRect drawn = asked & image.rect();
+        if (drawn != asked) {
+            const QRegion rest = QRegion(asked) - QRegion(drawn);
+            for (const QRect& r : rest)
+                painter.fillRect(r, Qt::white);
+        }
+        if (!drawn.isEmpty())
+            painter.drawImage(drawn.topLeft(), image, drawn);
     }
-    if (!drawn.isEmpty())
-        painter.drawImage(drawn.topLeft(), image, drawn);
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent*) { emit DoubleClicked(); }
@@ -115,7 +157,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     // wide as its picture, not as its longest scoreboard.
     Panel2_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SetHint(Panel2_, "Displays Game Scores");
-    row->addWidget(Panel2_, 1);
+    row->addWidget(new Holder(Panel2_, top), 1);
     NumberEdit_ = new QLineEdit("0", top);
     NumberEdit_->setObjectName("NumberEdit");
     NumberEdit_->setFixedWidth(NumberEdit_->fontMetrics().horizontalAdvance("# 99999999 ") + 12);
@@ -501,6 +543,12 @@ void TVyreForm::RefreshTexts()
     NumberEdit_->setText(QString::fromStdString(GenerationText(run_->Generation())));
 }
 
+void TVyreForm::ShowPainted()
+{
+    if (run_)
+        Image1_->ShowPainted(run_->TakePaintedArea());
+}
+
 void TVyreForm::RunMember(Member member, const std::string& source)
 {
     if (Session().Running())
@@ -553,15 +601,20 @@ void TVyreForm::RunMember(Member member, const std::string& source)
 
     platform::RunHooks hooks;
     // The cells are painted into the shown picture as they change (no copy);
-    // the picture is repainted, and the texts and plot brought up to date, at
-    // display rate. Events are taken between generations by the loop alone
+    // at display rate the parts painted since the last display are redrawn
+    // (only those) and the texts and plot brought up to date. Events are taken between generations by the loop alone
     // (in slow motion also before the painting), and an image save asked for
     // during a generation is served after it.
     hooks.Display = [this] {
         RefreshTexts();
-        Image1_->update();
+        ShowPainted();
         SamplePlot();
     };
+    // A display costs a fraction of a millisecond when the display server
+    // answers at once, and several when it is slow to (a busy machine): drawn
+    // at most a ninth of the run's time, the run keeps close to the engine's
+    // pace, and the picture still follows at screen rate on an idle machine.
+    hooks.DisplayCostFactor = 8;
     hooks.AfterGeneration = [this] {
         if (imageSaveRequested_)
             ServeImageSave();
@@ -585,7 +638,7 @@ void TVyreForm::RunMember(Member member, const std::string& source)
                     r.PaintPending(1);
                     if (StopRequested())
                         continue;
-                    Image1_->update();
+                    ShowPainted();
                     services_.pump.processPendingEvents();
                     Session().Wait(delay);
                 }

@@ -6,14 +6,15 @@
 #include "platform/qt/film_recorder.h"
 #include "platform/qt/form.h"
 #include "platform/qt/plot_panel.h"
-#include "platform/qt/seed_box.h"
 #include "platform/qt/run_bar.h"
+#include "platform/qt/seed_box.h"
 
 #include <QWidget>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -30,7 +31,11 @@ class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent);
+    // Shows `picture` (the whole of it is drawn at the next paint).
     void Show(const Picture* picture);
+    // Redraws only these parts of the picture shown, at once (the rest of
+    // the screen already shows the picture as it is there).
+    void ShowPainted(const std::vector<PictureRect>& painted);
 
 signals:
     void DoubleClicked();
@@ -123,6 +128,8 @@ private:
     void ServeImageSave();
     void EndOfRun();
     void RefreshTexts();
+    // Redraws what the run has painted since the last time.
+    void ShowPainted();
     std::string SaveFolder() const;
 
     app::AppContext& context_;

@@ -624,14 +624,20 @@ void Tavyre3dForm::StartRun(const std::string& name)
         DisplayPass();
         countKnown_ = false;
         SamplePlot();
-        // Drawn now, so that the run loop measures what the frame costs.
-        viewer_->repaint();
+        // Drawn by the event pump right after, together with the texts: one
+        // composition of the window a frame (a repaint now and the texts
+        // later would compose it twice). The run loop counts that pump as
+        // the frame's cost.
+        viewer_->update();
     };
     plot_->Clear();
     // Drawing the cubes costs about as much as a generation of a large
     // universe: drawn at most a quarter of the run's time, the engine keeps
-    // three quarters of its pace or more.
+    // three quarters of its pace or more. Generations slower than the screen
+    // (the largest universes) are each news to the eye however rarely they
+    // are drawn: drawing then takes at most a tenth of the run.
     hooks.DisplayCostFactor = 3;
+    hooks.SlowStepCostFactor = 9;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };
@@ -671,12 +677,18 @@ void Tavyre3dForm::SamplePlot()
     if (universe_.Cycle <= 0 || !plot_ || !universe_.Allocated())
         return;
     // Born and died: cells that became 1, and cells that were 1, against the
-    // copy of the generation before (cells never evaluated never change).
-    const std::vector<uint8_t>& now = universe_.Cells();
-    const std::vector<uint8_t>& before = universe_.PreviousCopy();
-    if (now.size() != before.size())
-        return;
-    const BornDied changes = CountBornAndDied(now.data(), before.data(), now.size());
+    // copy of the generation before (cells never evaluated never change). The
+    // generation just made counted them as it went; any other is counted here.
+    BornDied changes;
+    if (stepCountsCycle_ == universe_.Cycle) {
+        changes = {stepCounts_.Born, stepCounts_.Died};
+    } else {
+        const std::vector<uint8_t>& now = universe_.Cells();
+        const std::vector<uint8_t>& before = universe_.PreviousCopy();
+        if (now.size() != before.size())
+            return;
+        changes = CountBornAndDied(now.data(), before.data(), now.size());
+    }
     const std::array<int64_t, 3> counts{universe_.Population, changes.Born, changes.Died};
     plot_->Append(universe_.Cycle, counts);
     plot_->Refresh();
@@ -685,6 +697,7 @@ void Tavyre3dForm::SamplePlot()
 void Tavyre3dForm::CycleStarted(const std::string& name)
 {
     setWindowTitle(QString::fromStdString("Vyre: " + name));
+    stepCountsCycle_ = -1;
     if (name == "Random")
         seed_->Started(services_.random);
     DisplayPass();
@@ -696,6 +709,8 @@ void Tavyre3dForm::GenerationDone(int64_t cycle, StepCounts counts)
 {
     // Shown with the picture, at display rate.
     cycleStatus_ = FormatCycleStatus(counts.Changes, counts.Population, cycle);
+    stepCounts_ = counts;
+    stepCountsCycle_ = cycle;
 }
 
 void Tavyre3dForm::DisplayPass()

@@ -196,6 +196,8 @@ private:
 
     bool released_ = true;    // the universe's cubes are empty until the first show
     std::string cycleStatus_; // the last generation's counts, shown at display rate
+    StepCounts stepCounts_;   // the counts of generation stepCountsCycle_ of this run
+    int64_t stepCountsCycle_ = -1;
     bool countKnown_ = false; // displaying right after a generation
 
     QRect pickRect_;

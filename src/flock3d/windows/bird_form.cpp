@@ -157,6 +157,7 @@ TAAABirdForm::TAAABirdForm(app::AppContext& context, platform::FormSpec spec)
     GLSceneViewer1->setObjectName("GLSceneViewer1");
     GLSceneViewer1->setMinimumSize(200, 200);
     GLSceneViewer1->installEventFilter(this);
+    connect(GLSceneViewer1, &scene::Viewer::FrameRendered, this, [this] { ++drawn_; });
     row->addWidget(GLSceneViewer1, 1);
     setCentralWidget(body);
 
@@ -331,8 +332,12 @@ void TAAABirdForm::BuildPanel(QWidget* panel)
     grid->addWidget(LoadStateBtn, line, 2, 1, 2);
     ++line;
     recorder_ = new platform::FilmRecorder(
-        context_.services, [this] { return GLSceneViewer1->Screenshot(); }, [this] { return frames_ - plotStart_; },
-        panel);
+        context_.services,
+        [this] {
+            flightScene_->UploadBirds();
+            return GLSceneViewer1->Screenshot();
+        },
+        [this] { return frames_ - plotStart_; }, panel);
     grid->addWidget(recorder_, line, 0, 1, 4);
     ++line;
 
@@ -575,6 +580,10 @@ void TAAABirdForm::StartFrames()
 void TAAABirdForm::Freeze()
 {
     StopFrames();
+    // A frame begun stays as far as it got: Freeze answers at once.
+    flight_.DropFrame();
+    if (unshown_)
+        ShowFrame();
     recorder_->RunEnded();
     setWindowTitle("Birds 3D");
     flight_.Stopped = true;
@@ -583,7 +592,7 @@ void TAAABirdForm::Freeze()
     flight_.HunterActive = false;
     SetAttackColour(false);
     flightScene_->SetHunterShown(true);
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::BirdsMakerWithMeshes(int f, int count)
@@ -661,7 +670,7 @@ void TAAABirdForm::SetBirdsDefault()
     flightScene_->ColourFlock(flight_, 0);
     SetBirdsData();
     FollowBird();
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::FlyBirdsBtnClick()
@@ -714,6 +723,7 @@ void TAAABirdForm::FlyOn()
 {
     FlyBirdsBtn->setEnabled(false);
     flight_.Stopped = false;
+    cadence_.Restart();
     plotStart_ = frames_;
     plot_->Clear();
     Session().Begin();
@@ -728,6 +738,7 @@ void TAAABirdForm::DoFranticBtnClick()
     flight_.Scatter();
     flightScene_->director = BirdDirectorCB->isChecked();
     flightScene_->MoveBirds(flight_);
+    SceneChanged();
 }
 
 void TAAABirdForm::AttackBtnClick()
@@ -749,11 +760,33 @@ void TAAABirdForm::GLCadencer1Progress()
         recorder_->RunEnded();
         return;
     }
-    // Paused, between two paced frames, or the single step used up.
-    if (!Session().TakeTick())
-        return;
-    flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
-    const FrameReport report = flight_.FrameStep();
+    // A new frame only when the run allows one (not paused, not between two
+    // paced frames, the single step not used up); a frame begun goes on.
+    bool stepping = flight_.FrameGoing();
+    if (!stepping && Session().TakeTick()) {
+        flight_.ObstaclesShown = DisplayObstaclesCB->isChecked();
+        stepping = true;
+    }
+    if (stepping) {
+        // A slice of the frame, then the events: a frame of ten thousand
+        // birds in a tight flock takes most of a second.
+        const int64_t sliceEnd = frameClock_.milliseconds() + SliceMs;
+        FrameReport report;
+        if (flight_.StepSome(report, [&] { return frameClock_.milliseconds() >= sliceEnd; })) {
+            FrameDone(report);
+            if (report.Ended) {
+                ShowFrame();
+                recorder_->RunEnded(); // every bird caught: the film ends with the last picture
+                return;
+            }
+        }
+    }
+    if ((unshown_ || viewChanged_) && cadence_.Due())
+        ShowFrame();
+}
+
+void TAAABirdForm::FrameDone(const FrameReport& report)
+{
     ++frames_;
     // The scene follows the flight: grown flocks, every bird, the hunter, and
     // the followed bird after a catch.
@@ -761,7 +794,7 @@ void TAAABirdForm::GLCadencer1Progress()
     const int followed = flightScene_->followIndex;
     flightScene_->director = BirdDirectorCB->isChecked();
     flightScene_->follow = following;
-    flightScene_->Sync(flight_, report);
+    flightScene_->Track(flight_, report);
     if (!report.GrownFlocks.empty())
         SetBirdsData();
     if (!report.Caught.empty())
@@ -770,13 +803,45 @@ void TAAABirdForm::GLCadencer1Progress()
         BirdFollowerCB->setChecked(false);
     if (flightScene_->followIndex != followed || (following && !report.Caught.empty()))
         BirdFollowerEdit->setText(QString::number(flightScene_->followIndex));
-    statusPanels_[1]->setText(QString::fromStdString(report.Panel1));
-    statusPanels_[2]->setText(QString::fromStdString(report.Panel2));
+    panel1_ = report.Panel1;
+    panel2_ = report.Panel2;
     SamplePlot(report);
-    GLSceneViewer1->update();
+    unshown_ = true;
     recorder_->FrameMade();
-    if (report.Ended)
-        recorder_->RunEnded(); // every bird caught: the film ends with the last picture
+}
+
+void TAAABirdForm::ShowFrame()
+{
+    const int64_t start = frameClock_.milliseconds();
+    flightScene_->UploadBirds();
+    if (unshown_) {
+        statusPanels_[1]->setText(QString::fromStdString(panel1_));
+        statusPanels_[2]->setText(QString::fromStdString(panel2_));
+        plot_->Refresh();
+    }
+    unshown_ = false;
+    viewChanged_ = false;
+    // Drawn now, not queued: the cadence measures what the picture costs.
+    GLSceneViewer1->repaint();
+    cadence_.Drawn(start);
+}
+
+void TAAABirdForm::FinishFrame()
+{
+    if (!flight_.FrameGoing())
+        return;
+    FrameReport report;
+    flight_.StepSome(report);
+    FrameDone(report);
+    ShowFrame();
+}
+
+void TAAABirdForm::SceneChanged()
+{
+    if (GLCadencer1 && GLCadencer1->Enabled())
+        viewChanged_ = true; // the flight's next picture shows it
+    else
+        GLSceneViewer1->update();
 }
 
 void TAAABirdForm::MakePlot()
@@ -788,7 +853,7 @@ void TAAABirdForm::MakePlot()
 
 void TAAABirdForm::SamplePlot(const FrameReport& report)
 {
-    // Every frame is drawn: a sample a frame is a sample a picture.
+    // A sample every frame, drawn or not; the plot is redrawn with the pictures.
     int64_t alive = 0;
     double speeds = 0;
     for (const Flock& flock : flight_.Flocks)
@@ -800,7 +865,6 @@ void TAAABirdForm::SamplePlot(const FrameReport& report)
     const int64_t meanSpeed = alive > 0 ? std::llround(100.0 * speeds / static_cast<double>(alive)) : 0;
     const std::array<int64_t, 4> values{alive, report.Feeding, report.Hungry, meanSpeed};
     plot_->Append(frames_ - plotStart_, values);
-    plot_->Refresh();
 }
 
 void TAAABirdForm::Timer1Timer()
@@ -873,7 +937,7 @@ void TAAABirdForm::BirdFollowerCBClick()
         BirdFollowerEdit->setText("0");
     }
     FollowBird();
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::BirdFollowerUpBtnClick()
@@ -904,7 +968,7 @@ void TAAABirdForm::DistanceBarChange()
 {
     // The bar is the camera's distance to what it looks at.
     GLCamera1->SetDistanceToTarget(std::max(1, DistanceBar->value()));
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::CadencerTBChange()
@@ -932,7 +996,7 @@ void TAAABirdForm::Bird2dCBClick()
 void TAAABirdForm::AxisCBClick()
 {
     GLDummyCube1->showAxes = AxisCB->isChecked();
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::BirdsColorPanelClick() { ChooseFlockColour(BirdsColorPanel, &BirdParams::BodyColor); }
@@ -949,7 +1013,7 @@ void TAAABirdForm::ChooseFlockColour(platform::ColourPanel* panel, uint32_t Bird
         return;
     Current().*field = *colour;
     flightScene_->ColourFlock(flight_, flight_.CurrentFlock);
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::AssetDialog(const char* title, const char* filter, const char* extension, QLineEdit* box,
@@ -1034,7 +1098,7 @@ void TAAABirdForm::BirdFileBtnClick()
     }
     AddBirdFile(*chosen);
     FlyBirdsBtn->setEnabled(true);
-    GLSceneViewer1->update();
+    SceneChanged();
 }
 
 void TAAABirdForm::BirdsSaveBtnClick()
@@ -1108,6 +1172,8 @@ void TAAABirdForm::SaveStateBtnClick()
         return;
     const std::string& path = *chosen;
     stateFolder_ = fs::path(path).parent_path().string() + "/";
+    // The state saved is a whole frame's.
+    FinishFrame();
     // The flocks' parameters and the hunter go beside the state, so that the
     // command line flies the same birds.
     std::string error;
@@ -1232,6 +1298,7 @@ void TAAABirdForm::LoadStateBtnClick()
 void TAAABirdForm::RequestStop()
 {
     StopFrames();
+    flight_.DropFrame();
     recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
@@ -1241,6 +1308,7 @@ void TAAABirdForm::RequestStop()
 void TAAABirdForm::ReallyClose()
 {
     StopFrames();
+    flight_.DropFrame();
     recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
@@ -1251,6 +1319,7 @@ void TAAABirdForm::ReallyClose()
 void TAAABirdForm::FormClose()
 {
     StopFrames();
+    flight_.DropFrame();
     recorder_->RunEnded();
     flight_.Stopped = true;
     Session().Finish();
@@ -1297,7 +1366,7 @@ bool TAAABirdForm::eventFilter(QObject* watched, QEvent* event)
                 const QPoint at = mouse->position().toPoint();
                 GLCamera1->Orbit(lastMouse_.y() - at.y(), lastMouse_.x() - at.x());
                 lastMouse_ = at;
-                GLSceneViewer1->update();
+                SceneChanged();
             }
         }
     }

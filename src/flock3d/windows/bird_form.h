@@ -3,6 +3,8 @@
 #include "app/context.h"
 #include "flock3d/flight.h"
 #include "flock3d/flight_scene.h"
+#include "flock3d/frame_cadence.h"
+#include "platform/clock.h"
 #include "platform/colour.h"
 #include "platform/qt/colour_panel.h"
 #include "platform/qt/film_recorder.h"
@@ -57,6 +59,8 @@ public:
     bool Stopped() const { return flight_.Stopped; }
     // Frames stepped since the window was created.
     long FramesRun() const { return frames_; }
+    // Pictures the viewer drew since the window was created.
+    long FramesDrawn() const { return drawn_; }
     // The Record toggle: films what the viewer shows.
     platform::FilmRecorder* Recorder() const { return recorder_; }
 
@@ -115,6 +119,16 @@ private:
     void ShowWholeFlight();
     void FlyOn();
     void MakeHunterBody(const HunterFile& hunter);
+    // A frame is whole: the scene and the plot follow it; the picture and
+    // the texts wait for ShowFrame.
+    void FrameDone(const FrameReport& report);
+    // Draws the last whole frame now, with its texts and the plot.
+    void ShowFrame();
+    // Makes the frame begun whole at once (before its state is saved).
+    void FinishFrame();
+    // The camera or the scene changed: drawn at once, or with the next
+    // picture of a flight.
+    void SceneChanged();
     void StopFrames();
     void StartFrames();
     void FollowBird();
@@ -134,7 +148,17 @@ private:
     app::AppContext& context_;
     Flight flight_;
     long frames_ = 0;
-    long plotStart_ = 0; // frames_ when the flight shown in the plot began
+    long drawn_ = 0;
+    // Frames are made in slices of about this long, so the window answers
+    // between them however long a frame takes; pictures come at the
+    // cadence's rate, of whole frames only.
+    static constexpr int SliceMs = 12;
+    platform::SteadyClock frameClock_;
+    FrameCadence cadence_{frameClock_};
+    bool unshown_ = false;        // a whole frame is not drawn yet
+    bool viewChanged_ = false;    // the camera moved during a flight
+    std::string panel1_, panel2_; // the last whole frame's texts
+    long plotStart_ = 0;          // frames_ when the flight shown in the plot began
     int divisor_ = 10;
     bool songOn_ = false;
     bool firstTime_ = true;

@@ -116,78 +116,100 @@ out vec4 fragColour;
 void main() { fragColour = vColour; }
 )";
 
-// Point sprites of a cube batch: each pixel of the sprite casts its ray into
-// the cube (in the batch's frame), keeps the face it enters by, and is lit as
-// that face of the box would be.
+// Point sprites of a cube batch. Per sprite (vertex): the square that holds
+// the cube's picture, and the colour of each of the three faces the eye can
+// see, lit at the face's centre. Per pixel: the ray through the pixel enters
+// the cube (in the batch's frame) by one of those faces, or misses it.
 const char* PointVertex = R"(#version 330 core
 layout(location = 0) in vec3 aOffset;
 layout(location = 1) in vec4 aColour;
-uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProj;
-uniform float uEdge;
-uniform float uPixelsPerUnit;
-flat out vec3 vCentre;
-flat out vec4 vColour;
-void main() {
-    vec4 clip = uProj * uView * uModel * vec4(aOffset, 1.0);
-    gl_Position = clip;
-    // The cube's enclosing sphere, widened for the stretch off the axis.
-    float across = uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6);
-    gl_PointSize = clamp(across + 1.0, 1.0, 255.0);
-    vCentre = aOffset;
-    vColour = vec4(aColour.rgb, 1.0);
-}
-)";
-
-const char* PointFragment = R"(#version 330 core
-flat in vec3 vCentre;
-flat in vec4 vColour;
 struct Side { vec4 ambient; vec4 diffuse; vec4 specular; vec4 emission; float shininess; };
 uniform Side uFront;
 uniform mat4 uModel;
-uniform mat4 uView;
-uniform mat4 uProj;
+uniform mat4 uMvp;
 uniform mat3 uNormalMat;
-uniform mat4 uInverseMvp;
-uniform vec3 uEyeLocal;
-uniform vec2 uViewport;
+uniform vec4 uCorner[4]; // clip offsets of four corners; the other four are their negatives
+uniform vec2 uHalfViewport;
 uniform float uEdge;
+uniform float uPixelsPerUnit;
+uniform vec3 uEyeLocal;
 uniform vec3 uLightPos;
 uniform vec4 uLightAmbient;
 uniform vec4 uLightDiffuse;
 uniform vec4 uLightSpecular;
 uniform vec3 uEye;
+flat out vec3 vLow;
+flat out vec3 vHigh;
+flat out vec3 vFaceX;
+flat out vec3 vFaceY;
+flat out vec3 vFaceZ;
+vec3 Lit(vec3 normal) {
+    vec3 world = (uModel * vec4(aOffset + normal * (0.5 * uEdge), 1.0)).xyz;
+    vec3 n = normalize(uNormalMat * normal);
+    vec3 diffuse = uFront.diffuse.rgb * aColour.rgb;
+    vec3 ambient = uFront.ambient.rgb * aColour.rgb;
+    vec3 emission = uFront.emission.rgb * aColour.rgb;
+    vec3 l = normalize(uLightPos - world);
+    float nd = max(dot(n, l), 0.0);
+    vec3 colour = emission + ambient * (uLightAmbient.rgb + vec3(0.2)) + diffuse * uLightDiffuse.rgb * nd;
+    if (nd > 0.0 && uFront.shininess > 0.0) {
+        vec3 hv = normalize(l + normalize(uEye - world));
+        colour += uFront.specular.rgb * uLightSpecular.rgb * pow(max(dot(n, hv), 0.0), uFront.shininess);
+    }
+    return min(colour, vec3(1.0));
+}
+void main() {
+    vec4 clip = uMvp * vec4(aOffset, 1.0);
+    gl_Position = clip;
+    // The square reaches as far as the farthest corner's picture.
+    vec2 centre = clip.xy / clip.w;
+    bool ahead = clip.w > 0.0;
+    float reach = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec4 a = clip + uCorner[k];
+        vec4 b = clip - uCorner[k];
+        ahead = ahead && a.w > 0.0 && b.w > 0.0;
+        vec2 da = abs(a.xy / a.w - centre) * uHalfViewport;
+        vec2 db = abs(b.xy / b.w - centre) * uHalfViewport;
+        reach = max(reach, max(max(da.x, da.y), max(db.x, db.y)));
+    }
+    // A corner behind the eye: the cube's enclosing sphere, widened.
+    float across = ahead ? 2.0 * reach : uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6);
+    gl_PointSize = clamp(across + 1.0, 1.0, 255.0);
+    vec3 h = vec3(0.5 * uEdge);
+    vLow = aOffset - h - uEyeLocal;
+    vHigh = aOffset + h - uEyeLocal;
+    vec3 toEye = sign(uEyeLocal - aOffset);
+    vFaceX = Lit(vec3(toEye.x, 0.0, 0.0));
+    vFaceY = Lit(vec3(0.0, toEye.y, 0.0));
+    vFaceZ = Lit(vec3(0.0, 0.0, toEye.z));
+}
+)";
+
+// The ray's direction through pixel (x, y) is uRay + x uRayX + y uRayY (in
+// the batch's frame, to scale): linear in the pixel, so nothing is divided
+// but the slab distances.
+const char* PointFragment = R"(#version 330 core
+flat in vec3 vLow;
+flat in vec3 vHigh;
+flat in vec3 vFaceX;
+flat in vec3 vFaceY;
+flat in vec3 vFaceZ;
+uniform vec3 uRay;
+uniform vec3 uRayX;
+uniform vec3 uRayY;
 out vec4 fragColour;
 void main() {
-    vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
-    vec4 far = uInverseMvp * vec4(ndc, 1.0, 1.0);
-    vec3 dir = far.xyz / far.w - uEyeLocal;
-    vec3 h = vec3(0.5 * uEdge);
+    vec3 dir = uRay + gl_FragCoord.x * uRayX + gl_FragCoord.y * uRayY;
     vec3 inv = 1.0 / dir;
-    vec3 t0 = (vCentre - h - uEyeLocal) * inv;
-    vec3 t1 = (vCentre + h - uEyeLocal) * inv;
+    vec3 t0 = vLow * inv;
+    vec3 t1 = vHigh * inv;
     vec3 tmin = min(t0, t1);
     vec3 tmax = max(t0, t1);
     float tn = max(max(tmin.x, tmin.y), tmin.z);
     float tf = min(min(tmax.x, tmax.y), tmax.z);
     if (tn > tf || tn <= 0.0) discard;
-    vec3 n = tn == tmin.x ? vec3(-sign(dir.x), 0.0, 0.0)
-           : (tn == tmin.y ? vec3(0.0, -sign(dir.y), 0.0) : vec3(0.0, 0.0, -sign(dir.z)));
-    vec4 world = uModel * vec4(uEyeLocal + dir * tn, 1.0);
-    n = normalize(uNormalMat * n);
-    Side m = uFront;
-    vec3 diffuse = m.diffuse.rgb * vColour.rgb;
-    vec3 ambient = m.ambient.rgb * vColour.rgb;
-    vec3 emission = m.emission.rgb * vColour.rgb;
-    vec3 l = normalize(uLightPos - world.xyz);
-    float nd = max(dot(n, l), 0.0);
-    vec3 colour = emission + ambient * (uLightAmbient.rgb + vec3(0.2)) + diffuse * uLightDiffuse.rgb * nd;
-    if (nd > 0.0 && m.shininess > 0.0) {
-        vec3 hv = normalize(l + normalize(uEye - world.xyz));
-        colour += m.specular.rgb * uLightSpecular.rgb * pow(max(dot(n, hv), 0.0), m.shininess);
-    }
-    fragColour = vec4(min(colour, vec3(1.0)), 1.0);
+    fragColour = vec4(tn == tmin.x ? vFaceX : (tn == tmin.y ? vFaceY : vFaceZ), 1.0);
     // The depth stays the centre's, so that hidden sprites fail the depth
     // test before they are shaded; for cubes this small the order of the
     // centres is the order of the faces.
@@ -389,7 +411,7 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
         glGenVertexArrays(1, &b.pointVao);
     }
     if (batch.pointSpritePixels > 0)
-        return b; // uploaded each frame by UploadByDetail, sorted by detail
+        return b; // uploaded by UploadByDetail, sorted by detail, when the view or the cubes change
     if (b.owner != &batch || b.version != batch.version) {
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         const std::size_t n = batch.instances.size();
@@ -403,6 +425,7 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
         b.nearCount = n;
         b.owner = &batch;
         b.version = batch.version;
+        b.detail = {}; // the buffer no longer holds a level-of-detail upload
     }
     return b;
 }
@@ -412,6 +435,18 @@ void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatc
     // Depth along the view of each cube's centre; a cube farther than
     // `split` covers fewer than pointSpritePixels pixels across.
     const Mat4 vm = view_ * model;
+    GpuBatch::DetailKey made;
+    made.version = batch.version;
+    made.viewModel = vm.m;
+    made.projection = projection_.m;
+    made.width = width_;
+    made.height = height_;
+    made.edge = batch.edge;
+    made.pointSpritePixels = batch.pointSpritePixels;
+    made.occlusionCull = batch.occlusionCull;
+    if (b.owner == &batch && b.detail == made)
+        return;
+    b.detail = made;
     const double scale = Length(model.TransformVector({1, 0, 0}));
     const double pixelsPerUnit = projection_.at(1, 1) * height_ / 2;
     const float split = static_cast<float>(batch.edge * scale * pixelsPerUnit / batch.pointSpritePixels);
@@ -484,22 +519,55 @@ void Renderer::DrawPoints(const CubeBatch& batch, const Mat4& model, GpuBatch& b
     const unsigned p = pointProgram_;
     glUseProgram(p);
     const auto uniform = [&](const char* name) { return glGetUniformLocation(p, name); };
-    const auto mf = model.ToFloats(), vf = view_.ToFloats(), pf = projection_.ToFloats();
+    const auto set3 = [&](const char* name, const Vec3& v) {
+        glUniform3f(uniform(name), float(v.x), float(v.y), float(v.z));
+    };
+    const Mat4 mvp = projection_ * view_ * model;
+    const auto mf = model.ToFloats(), mvpf = mvp.ToFloats();
     glUniformMatrix4fv(uniform("uModel"), 1, GL_FALSE, mf.data());
-    glUniformMatrix4fv(uniform("uView"), 1, GL_FALSE, vf.data());
-    glUniformMatrix4fv(uniform("uProj"), 1, GL_FALSE, pf.data());
+    glUniformMatrix4fv(uniform("uMvp"), 1, GL_FALSE, mvpf.data());
     const auto nm = NormalMatrix(model);
     glUniformMatrix3fv(uniform("uNormalMat"), 1, GL_FALSE, nm.data());
-    const auto inverse = (projection_ * view_ * model).Inverse().ToFloats();
-    glUniformMatrix4fv(uniform("uInverseMvp"), 1, GL_FALSE, inverse.data());
+    // Corners (+-h, +-h, h) in clip coordinates, relative to the centre.
+    const double h = batch.edge / 2;
+    std::array<float, 16> corners{};
+    for (int k = 0; k < 4; ++k) {
+        const double local[3] = {k & 1 ? h : -h, k & 2 ? h : -h, h};
+        for (int r = 0; r < 4; ++r)
+            corners[static_cast<std::size_t>(4 * k + r)] =
+                static_cast<float>(mvp.at(r, 0) * local[0] + mvp.at(r, 1) * local[1] + mvp.at(r, 2) * local[2]);
+    }
+    glUniform4fv(uniform("uCorner"), 4, corners.data());
+    glUniform2f(uniform("uHalfViewport"), float(std::max(width_, 1)) / 2, float(std::max(height_, 1)) / 2);
     const Vec3 eyeLocal = model.Inverse().TransformPoint(eye_);
-    glUniform3f(uniform("uEyeLocal"), float(eyeLocal.x), float(eyeLocal.y), float(eyeLocal.z));
-    glUniform3f(uniform("uEye"), float(eye_.x), float(eye_.y), float(eye_.z));
-    glUniform2f(uniform("uViewport"), float(std::max(width_, 1)), float(std::max(height_, 1)));
+    set3("uEyeLocal", eyeLocal);
+    set3("uEye", eye_);
+    // The point on the far plane under pixel (x, y) is F / F.w with F linear
+    // in x and y; F.xyz - eye F.w points the same way as the ray (F.w keeps
+    // one sign over the picture) and is linear too.
+    const Mat4 inverse = mvp.Inverse();
+    const auto column = [&](int c) {
+        return std::array<double, 4>{inverse.at(0, c), inverse.at(1, c), inverse.at(2, c), inverse.at(3, c)};
+    };
+    const auto c0 = column(0), c1 = column(1), c2 = column(2), c3 = column(3);
+    const double sx = 2.0 / std::max(width_, 1), sy = 2.0 / std::max(height_, 1);
+    std::array<double, 4> f0{}, fx{}, fy{};
+    for (std::size_t r = 0; r < 4; ++r) {
+        f0[r] = c2[r] + c3[r] - c0[r] - c1[r];
+        fx[r] = c0[r] * sx;
+        fy[r] = c1[r] * sy;
+    }
+    const double side = c2[3] + c3[3] < 0 ? -1 : 1; // F.w in the middle of the picture
+    const auto ray = [&](const std::array<double, 4>& f) {
+        return Vec3{f[0] - eyeLocal.x * f[3], f[1] - eyeLocal.y * f[3], f[2] - eyeLocal.z * f[3]} * side;
+    };
+    set3("uRay", ray(f0));
+    set3("uRayX", ray(fx));
+    set3("uRayY", ray(fy));
     glUniform1f(uniform("uEdge"), static_cast<float>(batch.edge));
     glUniform1f(uniform("uPixelsPerUnit"),
                 static_cast<float>(projection_.at(1, 1) * height_ / 2 * Length(model.TransformVector({1, 0, 0}))));
-    glUniform3f(uniform("uLightPos"), float(lightPos_.x), float(lightPos_.y), float(lightPos_.z));
+    set3("uLightPos", lightPos_);
     glUniform4f(uniform("uLightAmbient"), lightAmbient_.r, lightAmbient_.g, lightAmbient_.b, 1);
     glUniform4f(uniform("uLightDiffuse"), lightDiffuse_.r, lightDiffuse_.g, lightDiffuse_.b, 1);
     glUniform4f(uniform("uLightSpecular"), lightSpecular_.r, lightSpecular_.g, lightSpecular_.b, 1);

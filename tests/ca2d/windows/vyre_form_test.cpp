@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
@@ -697,4 +700,156 @@ TEST_F(VyreFormTest, ASeedTypedInStartsTheSameRandomWorldAgain)
     EXPECT_EQ(form->findChild<QLabel*>("LastSeedLabel")->text(), "5");
     ASSERT_EQ(fakes.dialogs.messageTexts().size(), 1u);
     EXPECT_NE(fakes.dialogs.messageTexts()[0].find("is not a whole number"), std::string::npos);
+}
+
+// The window redraws only the parts of the picture painted since its last
+// display: what reaches the screen is the whole picture all the same, after a
+// run at full speed and after one in slow motion (one cell at a time).
+TEST_F(VyreFormTest, TheScreenShowsTheWholePictureThoughOnlyChangedPartsAreRedrawn)
+{
+    action("MediumVyre")->trigger();
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false); // the counts repeat at once
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Two gliders and a blinker on a torus: most of the picture never changes.
+    const std::string file = write("sparse.lmf", GridBytes(Grid78x48, {{2, 1},
+                                                                       {3, 2},
+                                                                       {1, 3},
+                                                                       {2, 3},
+                                                                       {3, 3},
+                                                                       {40, 20},
+                                                                       {41, 21},
+                                                                       {39, 22},
+                                                                       {40, 22},
+                                                                       {41, 22},
+                                                                       {60, 40},
+                                                                       {61, 40},
+                                                                       {62, 40}}));
+    struct Case {
+        const char* name;
+        bool slow;
+        int pumps;
+    };
+    for (const Case& c : {Case{"full speed", false, 90}, Case{"slow motion", true, 600}}) {
+        SCOPED_TRACE(c.name);
+        if (action("Slow1")->isChecked() != c.slow)
+            action("Slow1")->trigger();
+        numberEdit()->setText("1");
+        fakes.dialogs.openAnswers = {file};
+        fakes.dialogs.questionAnswers = {false, false};
+        // Every pump takes 5 ms: a display every few generations.
+        fakes.pump.onPump = [&, pumps = 0](int) mutable {
+            fakes.clock.now += 5;
+            QCoreApplication::processEvents();
+            if (++pumps == c.pumps)
+                button("POExBtn")->click();
+        };
+        button("POGeniBtn")->click();
+        ASSERT_TRUE(idle());
+        ASSERT_GE(numberEdit()->text().mid(2).trimmed().toInt(), 8);
+        QTest::qWait(100); // the last display reaches the screen
+
+        auto* image = form->findChild<QWidget*>("Image1");
+        const Picture& picture = form->CurrentPicture();
+        const QPoint at = image->mapTo(form.get(), QPoint(0, 0));
+        const QImage screen = form->screen()
+                                  ->grabWindow(form->winId(), at.x(), at.y(), picture.Width(), picture.Height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), QSize(picture.Width(), picture.Height()));
+        int wrong = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                wrong += (screen.pixel(x, y) & 0xFFFFFFu) != (picture.Word(x, y) & 0xFFFFFFu);
+        EXPECT_EQ(wrong, 0) << "pixels on the screen that differ from the picture";
+    }
+}
+
+// The picture is drawn during the display, so the run loop sees what drawing
+// costs: when the screen is slow to take a picture, the window draws at most
+// a ninth of the run's time and the generations go on at nearly the engine's
+// pace; when it is quick, the picture follows every display interval.
+TEST_F(VyreFormTest, DrawingTakesAtMostANinthOfTheRunWhenTheScreenIsSlow)
+{
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false);
+    form->findChild<QLineEdit*>("GenerationLimit")->setText("600");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* image = form->findChild<QWidget*>("Image1");
+
+    // Drawing the picture takes `drawMs` by the run's clock; a generation 1 ms.
+    struct PaintClock : QObject {
+        testing_support::InstantClock* clock = nullptr;
+        int drawMs = 0;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                clock->now += drawMs;
+                ++paints;
+            }
+            return false;
+        }
+    } paintClock;
+    paintClock.clock = &fakes.clock;
+    image->installEventFilter(&paintClock);
+    fakes.pump.onPump = [this](int) {
+        fakes.clock.now += 1;
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        int drawMs;
+        int fewestPaints; // over the run's 600 ms of generations
+        int mostPaints;
+    };
+    for (const Case& c : {Case{0, 25, 45}, Case{10, 4, 11}}) {
+        paintClock.drawMs = c.drawMs;
+        paintClock.paints = 0;
+        fakes.dialogs.openAnswers = {blinker()};
+        fakes.dialogs.questionAnswers = {false, false};
+        const int64_t start = fakes.clock.now;
+        button("POGeniBtn")->click();
+        ASSERT_EQ(numberEdit()->text().toStdString(), "# 600 ");
+        const int64_t drawn = int64_t{paintClock.paints} * c.drawMs;
+        const int64_t total = fakes.clock.now - start;
+        EXPECT_GE(paintClock.paints, c.fewestPaints) << c.drawMs;
+        EXPECT_LE(paintClock.paints, c.mostPaints) << c.drawMs;
+        // A ninth, give or take the first picture and the last one.
+        EXPECT_LE(drawn, total / 9 + 2 * c.drawMs) << c.drawMs << " ms a picture, " << paintClock.paints << " pictures";
+    }
+    image->removeEventFilter(&paintClock);
+}
+
+// A new scoreboard text at every display does not have the window laid out
+// again: a run of dozens of displays lays it out a few times at most (its
+// start and end).
+TEST_F(VyreFormTest, NewScoreboardTextsDoNotLayOutTheWindowAgain)
+{
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false);
+    form->findChild<QLineEdit*>("GenerationLimit")->setText("600");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    struct LayoutCount : QObject {
+        int layouts = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            layouts += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } count;
+    std::vector<std::string> scores;
+    fakes.pump.onPump = [&](int) {
+        fakes.clock.now += 1; // a generation a millisecond: a display every 16
+        QCoreApplication::processEvents();
+        if (scores.empty() || scores.back() != panel())
+            scores.push_back(panel());
+    };
+    form->findChild<QLineEdit*>("SeedEdit")->setText("5"); // a soup whose counts change
+    fakes.dialogs.questionAnswers = {false, false};
+    form->installEventFilter(&count);
+    button("POLeviBtn")->click();
+    form->removeEventFilter(&count);
+    ASSERT_EQ(numberEdit()->text().toStdString(), "# 600 ");
+    EXPECT_GE(scores.size(), 5u) << "the scoreboard changed during the run";
+    EXPECT_LE(count.layouts, 4);
 }

@@ -227,6 +227,48 @@ TEST_F(FlockWindows, ThousandBirdsFrameRate)
     }
 }
 
+// A frame of a big tight flock takes longer than the window may keep its
+// events waiting: it is made in slices with the events between them, the
+// picture and the texts show whole frames only, and Freeze answers in the
+// middle of a frame.
+TEST_F(FlockWindows, ALongFrameIsMadeInSlicesAndFreezeAnswersWithinIt)
+{
+    CopyAsset("Plumex.3ds");
+    MakeBird();
+    find<QSlider>(bird.get(), "CadencerTB")->setValue(0);
+    find<QLineEdit>(bird.get(), "BirdsEdit")->setText("4000");
+    click(bird.get(), "BirdsBtn");
+    click(bird.get(), "FlyBirdsBtn");
+    bool sawPart = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (bird->FramesRun() < 2 && clock.elapsed() < 60000) {
+        QApplication::processEvents();
+        sawPart = sawPart || bird->Engine().FrameGoing();
+    }
+    ASSERT_GE(bird->FramesRun(), 2);
+    EXPECT_TRUE(sawPart);
+    EXPECT_GE(bird->FramesDrawn(), 1);
+    EXPECT_EQ(panel(2), "Dead: 0 Feeding: 0 Flying: 4000");
+
+    // Freeze while a frame is begun: at once, and no frame more.
+    while (!bird->Engine().FrameGoing() && clock.elapsed() < 60000)
+        QApplication::processEvents();
+    ASSERT_TRUE(bird->Engine().FrameGoing());
+    const long frames = bird->FramesRun();
+    click(bird.get(), "CancelFlightBtn");
+    EXPECT_TRUE(bird->Stopped());
+    EXPECT_FALSE(bird->Engine().FrameGoing());
+    QTest::qWait(50);
+    EXPECT_EQ(bird->FramesRun(), frames);
+
+    // The next flight starts with a whole frame of its own.
+    click(bird.get(), "FlyBirdsBtn");
+    FlyFrames(frames + 1);
+    EXPECT_GE(bird->FramesRun(), frames + 1);
+    click(bird.get(), "CancelFlightBtn");
+}
+
 TEST_F(FlockWindows, BirdCountBoxAndTheCoupledBars)
 {
     CopyAsset("Plumex.3ds");
