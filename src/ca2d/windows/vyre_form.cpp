@@ -588,6 +588,11 @@ void TVyreForm::RunMember(Member member, const std::string& source)
         ShowPainted();
         SamplePlot();
     };
+    // A display costs a fraction of a millisecond when the display server
+    // answers at once, and several when it is slow to (a busy machine): drawn
+    // at most a ninth of the run's time, the run keeps close to the engine's
+    // pace, and the picture still follows at screen rate on an idle machine.
+    hooks.DisplayCostFactor = 8;
     hooks.AfterGeneration = [this] {
         if (imageSaveRequested_)
             ServeImageSave();

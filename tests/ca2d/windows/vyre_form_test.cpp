@@ -764,3 +764,58 @@ TEST_F(VyreFormTest, TheScreenShowsTheWholePictureThoughOnlyChangedPartsAreRedra
         EXPECT_EQ(wrong, 0) << "pixels on the screen that differ from the picture";
     }
 }
+
+// The picture is drawn during the display, so the run loop sees what drawing
+// costs: when the screen is slow to take a picture, the window draws at most
+// a ninth of the run's time and the generations go on at nearly the engine's
+// pace; when it is quick, the picture follows every display interval.
+TEST_F(VyreFormTest, DrawingTakesAtMostANinthOfTheRunWhenTheScreenIsSlow)
+{
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false);
+    form->findChild<QLineEdit*>("GenerationLimit")->setText("600");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* image = form->findChild<QWidget*>("Image1");
+
+    // Drawing the picture takes `drawMs` by the run's clock; a generation 1 ms.
+    struct PaintClock : QObject {
+        testing_support::InstantClock* clock = nullptr;
+        int drawMs = 0;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                clock->now += drawMs;
+                ++paints;
+            }
+            return false;
+        }
+    } paintClock;
+    paintClock.clock = &fakes.clock;
+    image->installEventFilter(&paintClock);
+    fakes.pump.onPump = [this](int) {
+        fakes.clock.now += 1;
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        int drawMs;
+        int fewestPaints; // over the run's 600 ms of generations
+        int mostPaints;
+    };
+    for (const Case& c : {Case{0, 25, 45}, Case{10, 4, 11}}) {
+        paintClock.drawMs = c.drawMs;
+        paintClock.paints = 0;
+        fakes.dialogs.openAnswers = {blinker()};
+        fakes.dialogs.questionAnswers = {false, false};
+        const int64_t start = fakes.clock.now;
+        button("POGeniBtn")->click();
+        ASSERT_EQ(numberEdit()->text().toStdString(), "# 600 ");
+        const int64_t drawn = int64_t{paintClock.paints} * c.drawMs;
+        const int64_t total = fakes.clock.now - start;
+        EXPECT_GE(paintClock.paints, c.fewestPaints) << c.drawMs;
+        EXPECT_LE(paintClock.paints, c.mostPaints) << c.drawMs;
+        // A ninth, give or take the first picture and the last one.
+        EXPECT_LE(drawn, total / 9 + 2 * c.drawMs) << c.drawMs << " ms a picture, " << paintClock.paints << " pictures";
+    }
+    image->removeEventFilter(&paintClock);
+}
