@@ -44,7 +44,7 @@ constexpr uint64_t SoupSeed = 20261215;
 
 // Generations a run makes before its stop button: a second or two of the
 // engine's work at each size, so that a run spans many frames.
-int GenerationsAt(int side) { return side >= 512 ? 24 : 1500; }
+int GenerationsAt(int side) { return side >= 512 ? 40 : 1500; }
 
 // The program's own pump (Qt's queue, looked at no more often than the
 // program looks), and the stop button once the run has done its generations.

@@ -103,6 +103,15 @@ bool CubeOcclusion::Begin(const Mat4& viewModel, const Mat4& projection, int wid
             return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
         });
     }
+    sectionEdges_.clear();
+    for (std::size_t k = 0; k < section_.size(); ++k) {
+        const auto& a = section_[k];
+        const auto& b = section_[(k + 1) % section_.size()];
+        Edge e{b[0] - a[0], b[1] - a[1], 0, 0};
+        e.length = std::hypot(e.dx, e.dy);
+        e.perDy = e.dy != 0 ? 1 / e.dy : 0;
+        sectionEdges_.push_back(e);
+    }
     nearest_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                     std::numeric_limits<float>::infinity());
     tilesAcross_ = (width + TileSize - 1) >> TileShift;
@@ -132,26 +141,27 @@ void CubeOcclusion::Cover(const Place& at)
     if (section_.empty())
         return;
     const std::size_t n = section_.size(); // 3 to 6
+    const double perDepth = 1 / at.depth;
     double v[6][2];
     double lo = at.y, hi = at.y;
     for (std::size_t k = 0; k < n; ++k) {
-        v[k][0] = at.x + section_[k][0] / at.depth;
-        v[k][1] = at.y + section_[k][1] / at.depth;
+        v[k][0] = at.x + section_[k][0] * perDepth;
+        v[k][1] = at.y + section_[k][1] * perDepth;
         lo = std::min(lo, v[k][1]);
         hi = std::max(hi, v[k][1]);
     }
     const int rowLo = CeilIndex(lo - 0.5, 0, height_);
     const int rowHi = FloorIndex(hi - 0.5, -1, height_ - 1);
     // Inside an edge from a to b: dx * (y - ay) - dy * (x - ax) >= margin * length,
-    // that is dx * y + c >= dy * x with c the same for every row.
+    // that is dx * y + c >= dy * x with c the same for every row. The edges
+    // are those of the section at depth 1, scaled.
     double dx[6], dy[6], c[6], perDy[6];
     for (std::size_t k = 0; k < n; ++k) {
-        const double* a = v[k];
-        const double* b = v[(k + 1) % n];
-        dx[k] = b[0] - a[0];
-        dy[k] = b[1] - a[1];
-        c[k] = -dx[k] * a[1] + dy[k] * a[0] - EdgeMargin * std::hypot(dx[k], dy[k]);
-        perDy[k] = dy[k] != 0 ? 1 / dy[k] : 0;
+        const Edge& e = sectionEdges_[k];
+        dx[k] = e.dx * perDepth;
+        dy[k] = e.dy * perDepth;
+        c[k] = -dx[k] * v[k][1] + dy[k] * v[k][0] - EdgeMargin * e.length * perDepth;
+        perDy[k] = e.perDy * at.depth;
     }
     const auto value = static_cast<float>(at.depth);
     for (int row = rowLo; row <= rowHi; ++row) {
@@ -171,9 +181,9 @@ void CubeOcclusion::Cover(const Place& at)
         if (from > to)
             continue;
         float* line = nearest_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
-        bool lowered = false;
+        int lowered = 0;
         for (int i = from; i <= to; ++i) {
-            lowered |= value < line[i];
+            lowered |= static_cast<int>(value < line[i]);
             line[i] = std::min(line[i], value);
         }
         if (lowered) {

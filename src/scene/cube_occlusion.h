@@ -56,6 +56,10 @@ private:
     double ex_ = 0, ey_ = 0, ez_ = 0; // half extents of a cube along the view axes
     // The centre section, in pixels at depth 1, counter-clockwise.
     std::vector<std::array<double, 2>> section_;
+    struct Edge {
+        double dx, dy, length, perDy; // from each corner of the section to the next
+    };
+    std::vector<Edge> sectionEdges_;
     std::vector<float> nearest_; // per pixel, row 0 at the bottom
     // Per tile of TileSize x TileSize pixels: no pixel of it holds anything
     // farther than farthest_ (an upper bound; exact when the tile is not

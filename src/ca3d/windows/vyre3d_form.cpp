@@ -624,17 +624,20 @@ void Tavyre3dForm::StartRun(const std::string& name)
         DisplayPass();
         countKnown_ = false;
         SamplePlot();
-        // Drawn now, so that the run loop measures what the frame costs.
-        viewer_->repaint();
+        // Drawn by the event pump right after, together with the texts: one
+        // composition of the window a frame (a repaint now and the texts
+        // later would compose it twice). The run loop counts that pump as
+        // the frame's cost.
+        viewer_->update();
     };
     plot_->Clear();
     // Drawing the cubes costs about as much as a generation of a large
     // universe: drawn at most a quarter of the run's time, the engine keeps
     // three quarters of its pace or more. Generations slower than the screen
     // (the largest universes) are each news to the eye however rarely they
-    // are drawn: drawing then takes at most an eighth of the run.
+    // are drawn: drawing then takes at most a tenth of the run.
     hooks.DisplayCostFactor = 3;
-    hooks.SlowStepCostFactor = 7;
+    hooks.SlowStepCostFactor = 9;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };

@@ -411,7 +411,7 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
         glGenVertexArrays(1, &b.pointVao);
     }
     if (batch.pointSpritePixels > 0)
-        return b; // uploaded each frame by UploadByDetail, sorted by detail
+        return b; // uploaded by UploadByDetail, sorted by detail, when the view or the cubes change
     if (b.owner != &batch || b.version != batch.version) {
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         const std::size_t n = batch.instances.size();
@@ -425,6 +425,7 @@ Renderer::GpuBatch& Renderer::BatchFor(const CubeBatch& batch)
         b.nearCount = n;
         b.owner = &batch;
         b.version = batch.version;
+        b.detail = {}; // the buffer no longer holds a level-of-detail upload
     }
     return b;
 }
@@ -434,6 +435,18 @@ void Renderer::UploadByDetail(const CubeBatch& batch, const Mat4& model, GpuBatc
     // Depth along the view of each cube's centre; a cube farther than
     // `split` covers fewer than pointSpritePixels pixels across.
     const Mat4 vm = view_ * model;
+    GpuBatch::DetailKey made;
+    made.version = batch.version;
+    made.viewModel = vm.m;
+    made.projection = projection_.m;
+    made.width = width_;
+    made.height = height_;
+    made.edge = batch.edge;
+    made.pointSpritePixels = batch.pointSpritePixels;
+    made.occlusionCull = batch.occlusionCull;
+    if (b.owner == &batch && b.detail == made)
+        return;
+    b.detail = made;
     const double scale = Length(model.TransformVector({1, 0, 0}));
     const double pixelsPerUnit = projection_.at(1, 1) * height_ / 2;
     const float split = static_cast<float>(batch.edge * scale * pixelsPerUnit / batch.pointSpritePixels);

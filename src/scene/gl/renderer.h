@@ -16,6 +16,8 @@
 
 #include <QOpenGLExtraFunctions>
 
+#include <array>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +67,16 @@ private:
         uint64_t version = ~uint64_t{0};
         std::size_t capacity = 0, count = 0;
         bool seen = false;
+        // What the level-of-detail upload was made for: the same cubes seen
+        // the same way keep it (a repaint without a change costs nothing).
+        struct DetailKey {
+            uint64_t version = ~uint64_t{0};
+            std::array<double, 16> viewModel{}, projection{};
+            int width = 0, height = 0;
+            double edge = 0, pointSpritePixels = 0;
+            bool occlusionCull = false;
+            bool operator==(const DetailKey&) const = default;
+        } detail;
     };
     struct GpuMeshBatch {
         unsigned vao = 0, instanceVbo = 0;

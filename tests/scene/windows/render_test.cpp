@@ -73,6 +73,48 @@ TEST(SceneRender, SpritesBlendWithBlackTransparentAndSkyFillsTheBackground)
     EXPECT_TRUE(qBlue(corner) > 200) << std::hex << corner;
 }
 
+// A batch drawn with level of detail keeps its upload while neither the cubes
+// nor the view change; any change of them, or a frame drawn without level of
+// detail in between, gives the right picture again.
+TEST(SceneRender, LevelOfDetailUploadFollowsTheCubesAndTheView)
+{
+    CubeScene c;
+    c.batch.pointSpritePixels = 1000; // the cube is a point sprite
+    scene::OffscreenRenderer renderer;
+    ASSERT_TRUE(renderer.Initialize());
+    const QImage first = renderer.Render(c.s, c.camera, 120, 90);
+    EXPECT_TRUE(Reddish(first.pixel(60, 45)));
+    EXPECT_EQ(renderer.LastPointSprites(), 1u);
+    EXPECT_EQ(renderer.Render(c.s, c.camera, 120, 90), first) << "drawn again unchanged";
+
+    c.batch.pointSpritePixels = 0; // boxes, uploaded as they are
+    renderer.Render(c.s, c.camera, 120, 90);
+    EXPECT_EQ(renderer.LastPointSprites(), 0u);
+    c.batch.pointSpritePixels = 1000;
+    EXPECT_EQ(renderer.Render(c.s, c.camera, 120, 90), first) << "points again after boxes";
+    EXPECT_EQ(renderer.LastPointSprites(), 1u);
+
+    c.batch.instances[0].x = 1000; // out of sight
+    c.batch.Changed();
+    EXPECT_TRUE(Silver(renderer.Render(c.s, c.camera, 120, 90).pixel(60, 45))) << "moved cubes";
+
+    // A blue cube right behind the red one is left out; seen from behind,
+    // the red one is.
+    c.batch.edge = 1;
+    c.batch.instances = {{0, 0, 0, 0x0000FF}, {-6, -6, -6, 0xFF0000}};
+    c.batch.Changed();
+    c.camera.SetDistanceToTarget(8);
+    const QImage front = renderer.Render(c.s, c.camera, 240, 180);
+    EXPECT_TRUE(Reddish(front.pixel(120, 90))) << std::hex << front.pixel(120, 90);
+    EXPECT_EQ(renderer.LastBatchCubes(), 1u);
+    c.camera.position = scene::Vec3{-6, -6, -6} + scene::Normalized(scene::Vec3{-1, -1, -1}) * 8;
+    c.camera.AimAtTarget();
+    const QImage back = renderer.Render(c.s, c.camera, 240, 180);
+    const QRgb middle = back.pixel(120, 90);
+    EXPECT_TRUE(qBlue(middle) > 150 && qRed(middle) < 80 && qGreen(middle) < 80) << std::hex << middle;
+    EXPECT_EQ(renderer.LastBatchCubes(), 1u);
+}
+
 // Pixels of `a` that differ from `b` where they stand and within `reach`
 // pixels around: how far the two pictures are from each other.
 int UnmatchedPixels(const QImage& a, const QImage& b, int reach, int tolerance)
