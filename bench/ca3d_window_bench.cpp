@@ -62,13 +62,13 @@ public:
 };
 
 struct Window {
-    explicit Window(int side)
+    Window(int side, int limit)
     {
         platform::Services services{pump,    random,   qt.clock, dialogs,  dataErrors,
                                     qt.help, qt.shell, qt.sound, qt.screen};
         context = std::make_unique<app::AppContext>("/tmp/", services);
         app::SetDefaults(context->options.settings);
-        context->options.settings.MaxRandomCells3D() = 1000;
+        context->options.settings.MaxRandomCells3D() = limit;
         form = std::make_unique<ca3d::Tavyre3dForm>(*context, platform::FormSpec{"Vyre 3D Cells"});
         form->resize(800, 600);
         form->show();
@@ -96,9 +96,9 @@ struct Window {
     std::unique_ptr<ca3d::Tavyre3dForm> form;
 };
 
-void ViewerRandom(benchmark::State& state, int side)
+void ViewerRandom(benchmark::State& state, int side, int limit = 1000)
 {
-    Window window(side);
+    Window window(side, limit);
     int64_t generations = 0;
     for (auto _ : state)
         generations += window.Run();
@@ -126,7 +126,7 @@ private:
     int64_t generations_;
 };
 
-void EngineRandom(benchmark::State& state, int side)
+void EngineRandom(benchmark::State& state, int side, int limit = 1000)
 {
     platform::Random random{SoupSeed};
     ca3d::Universe3D universe(random);
@@ -140,7 +140,7 @@ void EngineRandom(benchmark::State& state, int side)
         StopAfter listener(session, table, GenerationsAt(side));
         random.seedNextStart(SoupSeed);
         session.Begin();
-        universe.RunCycle("Random", 1000, listener, session);
+        universe.RunCycle("Random", limit, listener, session);
         session.Finish();
         generations += universe.Cycle;
     }
@@ -152,6 +152,13 @@ void BM_ViewerRandom100(benchmark::State& state) { ViewerRandom(state, 100); }
 void BM_EngineRandom100(benchmark::State& state) { EngineRandom(state, 100); }
 void BM_ViewerRandom512(benchmark::State& state) { ViewerRandom(state, 512); }
 void BM_EngineRandom512(benchmark::State& state) { EngineRandom(state, 512); }
+// The viewer with the cell limit at a million: the soup fills the universe
+// about half full and every live cell is a cube (the figure the user sees at
+// the largest limit; no goal).
+void BM_ViewerDense100(benchmark::State& state) { ViewerRandom(state, 100, 1000000); }
+void BM_EngineDense100(benchmark::State& state) { EngineRandom(state, 100, 1000000); }
+BENCHMARK(BM_ViewerDense100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_EngineDense100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_ViewerRandom100)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_EngineRandom100)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_ViewerRandom512)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->UseRealTime();
@@ -181,5 +188,9 @@ int main(int argc, char** argv)
                               Rate(reporter, "BM_EngineRandom100"), "(generations/s; goal >= 0.7)");
     bench_support::PrintRatio("BM_ViewerRandom512", Rate(reporter, "BM_ViewerRandom512"), "BM_EngineRandom512",
                               Rate(reporter, "BM_EngineRandom512"), "(generations/s; goal >= 0.85)");
+    bench_support::PrintRatio("BM_ViewerDense100", Rate(reporter, "BM_ViewerDense100"), "BM_EngineDense100",
+                              Rate(reporter, "BM_EngineDense100"), "(generations/s; limit 1 000 000)");
+    if (const auto rate = Rate(reporter, "BM_ViewerDense100"))
+        std::printf("viewer at 100^3, limit 1 000 000: %.0f generations/s\n", *rate);
     return 0;
 }

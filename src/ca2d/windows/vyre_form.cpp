@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,6 +46,27 @@ std::string Quoted(const std::string& path)
     text += '"';
     return text;
 }
+
+// Holds one widget over its whole area, without a layout. A label held so
+// takes a new text without asking the layouts above it to be worked out
+// again: through the row's layout, every new scoreboard text of a run (at
+// every display) had the whole window laid out anew, run bar included.
+class Holder final : public QWidget {
+public:
+    Holder(QWidget* held, QWidget* parent) : QWidget(parent), held_(held)
+    {
+        held_->setParent(this);
+        setSizePolicy(held_->sizePolicy());
+    }
+    QSize sizeHint() const override { return held_->sizeHint(); }
+    QSize minimumSizeHint() const override { return held_->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { held_->setGeometry(rect()); }
+
+private:
+    QWidget* held_;
+};
 
 } // namespace
 
@@ -135,7 +157,7 @@ TVyreForm::TVyreForm(app::AppContext& context, platform::FormSpec spec)
     // wide as its picture, not as its longest scoreboard.
     Panel2_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SetHint(Panel2_, "Displays Game Scores");
-    row->addWidget(Panel2_, 1);
+    row->addWidget(new Holder(Panel2_, top), 1);
     NumberEdit_ = new QLineEdit("0", top);
     NumberEdit_->setObjectName("NumberEdit");
     NumberEdit_->setFixedWidth(NumberEdit_->fontMetrics().horizontalAdvance("# 99999999 ") + 12);

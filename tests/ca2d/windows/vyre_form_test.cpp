@@ -819,3 +819,37 @@ TEST_F(VyreFormTest, DrawingTakesAtMostANinthOfTheRunWhenTheScreenIsSlow)
     }
     image->removeEventFilter(&paintClock);
 }
+
+// A new scoreboard text at every display does not have the window laid out
+// again: a run of dozens of displays lays it out a few times at most (its
+// start and end).
+TEST_F(VyreFormTest, NewScoreboardTextsDoNotLayOutTheWindowAgain)
+{
+    form->findChild<QCheckBox*>("StopWhenSettled")->setChecked(false);
+    form->findChild<QLineEdit*>("GenerationLimit")->setText("600");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    struct LayoutCount : QObject {
+        int layouts = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            layouts += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } count;
+    std::vector<std::string> scores;
+    fakes.pump.onPump = [&](int) {
+        fakes.clock.now += 1; // a generation a millisecond: a display every 16
+        QCoreApplication::processEvents();
+        if (scores.empty() || scores.back() != panel())
+            scores.push_back(panel());
+    };
+    form->findChild<QLineEdit*>("SeedEdit")->setText("5"); // a soup whose counts change
+    fakes.dialogs.questionAnswers = {false, false};
+    form->installEventFilter(&count);
+    button("POLeviBtn")->click();
+    form->removeEventFilter(&count);
+    ASSERT_EQ(numberEdit()->text().toStdString(), "# 600 ");
+    EXPECT_GE(scores.size(), 5u) << "the scoreboard changed during the run";
+    EXPECT_LE(count.layouts, 4);
+}
