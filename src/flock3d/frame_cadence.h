@@ -5,7 +5,9 @@
 // `costFactor` times as long as that drawing took: when the engine is faster
 // than the screen the frames in between are made and not drawn, and drawing
 // takes at most 1 / (1 + costFactor) of the time however slow it is. Frames
-// slower than the interval are each drawn once.
+// slower than the interval are each drawn once. What a picture leaves for the
+// event loop (the toolkit puts the window together and hands it to the
+// display server after the widget has drawn) counts as its cost too.
 
 #include "platform/clock.h"
 
@@ -30,8 +32,18 @@ public:
     void Drawn(int64_t startMs)
     {
         lastEnd_ = clock_.milliseconds();
-        const int64_t cost = std::max<int64_t>(lastEnd_ - startMs, 0);
-        gap_ = std::max<int64_t>(interval_, factor_ * cost);
+        cost_ = std::max<int64_t>(lastEnd_ - startMs, 0);
+        gap_ = std::max<int64_t>(interval_, factor_ * cost_);
+    }
+    // The last picture took `ms` more after Drawn, in the event loop: the
+    // next one is due that much later, and it counts in the picture's cost.
+    void Queued(int64_t ms)
+    {
+        if (ms <= 0)
+            return;
+        lastEnd_ += ms;
+        cost_ += ms;
+        gap_ = std::max<int64_t>(interval_, factor_ * cost_);
     }
     // Milliseconds from the end of the last picture to the next.
     int64_t GapMs() const { return gap_; }
@@ -42,6 +54,7 @@ private:
     int64_t interval_;
     int64_t factor_;
     int64_t lastEnd_ = 0;
+    int64_t cost_ = 0;
     int64_t gap_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace flock3d;
 
@@ -401,5 +402,79 @@ TEST(Flight, WeightlessPullDrawsAreSkippedUnlessAsked)
         f.FrameStep();
         // One glide sign per bird, plus six per scanned bird when not skipped.
         EXPECT_EQ(counting.used() - before, skip ? 10u : 10u + 10 * 10 * 6);
+    }
+}
+
+// What the window may do between two parts of a frame: cut the flock being
+// stepped, grow it, stop the flight, or start a new one. Nothing reads past
+// the flock, new birds wait for the next frame, and a new flight starts with
+// a whole frame of its own.
+TEST(Flight, ChangesBetweenThePartsOfAFrame)
+{
+    auto flightOf = [](platform::Random& random, int birds) {
+        auto flight = std::make_unique<Flight>(random);
+        flight->Extent = Extents{20, 20, 20};
+        BirdParams p;
+        p.BirdCount = birds;
+        flight->SetDefault(p);
+        flight->BirdStartup(false);
+        return flight;
+    };
+    auto partOf = [](Flight& flight, int birds) {
+        FrameReport report;
+        int stepped = 0;
+        EXPECT_FALSE(flight.StepSome(report, [&] { return ++stepped == birds; }));
+        EXPECT_TRUE(flight.FrameGoing());
+    };
+
+    {
+        SCOPED_TRACE("cut short");
+        platform::Random random(5);
+        auto flight = flightOf(random, 50);
+        partOf(*flight, 30);
+        flight->BirdsMaker(0, 10); // fewer birds than the pass has stepped
+        FrameReport report;
+        EXPECT_TRUE(flight->StepSome(report)); // the counts are the pass's, taken at its start
+        EXPECT_FALSE(flight->FrameGoing());
+        EXPECT_TRUE(flight->StepSome(report)); // and the next frame is whole
+        EXPECT_EQ(report.Panel2, "Dead: 0 Feeding: 0 Flying: 10");
+    }
+    {
+        SCOPED_TRACE("grown");
+        platform::Random random(5);
+        auto flight = flightOf(random, 50);
+        partOf(*flight, 10);
+        flight->BirdsMaker(0, 80);
+        const Bird newcomer = flight->Flocks[0].Birds[70];
+        FrameReport report;
+        EXPECT_TRUE(flight->StepSome(report));
+        EXPECT_EQ(flight->Flocks[0].Birds[70].X, newcomer.X); // waits for the next frame
+        EXPECT_EQ(flight->Flocks[0].Birds[70].Vx, newcomer.Vx);
+    }
+    {
+        SCOPED_TRACE("stopped, then a new flight");
+        platform::Random random(5);
+        auto flight = flightOf(random, 50);
+        partOf(*flight, 20);
+        flight->Stopped = true;
+        FrameReport report;
+        EXPECT_TRUE(flight->StepSome(report));
+        EXPECT_TRUE(report.Ended);
+        EXPECT_FALSE(flight->FrameGoing());
+
+        // A new flight from the same seed makes the frame a fresh one makes.
+        flight->Stopped = false;
+        partOf(*flight, 20);
+        random.seedNextStart(9);
+        flight->BirdStartup(true);
+        EXPECT_FALSE(flight->FrameGoing());
+        flight->FrameStep();
+        platform::Random again(5);
+        auto fresh = flightOf(again, 50);
+        again.seedNextStart(9);
+        fresh->BirdStartup(true);
+        fresh->FrameStep();
+        for (std::size_t i = 0; i < 50; ++i)
+            ASSERT_EQ(flight->Flocks[0].Birds[i].X, fresh->Flocks[0].Birds[i].X) << i;
     }
 }

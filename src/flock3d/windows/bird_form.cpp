@@ -724,6 +724,7 @@ void TAAABirdForm::FlyOn()
     FlyBirdsBtn->setEnabled(false);
     flight_.Stopped = false;
     cadence_.Restart();
+    shownAt_ = -1;
     plotStart_ = frames_;
     plot_->Clear();
     Session().Begin();
@@ -759,6 +760,12 @@ void TAAABirdForm::GLCadencer1Progress()
         StopFrames();
         recorder_->RunEnded();
         return;
+    }
+    // The events just run began with what the last picture left for them
+    // (the window put together and sent to the display): part of its cost.
+    if (shownAt_ >= 0) {
+        cadence_.Queued(frameClock_.milliseconds() - shownAt_ - std::max(GLCadencer1->Sleep(), 0));
+        shownAt_ = -1;
     }
     // A new frame only when the run allows one (not paused, not between two
     // paced frames, the single step not used up); a frame begun goes on.
@@ -824,6 +831,7 @@ void TAAABirdForm::ShowFrame()
     // Drawn now, not queued: the cadence measures what the picture costs.
     GLSceneViewer1->repaint();
     cadence_.Drawn(start);
+    shownAt_ = frameClock_.milliseconds();
 }
 
 void TAAABirdForm::FinishFrame()

@@ -155,6 +155,7 @@ private:
     static constexpr int SliceMs = 12;
     platform::SteadyClock frameClock_;
     FrameCadence cadence_{frameClock_};
+    int64_t shownAt_ = -1;        // when the last picture's drawing returned, until the next tick
     bool unshown_ = false;        // a whole frame is not drawn yet
     bool viewChanged_ = false;    // the camera moved during a flight
     std::string panel1_, panel2_; // the last whole frame's texts
