@@ -14,8 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,18 +49,34 @@ void Sparse(std::vector<uint8_t>& cells, int S, platform::Random& random)
 
 // Wall-clock seconds per iteration, as the counter "wall": the volume view
 // works on two threads, so its processor time on the main thread says little.
+// Beside it "cpu_all", the processor seconds of all the program's threads
+// per iteration: the work done, which others' load on the machine moves far
+// less than the wall clock.
 class WallClock {
 public:
-    explicit WallClock(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
+    explicit WallClock(benchmark::State& state)
+        : state_(state),
+          start_(std::chrono::steady_clock::now()),
+          cpuStart_(ProcessSeconds())
+    {}
     ~WallClock()
     {
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
-        state_.counters["wall"] = state_.iterations() ? spent.count() / double(state_.iterations()) : 0;
+        const double n = double(state_.iterations());
+        state_.counters["wall"] = n > 0 ? spent.count() / n : 0;
+        state_.counters["cpu_all"] = n > 0 ? (ProcessSeconds() - cpuStart_) / n : 0;
     }
 
 private:
+    static double ProcessSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
     benchmark::State& state_;
     std::chrono::steady_clock::time_point start_;
+    double cpuStart_;
 };
 
 void CopyCube(benchmark::State& state)
@@ -149,8 +169,11 @@ struct VolumeScene {
         style.Colours = {0x00FF00, 0x00FFFF, 0x0000FF};
         style.Light = view.light1->AbsolutePosition();
     }
-    void Build() { volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone); }
-    void Render() { volume.Render(*view.mainCam, 800, 600, style, picture.data(), 2); }
+    void Build(int threads = 2)
+    {
+        volume.Build(cells.data(), marks.data(), S, all, ca3d::ColourScheme::TwoTone, threads);
+    }
+    void Render(int threads = 2) { volume.Render(*view.mainCam, 800, 600, style, picture.data(), threads); }
 
     std::vector<uint8_t> cells, marks;
     ca3d::SliceBounds all;
@@ -170,6 +193,48 @@ void VolumeRender(benchmark::State& state)
     for (auto _ : state) {
         scene.Build();
         scene.Render();
+        benchmark::DoNotOptimize(scene.picture.data());
+    }
+}
+
+// A thread that keeps a core busy while it lives, as another program would.
+class BusyNeighbour {
+public:
+    BusyNeighbour()
+        : thread_([this] {
+              uint64_t spin = 0;
+              while (!stop_.load(std::memory_order_relaxed))
+                  benchmark::DoNotOptimize(++spin);
+          })
+    {}
+    ~BusyNeighbour()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// BM_VolumeRender when the machine is not all the view's: on one thread
+// (the other core taken all the time), and on two with a third thread busy
+// beside them (the cores shared three ways). No goal; they show how far the
+// figure moves when the second core is busy. (cpu_all of /busy counts the
+// busy thread too.)
+template <bool busy>
+void VolumeRenderCrowded(benchmark::State& state)
+{
+    VolumeScene scene(true);
+    const int threads = busy ? 2 : 1;
+    std::optional<BusyNeighbour> neighbour;
+    if (busy)
+        neighbour.emplace();
+    WallClock wall(state);
+    for (auto _ : state) {
+        scene.Build(threads);
+        scene.Render(threads);
         benchmark::DoNotOptimize(scene.picture.data());
     }
 }
@@ -205,6 +270,8 @@ const bool registered = [] {
     }
     ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/dense", VolumeRender<true>));
     ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/sparse", VolumeRender<false>));
+    ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/dense/1thread", VolumeRenderCrowded<false>));
+    ms(benchmark::RegisterBenchmark("BM_VolumeRender/512/dense/busy", VolumeRenderCrowded<true>));
     ms(benchmark::RegisterBenchmark("BM_VolumeBuild/512/dense", VolumePart<true, 0>));
     ms(benchmark::RegisterBenchmark("BM_VolumeBuild/512/sparse", VolumePart<false, 0>));
     ms(benchmark::RegisterBenchmark("BM_VolumePicture/512/dense", VolumePart<true, 1>));
@@ -225,6 +292,10 @@ int main(int argc, char** argv)
                               wall("BM_CopyCube/512"), "goal <= 3");
     bench_support::PrintRatio("BM_VolumeRender/512/sparse", wall("BM_VolumeRender/512/sparse"), "BM_CopyCube/512",
                               wall("BM_CopyCube/512"), "goal <= 1");
+    bench_support::PrintRatio("BM_VolumeRender/512/dense/1thread", wall("BM_VolumeRender/512/dense/1thread"),
+                              "BM_CopyCube/512", wall("BM_CopyCube/512"), "(one core)");
+    bench_support::PrintRatio("BM_VolumeRender/512/dense/busy", wall("BM_VolumeRender/512/dense/busy"),
+                              "BM_CopyCube/512", wall("BM_CopyCube/512"), "(a third thread busy)");
     bench_support::PrintRatio("BM_StepConway/512/dense", reporter.Figure("BM_StepConway/512/dense"), "BM_CopyCube/512",
                               reporter.Figure("BM_CopyCube/512"), "");
     benchmark::Shutdown();

@@ -51,17 +51,30 @@ class VolumeView {
 public:
     static constexpr int BlockEdge = 8;
 
+    // The widest vector instructions the view uses: Build turns 1, 16 or 32
+    // cells at a time into bits, and Render works out the rays' directions
+    // one or four (Avx2) at a time. The widest the processor has is taken
+    // unless told otherwise; all draw the same. (64 cells at a time with
+    // AVX-512 scanned no faster: the pass waits on memory.)
+    enum class Instructions { Plain, Sse2, Avx2 };
+    static bool Supports(Instructions instructions);
+    // Only instructions the processor has are taken; false (and no change) otherwise.
+    bool UseInstructions(Instructions instructions);
+    Instructions UsedInstructions() const { return instructions_; }
+
     // Takes the cells (or, under "Color All", the marks) of the universe and
     // the slice box, and builds the occupancy grid. The arrays must stay
     // unchanged until the next Build.
-    // Large universes are scanned on `threads` threads.
+    // Large universes are scanned on up to `threads` threads, which take
+    // one plane of blocks at a time until none is left.
     void Build(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds, ColourScheme scheme,
                int threads = 2);
     // Forgets the universe and frees the memory held for it.
     void Clear() { *this = VolumeView(); }
 
     // Draws width x height pixels, 0xFFRRGGBB each (rows top to bottom), as
-    // the camera sees the universe. Rows are shared between `threads` threads.
+    // the camera sees the universe, on up to `threads` threads, which take a
+    // few rows at a time until none is left.
     // One picture at a time: the view keeps scratch space between pictures.
     void Render(const scene::Camera& camera, int width, int height, const VolumeStyle& style, uint32_t* pixels,
                 int threads = 2) const;
@@ -77,6 +90,8 @@ public:
     // Whether block (bi, bj, bk) holds a shown cell; the box (inclusive cell
     // indices) around all shown cells, empty when Min > Max.
     bool BlockOccupied(int bi, int bj, int bk) const;
+    // Whether cell [i][j][k] shows, as Build found it (false outside the slice box).
+    bool Shows(int i, int j, int k) const;
     int Blocks() const { return blocks_; }
     int64_t OccupiedBlocks() const { return occupiedCount_; }
     const SliceBounds& ShownBox() const { return shown_; }
@@ -87,11 +102,8 @@ private:
     // The bits of row (i, j) of the slice box: bit k % 64 of word k / 64 - wordBase_.
     const uint64_t* RowBits(int i, int j) const
     {
-        return bits_.data() +
-               (static_cast<std::size_t>(i - box_.Min[0]) * static_cast<std::size_t>(spanJ_) +
-                static_cast<std::size_t>(j - box_.Min[1])) *
-                   static_cast<std::size_t>(rowWords_) -
-               wordBase_;
+        return bits_.data() + static_cast<std::ptrdiff_t>(i - box_.Min[0]) * planeWords_ +
+               static_cast<std::ptrdiff_t>(j - box_.Min[1]) * rowWords_ - wordBase_;
     }
     bool Occupied(int bi, int bj, int bk) const
     {
@@ -100,14 +112,25 @@ private:
                              static_cast<std::size_t>(blocks_) +
                          static_cast<std::size_t>(bk)] != 0;
     }
-    struct Part;
-    void BuildPart(Part& part);
+    // What the scan of one plane of blocks finds.
+    struct PlaneOfBlocks {
+        SliceBounds shown{{0, 0, 0}, {-1, -1, -1}}; // first and second index only
+        int64_t occupied = 0, rows = 0;             // blocks, rows that hold shown cells
+    };
+    // Scans plane of blocks `bi` into the bits, its occupancy flags and
+    // `found`; the rows' words or-ed together go to kAny.
+    void ScanBlockPlane(int bi, PlaneOfBlocks& found, uint64_t* kAny, uint64_t* blockRows);
     // From which pixels a ray can meet a shown cell, and between which
     // distances along it (nearest = infinity where none); kept from one
     // picture to the next.
     struct Cover {
         std::vector<float> nearest, farthest;
     };
+    // The march of CastBetween, for a ray starting at o (voxel space: the
+    // scene point plus one half) along unit d, whose inverse is inv.
+    VolumeHit March(const double o[3], const double d[3], const double inv[3], double from, double to) const;
+    // Shade, told whether the ray runs toward larger values of the hit face's axis.
+    uint32_t ShadeHit(const VolumeHit& hit, bool alongAxis, const VolumeStyle& style) const;
     void CoverPicture(const scene::Mat4& viewProjection, const scene::Vec3& eye, int width, int height,
                       Cover& cover) const;
     mutable Cover cover_;
@@ -123,10 +146,24 @@ private:
     std::vector<uint8_t> occupied_; // blocks_^3, first index outermost
     // One bit a cell of the slice box that shows (RowBits).
     std::vector<uint64_t> bits_;
+    // A plane's rows lie one after the other; planes are a row's words and
+    // a cache line apart more, so that the same row of many planes does not
+    // crowd into a few sets of the processor's caches.
     int spanJ_ = 0, rowWords_ = 0, wordBase_ = 0;
-    // The rows (first, second index) that hold shown cells, when they are
-    // few (a longer list means more).
+    std::ptrdiff_t planeWords_ = 0;
+    // The rows (first, second index) that hold shown cells, listed when
+    // there are few (rowsShown_ at most FewRows).
     std::vector<std::array<int, 2>> rows_;
+    int64_t rowsShown_ = 0;
+    Instructions instructions_ = WidestInstructions();
+    static Instructions WidestInstructions();
+    // Scratch space of Build, kept from one generation to the next: per
+    // plane of blocks what it found, the or of its rows' words and its rows
+    // or-ed per block row; per row of the slice box whether it holds a shown
+    // cell; the mask of each word of a row.
+    std::vector<PlaneOfBlocks> planes_;
+    std::vector<uint64_t> planeKAny_, blockRows_, wordMasks_;
+    std::vector<uint8_t> rowShows_;
 };
 
 } // namespace ca3d

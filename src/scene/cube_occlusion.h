@@ -68,7 +68,7 @@ private:
     static constexpr int TileShift = 3, TileSize = 1 << TileShift;
     int tilesAcross_ = 0, tilesDown_ = 0;
     std::vector<float> farthest_;
-    std::vector<unsigned char> stale_; // pixels of the tile were lowered since
+    std::vector<unsigned char> stale_; // a pixel of the tile was lowered after farthest_ was worked out
 };
 
 } // namespace scene

@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -452,6 +453,183 @@ TEST(VolumeView, SkippingEmptySpaceDrawsThePlainMarchsPicture)
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Instructions = VolumeView::Instructions;
+
+std::vector<Instructions> SupportedInstructions()
+{
+    std::vector<Instructions> all;
+    for (Instructions i : {Instructions::Plain, Instructions::Sse2, Instructions::Avx2})
+        if (VolumeView::Supports(i))
+            all.push_back(i);
+    return all;
+}
+
+// Every way of turning rows into bits (a byte, 16 or 32 at a time, the
+// last word of a row cut short, one thread or several taking planes of
+// blocks) finds exactly the shown cells, blocks and box the cells give:
+// universes whose edge is and is not a multiple of 64, slice boxes that start
+// and end inside a word, single planes and rows, boxes at the universe's far
+// edges, marks under "Color All" (bytes 2..4 show, 1 and 5 do not). The
+// largest universe is large enough to be shared between threads.
+TEST(VolumeView, EveryRowScanFindsTheShownCellsBlocksAndBox)
+{
+    struct Universe {
+        int edge;
+        const char* what;
+    };
+    const Universe universes[] = {{1, "one cell"}, {8, "one block"},          {63, "short of a word"},
+                                  {64, "a word"},  {65, "a word and a cell"}, {129, "two words and a cell"}};
+    // Each instruction set on one thread, and the widest on several.
+    std::vector<std::pair<Instructions, int>> ways;
+    for (Instructions instructions : SupportedInstructions())
+        ways.push_back({instructions, 1});
+    ways.push_back({SupportedInstructions().back(), 2});
+    ways.push_back({SupportedInstructions().back(), 5});
+    for (const Universe& u : universes) {
+        const int S = u.edge;
+        std::vector<uint8_t> cells(std::size_t(S) * S * S), marks(cells.size());
+        std::mt19937 draw(S);
+        for (std::size_t n = 0; n < cells.size(); ++n) {
+            cells[n] = draw() % 3 == 0 ? 1 : (draw() % 5 == 0 ? 2 : 0);
+            marks[n] = static_cast<uint8_t>(draw() % 6);
+        }
+        // The far corner cell shows, so that the last byte of the last row counts.
+        cells.back() = 1;
+        marks.back() = 4;
+        const int m = S - 1, k1 = std::min(1, m);
+        std::vector<SliceBounds> slices = {
+            {{-5, -5, -5}, {S + 5, S + 5, S + 5}},             // wider than the universe
+            {{m / 3, m / 4, m / 2}, {m, m, m}},                // to the far edges
+            {{m / 2, 0, std::max(0, m - 70)}, {m / 2, m, m}},  // one plane, a word boundary inside
+            {{0, m / 2, k1}, {m, m / 2, std::max(k1, m - 1)}}, // one row per plane
+        };
+        if (S > 100)
+            slices.resize(2); // the checks take their time
+        for (const SliceBounds& slice : slices)
+            for (ColourScheme scheme : {ColourScheme::TwoTone, ColourScheme::ColorAll}) {
+                // What the view should find.
+                const auto& source = scheme == ColourScheme::ColorAll ? marks : cells;
+                std::vector<uint8_t> shows(cells.size(), 0);
+                SliceBounds tight{{S, S, S}, {-1, -1, -1}};
+                const int B = (S + 7) / 8;
+                std::vector<uint8_t> blocks(std::size_t(B) * B * B, 0);
+                for (int i = std::max(0, slice.Min[0]); i <= std::min(m, slice.Max[0]); ++i)
+                    for (int j = std::max(0, slice.Min[1]); j <= std::min(m, slice.Max[1]); ++j)
+                        for (int k = std::max(0, slice.Min[2]); k <= std::min(m, slice.Max[2]); ++k) {
+                            const std::size_t at = (std::size_t(i) * S + j) * S + k;
+                            if (scheme == ColourScheme::ColorAll ? source[at] < 2 || source[at] > 4 : source[at] != 1)
+                                continue;
+                            shows[at] = 1;
+                            const int index[3] = {i, j, k};
+                            for (int a = 0; a < 3; ++a) {
+                                tight.Min[a] = std::min(tight.Min[a], index[a]);
+                                tight.Max[a] = std::max(tight.Max[a], index[a]);
+                            }
+                            blocks[(std::size_t(i / 8) * B + j / 8) * B + k / 8] = 1;
+                        }
+                for (const auto& [instructions, threads] : ways) {
+                    SCOPED_TRACE(std::string(u.what) + " slice " + std::to_string(slice.Min[0]) + "," +
+                                 std::to_string(slice.Min[1]) + "," + std::to_string(slice.Min[2]) + " scheme " +
+                                 std::to_string(int(scheme)) + " instructions " + std::to_string(int(instructions)) +
+                                 " threads " + std::to_string(threads));
+                    VolumeView view;
+                    ASSERT_TRUE(view.UseInstructions(instructions));
+                    view.Build(cells.data(), marks.data(), S, slice, scheme, threads);
+                    ASSERT_EQ(view.Blocks(), B);
+                    int wrong = 0;
+                    for (int i = 0; i < S; ++i)
+                        for (int j = 0; j < S; ++j)
+                            for (int k = 0; k < S; ++k)
+                                if (view.Shows(i, j, k) != (shows[(std::size_t(i) * S + j) * S + k] != 0) &&
+                                    ++wrong <= 3) {
+                                    ADD_FAILURE() << "cell " << i << "," << j << "," << k;
+                                }
+                    EXPECT_EQ(wrong, 0);
+                    int64_t occupied = 0;
+                    for (int bi = 0; bi < B; ++bi)
+                        for (int bj = 0; bj < B; ++bj)
+                            for (int bk = 0; bk < B; ++bk) {
+                                const bool expected = blocks[(std::size_t(bi) * B + bj) * B + bk] != 0;
+                                occupied += expected;
+                                EXPECT_EQ(view.BlockOccupied(bi, bj, bk), expected)
+                                    << "block " << bi << "," << bj << "," << bk;
+                            }
+                    EXPECT_EQ(view.OccupiedBlocks(), occupied);
+                    ASSERT_FALSE(view.Empty());
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_EQ(view.ShownBox().Min[a], tight.Min[a]) << "axis " << a;
+                        EXPECT_EQ(view.ShownBox().Max[a], tight.Max[a]) << "axis " << a;
+                    }
+                }
+            }
+    }
+}
+
+// Sharing the rows of a picture between threads, and working the rays'
+// directions four at a time, leave every pixel as one thread working them
+// one at a time draws it; so does drawing on two threads at once, each with
+// its own view (one of them then works alone). From outside and from inside
+// the universe, with fog, few cells (laid on the picture one by one) and a
+// soup (the box alone).
+TEST(VolumeView, PicturesDoNotDependOnThreadsOrInstructions)
+{
+    const int S = 40, W = 97, H = 61; // rows that do not divide into chunks, runs of pixels cut short
+    struct Scene {
+        const char* what;
+        int oneIn; // a cell in `oneIn` is alive
+        scene::Vec3 eye;
+    };
+    const Scene scenes[] = {{"soup outside", 3, {75.3, 61.2, 88.9}},
+                            {"soup inside", 3, {19.1, 20.3, 18.7}},
+                            {"few cells", 3000, {-30.5, 50.2, 70.4}}};
+    const auto draw = [&](const Scene& s, const std::vector<uint8_t>& cells, Instructions instructions, int threads) {
+        VolumeView view;
+        EXPECT_TRUE(view.UseInstructions(instructions));
+        view.Build(cells.data(), cells.data(), S, SliceBounds{{0, 0, 0}, {S - 1, S - 1, S - 1}}, ColourScheme::ColorRgb,
+                   threads);
+        scene::Dummy target;
+        target.position = {20, 20, 20};
+        scene::Camera camera;
+        camera.target = &target;
+        camera.position = s.eye;
+        camera.SetOrientation({0, 1, 0}, {0, 0, 1});
+        camera.AimAtTarget();
+        camera.focalLength = 30;
+        VolumeStyle style;
+        style.Scheme = ColourScheme::ColorRgb;
+        style.Fog = true;
+        style.Light = {-20, 90, 45};
+        std::vector<uint32_t> picture(W * H, 0);
+        view.Render(camera, W, H, style, picture.data(), threads);
+        return picture;
+    };
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.what);
+        std::mt19937 random(17);
+        std::vector<uint8_t> cells(std::size_t(S) * S * S);
+        for (auto& cell : cells)
+            cell = random() % s.oneIn == 0;
+        const std::vector<uint32_t> plain = draw(s, cells, Instructions::Plain, 1);
+        EXPECT_NE(std::count(plain.begin(), plain.end(), plain[0]), W * H); // something is drawn
+        for (Instructions instructions : SupportedInstructions())
+            for (int threads : {1, 2, 3, 16}) {
+                SCOPED_TRACE("instructions " + std::to_string(int(instructions)) + " threads " +
+                             std::to_string(threads));
+                EXPECT_TRUE(draw(s, cells, instructions, threads) == plain);
+            }
+        std::vector<uint32_t> first, second;
+        std::thread other([&] { second = draw(s, cells, SupportedInstructions().back(), 2); });
+        first = draw(s, cells, SupportedInstructions().back(), 2);
+        other.join();
+        EXPECT_TRUE(first == plain);
+        EXPECT_TRUE(second == plain);
     }
 }
 

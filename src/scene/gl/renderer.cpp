@@ -173,9 +173,11 @@ void main() {
         vec2 db = abs(b.xy / b.w - centre) * uHalfViewport;
         reach = max(reach, max(max(da.x, da.y), max(db.x, db.y)));
     }
-    // A corner behind the eye: the cube's enclosing sphere, widened.
-    float across = ahead ? 2.0 * reach : uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6);
-    gl_PointSize = clamp(across + 1.0, 1.0, 255.0);
+    // The square holds every pixel whose centre lies within reach of the
+    // point's (a quarter pixel spare for rounding); a corner behind the eye:
+    // the cube's enclosing sphere, widened.
+    float across = ahead ? 2.0 * reach + 0.25 : uEdge * 1.7320508 * 1.15 * uPixelsPerUnit / max(clip.w, 1e-6) + 1.0;
+    gl_PointSize = clamp(across, 1.0, 255.0);
     vec3 h = vec3(0.5 * uEdge);
     vLow = aOffset - h - uEyeLocal;
     vHigh = aOffset + h - uEyeLocal;

@@ -738,10 +738,10 @@ TEST_F(VyreFormTest, TheScreenShowsTheWholePictureThoughOnlyChangedPartsAreRedra
         fakes.dialogs.openAnswers = {file};
         fakes.dialogs.questionAnswers = {false, false};
         // Every pump takes 5 ms: a display every few generations.
-        fakes.pump.onPump = [&, pumps = 0](int) mutable {
+        fakes.pump.onPump = [this, stopAt = c.pumps, pumps = 0](int) mutable {
             fakes.clock.now += 5;
             QCoreApplication::processEvents();
-            if (++pumps == c.pumps)
+            if (++pumps == stopAt)
                 button("POExBtn")->click();
         };
         button("POGeniBtn")->click();
@@ -849,6 +849,7 @@ TEST_F(VyreFormTest, NewScoreboardTextsDoNotLayOutTheWindowAgain)
     form->installEventFilter(&count);
     button("POLeviBtn")->click();
     form->removeEventFilter(&count);
+    fakes.pump.onPump = nullptr; // it reads this test's locals
     ASSERT_EQ(numberEdit()->text().toStdString(), "# 600 ");
     EXPECT_GE(scores.size(), 5u) << "the scoreboard changed during the run";
     EXPECT_LE(count.layouts, 4);
