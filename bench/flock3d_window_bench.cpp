@@ -123,17 +123,24 @@ void EngineFlight(benchmark::State& state, int divisor)
 {
     const int birds = static_cast<int>(state.range(0));
     const int frames = FramesAt(birds, divisor);
-    // The window's flying box: the window's, measured once.
-    static std::optional<flock3d::Extents> boxes[11];
-    if (!boxes[divisor]) {
+    // The window's flock (its parameters as the panel stores them at Fly) and
+    // flying box, taken once from a window that flew.
+    struct Start {
+        std::vector<flock3d::Flock> flocks;
+        flock3d::Extents box;
+    };
+    static std::optional<Start> starts[11];
+    if (!starts[divisor]) {
         Window window(birds, divisor);
-        boxes[divisor] = window.form->Engine().Extent;
+        window.form->findChild<QPushButton*>("FlyBirdsBtn")->click();
+        window.form->findChild<QPushButton*>("CancelFlightBtn")->click();
+        starts[divisor] = Start{window.form->Engine().Flocks, window.form->Engine().Extent};
     }
     platform::Random random{1};
     flock3d::Flight flight(random);
-    flight.SetDefault();
+    flight.Flocks = starts[divisor]->flocks;
     flight.Flocks[0].Params.BirdCount = birds;
-    flight.Extent = *boxes[divisor];
+    flight.Extent = starts[divisor]->box;
     flight.ObstaclesShown = false;
     int64_t made = 0;
     for (auto _ : state) {

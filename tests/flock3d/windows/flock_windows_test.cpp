@@ -208,18 +208,13 @@ TEST_F(FlockWindows, ThousandBirdsFrameRate)
         find<QLineEdit>(bird.get(), "BirdsEdit")->setText(QString::number(birds));
         click(bird.get(), "BirdsBtn");
         click(bird.get(), "FlyBirdsBtn");
-        // The window restarts the viewer's count every second: add up before each restart.
-        long drawn = 0;
-        int last = bird->Viewer()->FrameCount();
+        const long drawnBefore = bird->FramesDrawn();
         const long steppedBefore = bird->FramesRun();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000) {
+        while (clock.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-            const int now = bird->Viewer()->FrameCount();
-            drawn += now >= last ? now - last : now;
-            last = now;
-        }
+        const long drawn = bird->FramesDrawn() - drawnBefore;
         const double seconds = clock.elapsed() / 1000.0;
         std::printf("%d birds, flying area %d: %.1f frames stepped, %.1f frames drawn per second\n", birds, divisor,
                     (bird->FramesRun() - steppedBefore) / seconds, drawn / seconds);
