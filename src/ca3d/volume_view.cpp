@@ -326,6 +326,7 @@ struct RayRun {
     double d[3][Length + 4], inv[3][Length + 4];
     VolumeHit hits[Length];
     int hitAt[Length];
+    uint32_t shades[Length + 4];
 };
 
 // The ray through a pixel, worked out as the plain way does it: the
@@ -406,6 +407,60 @@ private:
     int width_;
     bool avx2_;
 };
+
+#if defined(VYRE_VOLUME_X86)
+// ShadeHit for four hits at once: the cell (k, j, i), the face's axis, its
+// outward normal along that axis (-1 or 1) and the cell's colour each. Every
+// operation is the one ShadeHit does, in the same order, so the same bits
+// come out. Returns which lanes it shaded: a lane whose light is at the
+// face's centre or out of reach of a double is left to ShadeHit.
+__attribute__((target("avx2"))) int ShadeFour(const int cell[3][4], const int axis[4], const double normal[4],
+                                              const uint32_t colour[4], const VolumeStyle& style, uint32_t out[4])
+{
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5);
+    const __m128i axes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(axis));
+    const __m256d n = _mm256_loadu_pd(normal);
+    const double light[3] = {style.Light.x, style.Light.y, style.Light.z};
+    __m256d toLight[3];
+    for (int a = 0; a < 3; ++a) {
+        // This axis's part of the normal: the normal on the face's axis, 0 on the others.
+        const __m256d on = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(axes, _mm_set1_epi32(a))));
+        const __m256d part = _mm256_blendv_pd(zero, n, on);
+        const __m256d centre = _mm256_add_pd(
+            _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell[a]))), _mm256_mul_pd(part, half));
+        toLight[a] = _mm256_sub_pd(_mm256_set1_pd(light[a]), centre);
+    }
+    const __m256d length = _mm256_sqrt_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(toLight[0], toLight[0]), _mm256_mul_pd(toLight[1], toLight[1])),
+                      _mm256_mul_pd(toLight[2], toLight[2])));
+    const __m256d fine = _mm256_and_pd(_mm256_cmp_pd(length, zero, _CMP_GT_OQ),
+                                       _mm256_cmp_pd(length, _mm256_set1_pd(Infinity), _CMP_LT_OQ));
+    // The face's own part of the vector toward the light.
+    const __m256d onX = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(axes, _mm_set1_epi32(0))));
+    const __m256d onY = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(axes, _mm_set1_epi32(1))));
+    const __m256d along = _mm256_blendv_pd(_mm256_blendv_pd(toLight[2], toLight[1], onY), toLight[0], onX);
+    // std::max(0.0, x): x when 0 < x, else 0.
+    const __m256d cosine = _mm256_max_pd(_mm256_mul_pd(n, _mm256_div_pd(along, length)), zero);
+    const __m256d factor =
+        _mm256_add_pd(_mm256_set1_pd(style.Base), _mm256_mul_pd(_mm256_set1_pd(style.Diffuse), cosine));
+    const __m128i colours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour));
+    __m128i result = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const int shifts[3][2] = {{0, 16}, {8, 8}, {16, 0}}; // from, to
+    for (const auto& [from, to] : shifts) {
+        const __m256d c = _mm256_mul_pd(
+            _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(colours, from), _mm_set1_epi32(0xFF))), factor);
+        // Rounded half away from zero; at most 255, and 0 below one half.
+        const __m128i rounded = _mm_min_epi32(
+            _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_add_pd(c, half), _mm256_set1_pd(256))), _mm_set1_epi32(255));
+        const int below = _mm256_movemask_pd(_mm256_cmp_pd(c, half, _CMP_LT_OQ));
+        const __m128i keep =
+            _mm_setr_epi32(below & 1 ? 0 : -1, below & 2 ? 0 : -1, below & 4 ? 0 : -1, below & 8 ? 0 : -1);
+        result = _mm_or_si128(result, _mm_slli_epi32(_mm_and_si128(rounded, keep), to));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+    return _mm256_movemask_pd(fine);
+}
+#endif
 
 inline bool UsesAvx2Directions(VolumeView::Instructions instructions)
 {
@@ -778,14 +833,19 @@ uint32_t VolumeView::Shade(const VolumeHit& hit, const scene::Vec3& direction, c
     return ShadeHit(hit, d[hit.Axis] > 0, style);
 }
 
-uint32_t VolumeView::ShadeHit(const VolumeHit& hit, bool alongAxis, const VolumeStyle& style) const
+uint32_t VolumeView::HitColour(const VolumeHit& hit, const VolumeStyle& style) const
 {
     const auto s = static_cast<std::size_t>(edge_);
     const uint8_t mark = style.Scheme == ColourScheme::ColorAll && marks_
                              ? marks_[(static_cast<std::size_t>(hit.I) * s + static_cast<std::size_t>(hit.J)) * s +
                                       static_cast<std::size_t>(hit.K)]
                              : 0;
-    const uint32_t colour = SchemeColour(style.Scheme, style.Colours, mark, hit.I, hit.J, hit.K, edge_);
+    return SchemeColour(style.Scheme, style.Colours, mark, hit.I, hit.J, hit.K, edge_);
+}
+
+uint32_t VolumeView::ShadeHit(const VolumeHit& hit, bool alongAxis, const VolumeStyle& style) const
+{
+    const uint32_t colour = HitColour(hit, style);
     // The face's outward normal looks back along the ray.
     double n[3] = {0, 0, 0};
     n[hit.Axis] = alongAxis ? -1 : 1;
@@ -990,7 +1050,8 @@ void VolumeView::Render(const scene::Camera& camera, int width, int height, cons
     // processor has the instructions), the marches, then the shading. Kept
     // apart, the long divisions and roots of one pixel need not wait for the
     // march of another.
-    const RaySetup setup(inverse, eye, width, UsesAvx2Directions(instructions_));
+    [[maybe_unused]] const bool avx2 = UsesAvx2Directions(instructions_);
+    const RaySetup setup(inverse, eye, width, avx2);
     const double o[3] = {eye.x + 0.5, eye.y + 0.5, eye.z + 0.5};
     const auto renderRows = [&](int first, int last) {
         RayRun run;
@@ -1028,10 +1089,37 @@ void VolumeView::Render(const scene::Camera& camera, int width, int height, cons
                     run.hits[hits] = hit;
                     run.hitAt[hits++] = i;
                 }
+#if defined(VYRE_VOLUME_X86)
+                if (avx2) {
+                    // Four at a time; the lanes past the last hit repeat it.
+                    for (int h0 = 0; h0 < hits; h0 += 4) {
+                        int cell[3][4], axis[4];
+                        double normal[4];
+                        uint32_t colour[4];
+                        for (int l = 0; l < 4; ++l) {
+                            const VolumeHit& hit = run.hits[std::min(h0 + l, hits - 1)];
+                            cell[0][l] = hit.K;
+                            cell[1][l] = hit.J;
+                            cell[2][l] = hit.I;
+                            axis[l] = hit.Axis;
+                            normal[l] = run.d[hit.Axis][run.hitAt[std::min(h0 + l, hits - 1)]] > 0 ? -1 : 1;
+                            colour[l] = HitColour(hit, style);
+                        }
+                        const int fine = ShadeFour(cell, axis, normal, colour, style, run.shades + h0);
+                        for (int l = 0; l < 4 && h0 + l < hits; ++l)
+                            if (!(fine >> l & 1))
+                                run.shades[h0 + l] = ShadeHit(run.hits[h0 + l], normal[l] < 0, style);
+                    }
+                } else
+#endif
+                {
+                    for (int h = 0; h < hits; ++h)
+                        run.shades[h] = ShadeHit(run.hits[h], run.d[run.hits[h].Axis][run.hitAt[h]] > 0, style);
+                }
                 for (int h = 0; h < hits; ++h) {
                     const VolumeHit& hit = run.hits[h];
                     const int i = run.hitAt[h];
-                    uint32_t colour = ShadeHit(hit, run.d[hit.Axis][i] > 0, style);
+                    uint32_t colour = run.shades[h];
                     if (style.Fog) {
                         const double f = 0.75 * std::clamp((hit.T - fogNear) / fogSpan, 0.0, 1.0);
                         const auto mix = [&](int shift, uint32_t to) {

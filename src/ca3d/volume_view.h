@@ -131,6 +131,8 @@ private:
     VolumeHit March(const double o[3], const double d[3], const double inv[3], double from, double to) const;
     // Shade, told whether the ray runs toward larger values of the hit face's axis.
     uint32_t ShadeHit(const VolumeHit& hit, bool alongAxis, const VolumeStyle& style) const;
+    // The scheme's colour of the hit cell, before shading.
+    uint32_t HitColour(const VolumeHit& hit, const VolumeStyle& style) const;
     void CoverPicture(const scene::Mat4& viewProjection, const scene::Vec3& eye, int width, int height,
                       Cover& cover) const;
     mutable Cover cover_;

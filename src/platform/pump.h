@@ -9,6 +9,10 @@ class Pump {
 public:
     virtual ~Pump() = default;
     virtual void processPendingEvents() = 0;
+    // The same, without leave to skip the look: a display that asked for a
+    // frame has it drawn (and timed) here. A pump that never skips looks as
+    // processPendingEvents does.
+    virtual void processPendingEventsNow() { processPendingEvents(); }
 };
 
 // A pump that does nothing; for engine code run outside any window.

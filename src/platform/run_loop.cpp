@@ -70,8 +70,10 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
         lastStepCost = clock_.milliseconds() - stepStart;
         shown = false;
         if (displayPending) {
+            // Looks even if the pump looked a moment ago: the frame the
+            // display asked for is drawn here and counts as its cost.
             const int64_t before = clock_.milliseconds();
-            pump_.processPendingEvents();
+            pump_.processPendingEventsNow();
             const int64_t queued = clock_.milliseconds() - before;
             lastDisplayEnd += queued;
             lastDisplayCost += queued;

@@ -633,4 +633,39 @@ TEST(VolumeView, PicturesDoNotDependOnThreadsOrInstructions)
     }
 }
 
+// A light standing on the very face a ray meets gives that face no
+// direction to be lit from: the face keeps its base shade, whichever
+// instructions shade it.
+TEST(VolumeView, ALightOnAFaceLeavesItsBaseShade)
+{
+    const int S = 8;
+    std::vector<uint8_t> cells(std::size_t(S) * S * S, 0);
+    cells[(std::size_t(2) * S + 3) * S + 4] = 1; // cell [2][3][4]: scene point (4, 3, 2)
+    scene::Dummy target;
+    target.position = {4, 3, 2};
+    scene::Camera camera;
+    camera.target = &target;
+    camera.position = {-20, 3.2, 2.1}; // looking along +x: the face x = 3.5 faces the camera
+    camera.SetOrientation({0, 1, 0}, {0, 0, 1});
+    camera.AimAtTarget();
+    VolumeStyle style;
+    style.Scheme = ColourScheme::TwoTone;
+    style.Colours = Colours;
+    style.Light = {3.5, 3, 2}; // the face's centre
+    const uint32_t base = Colours.Full;
+    const auto channel = [&](int shift) {
+        return static_cast<uint32_t>(std::lround(double(base >> shift & 0xFF) * style.Base));
+    };
+    const uint32_t expected = 0xFF000000u | channel(0) << 16 | channel(8) << 8 | channel(16);
+    for (Instructions instructions : SupportedInstructions()) {
+        SCOPED_TRACE(int(instructions));
+        VolumeView view;
+        ASSERT_TRUE(view.UseInstructions(instructions));
+        view.Build(cells.data(), cells.data(), S, SliceBounds{{0, 0, 0}, {S - 1, S - 1, S - 1}}, ColourScheme::TwoTone);
+        std::vector<uint32_t> picture(33 * 25, 0);
+        view.Render(camera, 33, 25, style, picture.data());
+        EXPECT_EQ(picture[std::size_t(12 * 33 + 16)], expected); // the middle pixel sees the face
+    }
+}
+
 } // namespace

@@ -632,11 +632,11 @@ void Tavyre3dForm::StartRun(const std::string& name)
     };
     plot_->Clear();
     // Drawing the cubes costs about as much as a generation of a large
-    // universe: drawn at most a quarter of the run's time, the engine keeps
-    // three quarters of its pace or more. Generations slower than the screen
+    // universe: drawn at most a fifth of the run's time, the engine keeps
+    // four fifths of its pace or more. Generations slower than the screen
     // (the largest universes) are each news to the eye however rarely they
     // are drawn: drawing then takes at most a tenth of the run.
-    hooks.DisplayCostFactor = 3;
+    hooks.DisplayCostFactor = 4;
     hooks.SlowStepCostFactor = 9;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;

@@ -23,6 +23,11 @@ void QtPump::processPendingEvents()
 {
     if (std::chrono::steady_clock::now() < next_)
         return;
+    processPendingEventsNow();
+}
+
+void QtPump::processPendingEventsNow()
+{
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     next_ = std::chrono::steady_clock::now() + std::chrono::microseconds(MinGapUs);
 }

@@ -46,6 +46,7 @@ class QtPump final : public Pump {
 public:
     static constexpr int MinGapUs = 500;
     void processPendingEvents() override;
+    void processPendingEventsNow() override;
 
 private:
     std::chrono::steady_clock::time_point next_{};

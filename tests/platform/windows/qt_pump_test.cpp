@@ -41,4 +41,16 @@ TEST(QtPump, TheFirstCallAfterAPauseLooksAtOnce)
     EXPECT_TRUE(acted);
 }
 
+// A look that may not be skipped (the frame a display asked for) acts even
+// right after another look.
+TEST(QtPump, ALookNowIsNeverSkipped)
+{
+    platform::QtPump pump;
+    pump.processPendingEvents();
+    bool acted = false;
+    QTimer::singleShot(0, [&] { acted = true; });
+    pump.processPendingEventsNow();
+    EXPECT_TRUE(acted);
+}
+
 } // namespace
