@@ -159,68 +159,29 @@ void BM_WindowFlight(benchmark::State& state) { WindowFlight(state, 10); }
 void BM_EngineFlight(benchmark::State& state) { EngineFlight(state, 10); }
 void BM_WindowFlightWide(benchmark::State& state) { WindowFlight(state, 1); }
 void BM_EngineFlightWide(benchmark::State& state) { EngineFlight(state, 1); }
-BENCHMARK(BM_WindowFlight)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseRealTime();
-BENCHMARK(BM_EngineFlight)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseRealTime();
-BENCHMARK(BM_WindowFlightWide)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_EngineFlightWide)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-
-// Keeps every repetition's rates. Window and engine repetitions run
-// interleaved and the ratio is of the medians, so a burst of load on this
-// shared machine moves one repetition, not the figure.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            for (const auto& [counter, value] : run.counters)
-                rates[name][counter].push_back(value.value);
-        }
-    }
-    std::optional<double> Median(const std::string& name, const std::string& counter) const
-    {
-        const auto run = rates.find(name);
-        if (run == rates.end())
-            return std::nullopt;
-        const auto found = run->second.find(counter);
-        if (found == run->second.end() || found->second.empty())
-            return std::nullopt;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    std::map<std::string, std::map<std::string, std::vector<double>>> rates;
-};
+// Every flight: one run a repetition, five repetitions, by the clock.
+void Flights(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+}
+BENCHMARK(BM_WindowFlight)->Arg(1000)->Arg(10000)->Apply(Flights);
+BENCHMARK(BM_EngineFlight)->Arg(1000)->Arg(10000)->Apply(Flights);
+BENCHMARK(BM_WindowFlightWide)->Arg(10000)->Apply(Flights);
+BENCHMARK(BM_EngineFlightWide)->Arg(10000)->Apply(Flights);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // Window and engine repetitions alternate unless the caller says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    // Window and engine repetitions alternate unless the caller says
+    // otherwise, and the ratios are of the medians.
+    std::vector<char*> args = bench_support::WithInterleaving(argc, argv);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    RateReporter reporter;
+    bench_support::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;

@@ -41,13 +41,16 @@ public:
             for (const auto& [name, counter] : run.counters)
                 figures.counters[name] = counter.value;
             byName[run.benchmark_name()] = figures;
+            const std::string function =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             for (const auto& [name, value] : figures.counters)
-                repetitions[run.run_name.function_name][name].push_back(value);
+                repetitions[function][name].push_back(value);
         }
     }
 
     // The median of counter `counter` over every repetition of the benchmark
-    // registered as `function` (its name without arguments and options).
+    // `function`: its registered name and its arguments ("BM_Flight/1000"),
+    // without options.
     std::optional<double> Median(const std::string& function, const std::string& counter) const
     {
         const auto run = repetitions.find(function);
