@@ -126,12 +126,18 @@ GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge,
         return (static_cast<std::size_t>(i) * s + static_cast<std::size_t>(j)) * s;
     };
 
+    // A known count below the limit: there is no cut, and the pass below
+    // ends at the last cell that counts.
+    const bool belowLimit = knownCount >= 0 && knownCount < limit;
+    if (knownCount == 0)
+        return result;
+
     // Where the limit cuts: the index of the cell counted as number `limit`,
     // the first that gets no cube. A neighbour at or past it hides nothing.
     // The same pass counts every cell of the box, unless the caller knows
     // the count: then it ends at the cut.
     std::size_t cut = SIZE_MAX;
-    if (limit < INT64_MAX) {
+    if (limit < INT64_MAX && !belowLimit) {
         int64_t counted = 0;
         for (int i = lo[0]; i <= hi[0] && (knownCount < 0 || cut == SIZE_MAX); ++i)
             for (int j = lo[1]; j <= hi[1] && (knownCount < 0 || cut == SIZE_MAX); ++j) {
@@ -173,12 +179,17 @@ GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge,
                     result.Shown = static_cast<int64_t>(out.size());
                     return result;
                 }
-                if (cullHidden && hidden(i, j, k, start + static_cast<std::size_t>(k))) {
+                if (cullHidden && hidden(i, j, k, start + static_cast<std::size_t>(k)))
                     ++result.Hidden;
-                    continue;
+                else
+                    out.push_back({static_cast<float>(k), static_cast<float>(j), static_cast<float>(i),
+                                   ColourOf(scheme, colours, byMark ? row[k] : 0, i, j, k, edge), i, j, k});
+                if (counted == knownCount) {
+                    // Every cell that counts is found: the rest of the box is empty.
+                    result.Shown = static_cast<int64_t>(out.size());
+                    result.Counted = counted;
+                    return result;
                 }
-                out.push_back({static_cast<float>(k), static_cast<float>(j), static_cast<float>(i),
-                               ColourOf(scheme, colours, byMark ? row[k] : 0, i, j, k, edge), i, j, k});
             }
         }
     result.Shown = static_cast<int64_t>(out.size());

@@ -64,7 +64,8 @@ uint32_t SchemeColour(ColourScheme scheme, const GatherColours& colours, uint8_t
 // `knownCount` (when 0 or more) is the number of cells of the box that count,
 // known to the caller (the universe's population when the box is the whole
 // universe): the cells past the limit are then not counted again, and
-// Counted is that number whenever the limit is reached.
+// Counted is that number whenever the limit is reached. Below the limit, the
+// visit ends at the last cell that counts.
 GatherResult GatherVisible(const uint8_t* cells, const uint8_t* marks, int edge, const SliceBounds& bounds,
                            ColourScheme scheme, const GatherColours& colours, int64_t limit,
                            std::vector<VisibleCell>& out, bool cullHidden = false, int64_t knownCount = -1);

@@ -53,12 +53,12 @@ void Universe3D::Allocate()
 
 void Universe3D::Clear() { std::fill(cells_.begin(), cells_.end(), uint8_t{0}); }
 
-void Universe3D::FillRandomly(int64_t limit)
+int64_t Universe3D::FillRandomly(int64_t limit)
 {
     random_.reseedFromClock();
     Clear();
     if (cells_.empty())
-        return;
+        return 0;
     const int M = MaxIndex();
     int64_t live = 0;
     for (int i = 1; i < M && live < limit; ++i)
@@ -70,6 +70,7 @@ void Universe3D::FillRandomly(int64_t limit)
                 live += v;
             }
         }
+    return live;
 }
 
 std::string FormatCycleStatus(int64_t changes, int64_t population, int64_t cycle)
@@ -106,7 +107,7 @@ platform::RunEnd Universe3D::RunCycle(const std::string& name, int64_t cellLimit
     Changes = 0;
     Population = 0;
     if (name == "Random")
-        FillRandomly(cellLimit);
+        Population = FillRandomly(cellLimit);
     listener.CycleStarted(name);
 
     return session.Loop(

@@ -96,7 +96,8 @@ public:
     // Reseeds the random source from the clock, clears, then visits the inner
     // cells first index outermost; each becomes 0 or 1 with equal chance while
     // fewer than `limit` live cells exist. The boundary cells stay 0.
-    void FillRandomly(int64_t limit);
+    // Returns the number of live cells laid.
+    int64_t FillRandomly(int64_t limit);
 
     // One generation under the fixed rule 23/3 or the rule table; Step picks
     // the one UseRuleTable selects.
@@ -139,7 +140,8 @@ public:
     bool UseRuleTable = false;
 
     // Counters of the current run: the generation number and the last
-    // generation's counts.
+    // generation's counts. Before the first generation of a "Random" run,
+    // Population is the number of cells its soup laid (all of them inner).
     int64_t Cycle = 0;
     int64_t Changes = 0;
     int64_t Population = 0;

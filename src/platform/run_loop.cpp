@@ -33,9 +33,11 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
     int64_t lastDisplayCost = 0;
     int64_t lastStepCost = 0;
     const auto gapAfter = [&](int64_t displayCost) {
-        const int factor = hooks.SlowStepCostFactor > 0 && lastStepCost >= hooks.DisplayIntervalMs
-                               ? hooks.SlowStepCostFactor
-                               : hooks.DisplayCostFactor;
+        // Slow generations: slower than the screen, or costing half a display
+        // or more (a picture then shows only a few new generations at most).
+        const bool slowSteps = lastStepCost >= hooks.DisplayIntervalMs || 2 * lastStepCost >= displayCost;
+        const int factor =
+            hooks.SlowStepCostFactor > 0 && slowSteps ? hooks.SlowStepCostFactor : hooks.DisplayCostFactor;
         return std::max<int64_t>(hooks.DisplayIntervalMs, std::max(factor, 1) * displayCost);
     };
     int64_t displayGap = hooks.DisplayIntervalMs;

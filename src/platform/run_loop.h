@@ -47,10 +47,11 @@ struct RunHooks {
     // one took, so drawing takes at most 1 / (1 + factor) of a run's time
     // when it is slower than the screen (a third by default).
     int DisplayCostFactor = 2;
-    // The factor instead of DisplayCostFactor while generations are slower
-    // than the screen (the last one took DisplayIntervalMs or more): each
-    // display then shows a new generation however rarely it comes, so a
-    // window may give the engine a larger share (0: DisplayCostFactor).
+    // The factor instead of DisplayCostFactor while generations are slow:
+    // slower than the screen (the last one took DisplayIntervalMs or more),
+    // or taking at least half as long as the last display. Each display then
+    // shows only a few new generations however rarely it comes, so a window
+    // may give the engine a larger share (0: DisplayCostFactor).
     int SlowStepCostFactor = 0;
     // Called at the very end of every generation, after its events, display
     // and slow motion (a paused run uses up its step here).

@@ -223,12 +223,13 @@ TEST(GatherVisible, BoundsOutsideTheCubeAreClippedAndAnEmptyBoxShowsNothing)
 namespace {
 
 // A count the caller knows (the universe's live cells) ends the counting at
-// the limit: the same cubes, and the same N whenever the limit is reached.
+// the limit, or the visit at the last live cell below it: the same cubes, and
+// the same N whenever the limit is reached (an empty universe included).
 TEST(GatherVisible, AKnownCountGivesTheSameCubesAndCount)
 {
     const int s = 40;
     std::mt19937 draw(9);
-    for (int density : {3, 50}) {
+    for (int density : {0, 3, 50}) {
         std::vector<uint8_t> cells(std::size_t(s) * s * s), marks(cells.size(), 0);
         int64_t live = 0;
         for (uint8_t& cell : cells) {

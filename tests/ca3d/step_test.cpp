@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace ca3d;
@@ -319,7 +320,8 @@ TEST(Universe, FillRandomly)
     // cells is a coin toss and the boundary stays empty.
     int live = 0;
     for (int trial = 0; trial < 20; ++trial) {
-        u.FillRandomly(1000);
+        const int64_t laid = u.FillRandomly(1000);
+        EXPECT_EQ(laid, std::count(u.Cells().begin(), u.Cells().end(), 1));
         for (int i = 0; i < 10; ++i)
             for (int j = 0; j < 10; ++j)
                 for (int k = 0; k < 10; ++k) {
@@ -334,7 +336,7 @@ TEST(Universe, FillRandomly)
 
     // A small limit fills a slab at low first indices.
     u.SetMaxIndex(49);
-    u.FillRandomly(100);
+    EXPECT_EQ(u.FillRandomly(100), 100);
     int64_t total = 0;
     for (uint8_t cell : u.Cells())
         total += cell;

@@ -277,15 +277,17 @@ TEST_F(RunLoopTest, TheCostFactorBoundsTheDrawingShare)
     }
 }
 
-// Generations slower than the screen switch to the slow-step factor: with
-// 20 ms steps and 15 ms displays, factor 6 leaves drawing at most a seventh of
-// the run; steps faster than the screen keep the ordinary factor.
+// Slow generations switch to the slow-step factor: with 20 ms steps and 15 ms
+// displays, factor 6 leaves drawing at most a seventh of the run. Steps faster
+// than the screen but costing half a display or more (8 ms against 15) are
+// slow too; quicker ones (2 and 7 ms) keep the ordinary factor.
 TEST_F(RunLoopTest, SlowGenerationsUseTheSlowStepFactor)
 {
     struct Case {
         int stepMs, slowFactor;
         double maxShare, minShare;
-    } cases[] = {{20, 6, 1.0 / 7 + 0.01, 0.09}, {20, 0, 0.26, 0.18}, {2, 6, 0.26, 0.18}, {16, 9, 0.101, 0.06}};
+    } cases[] = {{20, 6, 1.0 / 7 + 0.01, 0.09}, {20, 0, 0.26, 0.18}, {2, 6, 0.26, 0.18},
+                   {16, 9, 0.101, 0.06},         {8, 9, 0.101, 0.06},  {7, 9, 0.26, 0.18}};
     for (const Case& c : cases) {
         clock.now = 0;
         steps = 0;

@@ -633,9 +633,10 @@ void Tavyre3dForm::StartRun(const std::string& name)
     plot_->Clear();
     // Drawing the cubes costs about as much as a generation of a large
     // universe: drawn at most a fifth of the run's time, the engine keeps
-    // four fifths of its pace or more. Generations slower than the screen
-    // (the largest universes) are each news to the eye however rarely they
-    // are drawn: drawing then takes at most a tenth of the run.
+    // four fifths of its pace or more. Generations slower than the screen,
+    // or half as slow as a picture (the largest universes), are each news to
+    // the eye however rarely they are drawn: drawing then takes at most a
+    // tenth of the run.
     hooks.DisplayCostFactor = 4;
     hooks.SlowStepCostFactor = 9;
     hooks.SlowMotionMs = [this] {
@@ -698,9 +699,12 @@ void Tavyre3dForm::CycleStarted(const std::string& name)
 {
     setWindowTitle(QString::fromStdString("Vyre: " + name));
     stepCountsCycle_ = -1;
-    if (name == "Random")
+    soupRun_ = name == "Random";
+    if (soupRun_)
         seed_->Started(services_.random);
+    countKnown_ = true;
     DisplayPass();
+    countKnown_ = false;
     // A film opens with the run's first picture.
     recorder_->RunBegun();
 }
@@ -743,7 +747,8 @@ void Tavyre3dForm::DisplayPass()
     const int m = universe_.MaxIndex();
     const bool wholeBox = bounds_.Min[0] <= 0 && bounds_.Min[1] <= 0 && bounds_.Min[2] <= 0 && bounds_.Max[0] >= m &&
                           bounds_.Max[1] >= m && bounds_.Max[2] >= m;
-    const int64_t known = countKnown_ && wholeBox && scheme_ != ColourScheme::ColorAll && universe_.Cycle > 0
+    const bool populationKnown = universe_.Cycle > 0 || soupRun_;
+    const int64_t known = countKnown_ && populationKnown && wholeBox && scheme_ != ColourScheme::ColorAll
                               ? universe_.LiveAfterGeneration()
                               : -1;
     // Cubes of the full size touch: those inside a solid block are never seen.

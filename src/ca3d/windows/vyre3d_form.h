@@ -198,7 +198,8 @@ private:
     std::string cycleStatus_; // the last generation's counts, shown at display rate
     StepCounts stepCounts_;   // the counts of generation stepCountsCycle_ of this run
     int64_t stepCountsCycle_ = -1;
-    bool countKnown_ = false; // displaying right after a generation
+    bool countKnown_ = false; // displaying right after a generation, or right after a soup is laid
+    bool soupRun_ = false;    // the run started from a random soup (its population is known at cycle 0)
 
     QRect pickRect_;
     bool draggingRect_ = false;
