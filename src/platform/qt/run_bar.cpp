@@ -126,7 +126,11 @@ void RunBar::Refresh()
     } else if (session_.Held()) {
         rate_->setText(" paused at " + QString::number(session_.Steps()));
     } else {
-        rate_->setText(" " + QString::number(std::lround(session_.Rate())) + " " + rateUnit_ + "/s");
+        // A slow run (a large flock, a huge universe) reads in tenths: a frame
+        // every 1.2 s is "0.8", not "1" or "0".
+        const double rate = session_.Rate();
+        const QString figure = rate < 9.95 ? QString::number(rate, 'f', 1) : QString::number(std::lround(rate));
+        rate_->setText(" " + figure + " " + rateUnit_ + "/s");
     }
 }
 

@@ -117,17 +117,25 @@ TEST_F(RunBarTest, TheSpeedSliderCapsTheRateAndUnlimitedIsTheDefault)
     }
 }
 
+// Whole numbers from 10 a second up, tenths below (a slow run is not "0").
 TEST_F(RunBarTest, TheReadoutShowsTheRateAchieved)
 {
-    stepMs = 4; // 250 generations a second
-    pump.onPump = [&](int) {
-        if (clock.now >= 3000) {
-            bar->Refresh();
-            EXPECT_EQ(find<QLabel>("RunBarRate")->text().toStdString(), " 250 gen/s");
-            session.RequestStop();
-        }
-    };
-    run();
+    const struct {
+        int stepMs;
+        std::string text;
+    } cases[] = {{4, " 250 gen/s"}, {125, " 8.0 gen/s"}, {2000, " 0.5 gen/s"}};
+    for (const auto& c : cases) {
+        stepMs = c.stepMs;
+        clock.now = 0;
+        pump.onPump = [&](int) {
+            if (clock.now >= 6000) {
+                bar->Refresh();
+                EXPECT_EQ(find<QLabel>("RunBarRate")->text().toStdString(), c.text) << c.stepMs << " ms a step";
+                session.RequestStop();
+            }
+        };
+        run();
+    }
 }
 
 TEST_F(RunBarTest, SpaceTogglesThePauseAndDotOrRightMakesASingleStep)
