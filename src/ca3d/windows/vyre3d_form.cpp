@@ -153,7 +153,11 @@ Tavyre3dForm::Tavyre3dForm(app::AppContext& context, platform::FormSpec spec)
 
     cursors_ = MakeCursors();
     BuildControls();
-    platform::AddRunBar(*this, Session(), "generations");
+    // Record sits with the run's controls: the status bar's width is left to
+    // the generation's counts, which grow long in a large universe.
+    platform::RunBar* runBar = platform::AddRunBar(*this, Session(), "generations");
+    runBar->addSeparator();
+    runBar->addWidget(recorder_);
     // The keypad's "." keeps picking the light mode: only the main "." steps.
     auto* keypadDot = new QShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Period), this);
     keypadDot->setAutoRepeat(false);
@@ -342,7 +346,6 @@ void Tavyre3dForm::BuildControls()
             return shot;
         },
         [this] { return universe_.Cycle; }, statusBarred_);
-    statusBarred_->addPermanentWidget(recorder_);
     setStatusBar(statusBarred_);
 
     connect(menuButton, &QToolButton::clicked, this,
