@@ -41,8 +41,8 @@ RunEnd RunLoop::Run(const std::function<StepVerdict()>& step, const RunHooks& ho
         return std::max<int64_t>(hooks.DisplayIntervalMs, std::max(factor, 1) * displayCost);
     };
     int64_t displayGap = hooks.DisplayIntervalMs;
-    bool displayPending = false; // the pump after the last display is still to come
-    bool shown = false;          // the display shows the last generation
+    bool displayPending = hooks.StartShown; // the pump after the last display is still to come
+    bool shown = hooks.StartShown;          // the display shows the last generation
     auto finish = [&](RunEnd end) {
         if (hooks.Display && !shown)
             hooks.Display();

@@ -53,6 +53,12 @@ struct RunHooks {
     // shows only a few new generations however rarely it comes, so a window
     // may give the engine a larger share (0: DisplayCostFactor).
     int SlowStepCostFactor = 0;
+    // The owner showed the state the run starts from just before the run and
+    // left that frame to the event queue: the pump after the first step draws
+    // it and counts as a display, so the run's first display waits like any
+    // other (instead of drawing again one interval in), and a run stopped
+    // before its first step is not shown again.
+    bool StartShown = false;
     // Called at the very end of every generation, after its events, display
     // and slow motion (a paused run uses up its step here).
     std::function<void()> AfterGeneration;

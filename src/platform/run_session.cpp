@@ -118,6 +118,12 @@ void RunSession::CountStep()
 RunHooks RunSession::Compose(RunHooks hooks)
 {
     RunHooks composed = hooks;
+    if (hooks.Display)
+        composed.Display = [this, own = std::move(hooks.Display)] {
+            own();
+            if (displayWatcher_)
+                displayWatcher_();
+        };
     composed.StopRequested = [this, own = std::move(hooks.StopRequested)] { return stopRequest_ || (own && own()); };
     composed.Held = [this, own = std::move(hooks.Held)] { return Held() || (own && own()); };
     composed.SlowMotionMs = [this, own = std::move(hooks.SlowMotionMs)] {

@@ -116,6 +116,13 @@ public:
     // frame counts as made, and a single step is used up.
     bool TakeTick();
 
+    // --- displays ----------------------------------------------------------
+    // Called right after each display of a run on Loop(): a run bar brings its
+    // readout up to date there, so that it is drawn with the picture (in a
+    // window with a 3-D view every text that changes on its own costs a
+    // whole composition of the window).
+    void SetDisplayWatcher(std::function<void()> watcher) { displayWatcher_ = std::move(watcher); }
+
     RunLoop& TheLoop() { return loop_; }
 
 private:
@@ -144,6 +151,7 @@ private:
 
     std::function<void()> deferred_;
     Poster poster_;
+    std::function<void()> displayWatcher_;
 };
 
 } // namespace platform

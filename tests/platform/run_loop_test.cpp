@@ -247,6 +247,53 @@ TEST_F(RunLoopTest, AFrameDrawnOnTheNextPumpCountsAsDrawing)
     EXPECT_GE(static_cast<double>(drawing) / static_cast<double>(clock.now), 0.25);
 }
 
+// A run whose owner showed its start leaves that frame to the first pump:
+// the pump counts as a display, so the first display of the run comes a
+// cost-factor gap later (not one interval in), and a run stopped before its
+// first step is not drawn again.
+TEST_F(RunLoopTest, AShownStartCountsAsTheFirstDisplay)
+{
+    for (bool startShown : {false, true}) {
+        clock.now = 0;
+        steps = 0;
+        bool frameAsked = startShown;
+        std::vector<int> shownAt;
+        RunHooks h = hooks();
+        h.StartShown = startShown;
+        h.Display = [&] {
+            frameAsked = true;
+            shownAt.push_back(steps);
+        };
+        pump.onPump = [&](int) {
+            if (frameAsked) {
+                clock.now += 20; // the frame drawn on this pump
+                frameAsked = false;
+            }
+        };
+        loop.Run(
+            [&] {
+                clock.now += 10;
+                return ++steps == 20 ? StepVerdict::Finished : StepVerdict::Continue;
+            },
+            h);
+        ASSERT_FALSE(shownAt.empty());
+        // Shown start: 20 ms of drawing and the default factor 2 leave 40 ms
+        // between the start's frame and the first display (four steps, the
+        // frame drawn after the first). Otherwise the first display comes one
+        // interval (16 ms, two steps) in.
+        EXPECT_EQ(shownAt.front(), startShown ? 4 : 2) << (startShown ? "start shown" : "start not shown");
+        EXPECT_EQ(shownAt.back(), 20) << "the last generation is always shown";
+    }
+
+    displays = 0;
+    stop = true;
+    RunHooks h = hooks();
+    h.StartShown = true;
+    EXPECT_EQ(loop.Run(endless(), h), RunEnd::Stopped);
+    EXPECT_EQ(displays, 0) << "the start is on the screen already";
+    stop = false;
+}
+
 // A larger cost factor keeps a slow display to a smaller share: three times
 // the cost between displays gives at most a quarter of the run.
 TEST_F(RunLoopTest, TheCostFactorBoundsTheDrawingShare)

@@ -642,6 +642,8 @@ void Tavyre3dForm::StartRun(const std::string& name)
     // tenth of the run.
     hooks.DisplayCostFactor = 4;
     hooks.SlowStepCostFactor = 9;
+    // CycleStarted shows the first generation; the first pump draws it.
+    hooks.StartShown = true;
     hooks.SlowMotionMs = [this] {
         return useSlowDown_->isChecked() ? ReadDelay(numberEdit_->text().toStdString()) : 0;
     };

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QShortcut>
 #include <QSlider>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -67,9 +68,23 @@ RunBar::RunBar(RunSession& session, const QString& unit, QWidget* parent)
     connect(speed_, &QSlider::valueChanged, this, &RunBar::SpeedChanged);
     SpeedChanged(speed_->value());
 
+    // During a run the readout changes with the run's pictures (one
+    // composition of the window for both); the timer keeps it up to date
+    // when there are none: between runs, while held, in runs ticked from
+    // outside, and in runs whose pictures come less than once a second.
+    session_.SetDisplayWatcher([bar = QPointer<RunBar>(this)] {
+        if (bar) {
+            bar->Refresh();
+            bar->refreshedWithPicture_.start();
+        }
+    });
     timer_ = new QTimer(this);
     timer_->setInterval(250);
-    connect(timer_, &QTimer::timeout, this, &RunBar::Refresh);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        const bool pictured = refreshedWithPicture_.isValid() && refreshedWithPicture_.elapsed() < 1000;
+        if (!pictured || !session_.Running() || session_.Held())
+            Refresh();
+    });
     timer_->start();
     Refresh();
 }

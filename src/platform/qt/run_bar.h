@@ -9,6 +9,7 @@
 
 #include "platform/run_session.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QToolBar>
 
@@ -54,6 +55,7 @@ private:
     QLabel* speedText_ = nullptr;
     QLabel* rate_ = nullptr;
     QTimer* timer_ = nullptr;
+    QElapsedTimer refreshedWithPicture_; // the last refresh made with a run's display
 };
 
 // Puts a run bar for `session` at the bottom of `window`, with its keys.

@@ -14,6 +14,7 @@
 
 using platform::RunBar;
 using platform::RunEnd;
+using platform::RunHooks;
 using platform::RunSession;
 using platform::StepVerdict;
 
@@ -136,6 +137,31 @@ TEST_F(RunBarTest, TheReadoutShowsTheRateAchieved)
         };
         run();
     }
+}
+
+// A run that displays brings the readout up to date with each display (the
+// faked pump lets no timer fire): the texts change with the picture.
+TEST_F(RunBarTest, TheReadoutChangesWithTheRunsDisplays)
+{
+    stepMs = 4;
+    int displays = 0;
+    RunHooks hooks;
+    hooks.Display = [&] { ++displays; };
+    pump.onPump = [&](int) {
+        if (clock.now >= 3000)
+            session.RequestStop();
+    };
+    std::string shownAtEnd;
+    hooks.AfterGeneration = [&] { shownAtEnd = find<QLabel>("RunBarRate")->text().toStdString(); };
+    session.Run(
+        [this] {
+            ++steps;
+            clock.now += stepMs;
+            return StepVerdict::Continue;
+        },
+        hooks);
+    EXPECT_GT(displays, 10);
+    EXPECT_EQ(shownAtEnd, " 250 gen/s");
 }
 
 TEST_F(RunBarTest, SpaceTogglesThePauseAndDotOrRightMakesASingleStep)
