@@ -234,15 +234,11 @@ std::optional<double> Rate(const bench_support::RatioReporter& reporter, const s
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    std::vector<char*> args = bench_support::WithInterleaving(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     bench_support::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const bool ran = bench_support::RunInterleaved(argc, argv, reporter);
     windows.clear(); // before the application goes
+    if (!ran)
+        return 1;
     std::printf("\n");
     bench_support::PrintRatio("BM_ViewerRandom100", Rate(reporter, "BM_ViewerRandom100"), "BM_EngineRandom100",
                               Rate(reporter, "BM_EngineRandom100"), "(generations/s; goal >= 0.7)");

@@ -176,14 +176,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Window and engine repetitions alternate unless the caller says
     // otherwise, and the ratios are of the medians.
-    std::vector<char*> args = bench_support::WithInterleaving(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     bench_support::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench_support::RunInterleaved(argc, argv, reporter))
+        return 1;
     std::error_code ec;
     fs::remove_all(ProgramFolder(), ec);
     std::printf("\nmedians of the repetitions:\n");

@@ -95,6 +95,22 @@ inline std::vector<char*> WithInterleaving(int argc, char** argv)
     return args;
 }
 
+// Runs the benchmarks the command line selects into `reporter`, repetitions
+// of different benchmarks interleaved (WithInterleaving); false when the
+// command line holds an argument the benchmark library does not know (it has
+// said which).
+inline bool RunInterleaved(int argc, char** argv, RatioReporter& reporter)
+{
+    std::vector<char*> args = WithInterleaving(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
 // Prints "top / base = ratio  goal" when both figures exist and base is
 // positive; says nothing otherwise (a filtered run).
 inline void PrintRatio(const std::string& top, std::optional<double> topFigure, const std::string& base,
